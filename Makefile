@@ -1,0 +1,49 @@
+# VANTRO Logivo Pro — build, run, test, bench.
+SHELL := /bin/bash
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+
+.PHONY: all install web host build run test test-lint test-unit test-host test-e2e bench fuzz clean
+
+all: build
+
+install:
+	bash scripts/install.sh
+
+web: install
+	npm run build
+
+host: web
+	cmake -S host -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	cmake --build build -j $(JOBS)
+
+build: host
+
+run: build
+	./build/vantro
+
+test: build
+	$(MAKE) --no-print-directory test-lint test-unit test-host test-e2e
+
+test-lint:
+	npm run --silent typecheck
+	npm run --silent lint
+	bash scripts/verifier-format-cpp.sh
+
+test-unit:
+	npx vitest run
+
+test-host:
+	cd build && ctest --output-on-failure -j $(JOBS)
+
+test-e2e:
+	npx vitest run --config tests/e2e/vitest.config.ts
+
+bench: build
+	bash bench/run.sh
+
+fuzz: build
+	bash scripts/fuzz.sh 600
+
+clean:
+	rm -rf dist build
