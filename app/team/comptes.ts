@@ -1,0 +1,18 @@
+// Account record of the `comptes` store: the owner and the collaborators.
+import type { Role } from "./roles";
+
+export interface Compte {
+  id: string;
+  identifiant: string;
+  nom_affiche: string;
+  nom_complet: string;
+  role: Role | string;
+  sel_hex: string;
+  pin_hash_hex: string;
+  /** Collaborators only: the owner has no password. */
+  mot_de_passe_hash_hex?: string;
+  actif: boolean;
+  premier_acces?: boolean;
+  telephone_whatsapp?: string;
+  cree_le: string;
+}
