@@ -1,4 +1,5 @@
 import { createRoot } from "react-dom/client";
+import "./shell/style.css";
 import { Application } from "./shell/Application";
 
 const racine = document.getElementById("racine");
