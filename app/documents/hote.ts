@@ -62,7 +62,7 @@ export async function appelerHote<T = unknown>(nom: string, args: Record<string,
   try {
     return (await pont.appeler(nom, args)) as T;
   } catch (e) {
-    throw new Error(texteErreur(e));
+    throw new Error(texteErreur(e), { cause: e });
   }
 }
 
