@@ -1,0 +1,140 @@
+import { describe, expect, it } from "vitest";
+import { permissionsDuRole } from "../team/roles";
+import type { CleEcran } from "./contrats";
+import {
+  continuerSaisie,
+  depiler,
+  etatInitial,
+  naviguer,
+  quitterSansEnregistrer,
+  type Demande,
+  type Droits,
+  type EtatNavigation,
+} from "./navigation";
+
+const PROPRIETAIRE: Droits = { permissions: permissionsDuRole("proprietaire"), modeCollaborateur: false };
+
+const versModule = (moduleId: string): Demande => ({ type: "module", moduleId });
+const versEcran = (ecran: CleEcran, reinitialiser = false): Demande => ({
+  type: "ecran",
+  ecran,
+  reinitialiser,
+});
+
+function parcourir(demandes: Demande[], droits = PROPRIETAIRE): EtatNavigation {
+  return demandes.reduce((e, d) => naviguer(e, d, droits), etatInitial("module1"));
+}
+
+const ou = (e: EtatNavigation) => (e.ecran === "module" ? `module:${e.moduleId}` : e.ecran);
+
+describe("pile de retour", () => {
+  it("revient par module 3, module 2 puis l'accueil, et s'arrête à la racine", () => {
+    let e = parcourir([versModule("module2"), versModule("module3"), versEcran("aide")]);
+    const vus: string[] = [];
+    for (let i = 0; i < 3; i++) {
+      e = depiler(e);
+      vus.push(ou(e));
+    }
+    expect(vus).toEqual(["module:module3", "module:module2", "accueil"]);
+    expect(depiler(e)).toBe(e);
+  });
+
+  it("ne grandit pas quand on choisit le module déjà affiché", () => {
+    const e = parcourir([versModule("module2"), versModule("module2"), versModule("module2")]);
+    expect(e.pile).toEqual([{ ecran: "accueil" }]);
+  });
+
+  it("garde les 40 dernières positions après 45 navigations", () => {
+    const demandes = Array.from({ length: 45 }, (_, i) => versModule(`module${(i % 5) + 1}`));
+    const e = parcourir(demandes);
+    expect(e.pile).toHaveLength(40);
+    // Positions 0..44 were pushed (the dashboard first, then modules 1..5 in turn); the 5 oldest are gone.
+    expect(e.pile[0]).toEqual({ ecran: "module", moduleId: "module5" });
+    expect(e.pile[39]).toEqual({ ecran: "module", moduleId: "module4" });
+  });
+
+  it("ramène à l'accueil depuis un écran secondaire quand la pile est vide", () => {
+    const e = depiler({ ...etatInitial("module1"), ecran: "aide" });
+    expect(e.ecran).toBe("accueil");
+    expect(e.pile).toEqual([]);
+  });
+
+  it.each([
+    ["par l'accueil", versEcran("accueil")],
+    ["par une remise à zéro", versEcran("parametres", true)],
+  ])("se vide %s", (_, demande) => {
+    const e = parcourir([versModule("module2"), versModule("module3"), demande]);
+    expect(e.pile).toEqual([]);
+  });
+
+  it("ferme les menus et remet la sous-vue en liste", () => {
+    const depart: EtatNavigation = { ...etatInitial("module1"), tiroirOuvert: true, sousVue: "fiche" };
+    const e = naviguer(depart, versModule("module4"), PROPRIETAIRE);
+    expect(e).toMatchObject({ ecran: "module", moduleId: "module4", tiroirOuvert: false, sousVue: "liste" });
+  });
+});
+
+describe("garde des saisies non enregistrées", () => {
+  const sale = (): EtatNavigation => ({
+    ...parcourir([versModule("module2")]),
+    formulaireSale: true,
+    sousVue: "formulaire",
+    menuPlusOuvert: true,
+  });
+
+  it("retient la navigation, ferme les menus et ne change pas d'écran", () => {
+    const e = naviguer(sale(), versModule("module3"), PROPRIETAIRE);
+    expect(e).toMatchObject({
+      ecran: "module",
+      moduleId: "module2",
+      sousVue: "formulaire",
+      menuPlusOuvert: false,
+      enAttente: versModule("module3"),
+    });
+  });
+
+  it("« Continuer la saisie » laisse le formulaire tel quel", () => {
+    const e = continuerSaisie(naviguer(sale(), versModule("module3"), PROPRIETAIRE));
+    expect(e).toMatchObject({ ecran: "module", moduleId: "module2", formulaireSale: true, enAttente: null });
+  });
+
+  it("« Quitter sans enregistrer » ouvre le module choisi", () => {
+    const e = quitterSansEnregistrer(naviguer(sale(), versModule("module3"), PROPRIETAIRE));
+    expect(e).toMatchObject({ ecran: "module", moduleId: "module3", formulaireSale: false, enAttente: null });
+    expect(e.pile.at(-1)).toEqual({ ecran: "module", moduleId: "module2" });
+  });
+
+  it("ne retient rien hors de l'écran de module", () => {
+    const e = naviguer(
+      { ...etatInitial("module1"), formulaireSale: true },
+      versModule("module3"),
+      PROPRIETAIRE,
+    );
+    expect(e.ecran).toBe("module");
+  });
+});
+
+describe("écrans réservés", () => {
+  it.each([
+    ["lecteur", false, { equipe: false, journal: false, parametres: false }],
+    ["operateur", false, { equipe: false, journal: false, parametres: false }],
+    ["gestionnaire", false, { equipe: false, journal: true, parametres: false }],
+    ["proprietaire", false, { equipe: true, journal: true, parametres: true }],
+    ["proprietaire", true, { equipe: false, journal: false, parametres: false }],
+    ["inconnu", false, { equipe: false, journal: false, parametres: false }],
+  ] as const)("rôle %s (collaborateur : %s)", (role, modeCollaborateur, attendu) => {
+    const droits = { permissions: permissionsDuRole(role), modeCollaborateur };
+    for (const ecran of ["equipe", "journal", "parametres"] as const) {
+      const depart = parcourir([versModule("module2")], droits);
+      const e = naviguer(depart, versEcran(ecran), droits);
+      if (attendu[ecran]) expect(e.ecran).toBe(ecran);
+      else expect(e).toBe(depart);
+    }
+  });
+
+  it("un écran interdit n'ouvre pas le dialogue de la garde", () => {
+    const droits = { permissions: permissionsDuRole("lecteur"), modeCollaborateur: false };
+    const depart = { ...parcourir([versModule("module2")], droits), formulaireSale: true };
+    expect(naviguer(depart, versEcran("parametres"), droits).enAttente).toBeNull();
+  });
+});
