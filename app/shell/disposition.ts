@@ -21,7 +21,7 @@ export function estPaysageTelephone({ largeur, hauteur, pointeurGrossier }: Fene
 export function lireFenetre(): Fenetre {
   const largeur = typeof window !== "undefined" && window.innerWidth > 0 ? window.innerWidth : 1024;
   const hauteur = typeof window !== "undefined" && window.innerHeight > 0 ? window.innerHeight : 800;
-  let pointeurGrossier = false;
+  let pointeurGrossier: boolean;
   try {
     pointeurGrossier = window.matchMedia("(pointer: coarse)").matches;
   } catch {
