@@ -23,7 +23,7 @@ struct Reponse {
 using Commande = std::function<Reponse(const nlohmann::json& arguments)>;
 
 class RegistreCommandes {
-public:
+  public:
     void enregistrer(const std::string& nom, Commande commande) { commandes_[nom] = std::move(commande); }
 
     bool existe(const std::string& nom) const { return commandes_.count(nom) != 0; }
@@ -39,7 +39,7 @@ public:
         }
     }
 
-private:
+  private:
     std::map<std::string, Commande> commandes_;
 };
 

@@ -1,0 +1,106 @@
+#include "plateforme.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace vantro::plateforme {
+
+namespace {
+
+std::optional<fs::path> variable(const char* nom) {
+    const char* v = std::getenv(nom);
+    if (v == nullptr || *v == '\0') return std::nullopt;
+    return fs::path(v);
+}
+
+fs::path dossier_temporaire() {
+    std::error_code ec;
+    auto p = fs::temp_directory_path(ec);
+    return ec ? fs::path("/tmp") : p;
+}
+
+// The opener's full path, looked up before forking: only async-signal-safe calls may follow a fork.
+std::optional<std::string> chercher_programme(const std::string& nom) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dossiers(path ? path : "/usr/local/bin:/usr/bin:/bin");
+    std::string dossier;
+    while (std::getline(dossiers, dossier, ':')) {
+        if (dossier.empty()) continue;
+        const std::string candidat = dossier + "/" + nom;
+        if (::access(candidat.c_str(), X_OK) == 0) return candidat;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string description_erreur(int code) { return std::strerror(code); }
+
+fs::path dossier_documents() {
+    if (auto d = variable("XDG_DOCUMENTS_DIR")) return *d;
+    if (auto h = variable("HOME")) return *h / "Documents";
+    return dossier_temporaire();
+}
+
+fs::path dossier_donnees_locales() {
+    if (auto d = variable("XDG_DATA_HOME")) return *d / "VANTRO";
+    if (auto h = variable("HOME")) return *h / ".local" / "share" / "VANTRO";
+    return dossier_temporaire() / "VANTRO";
+}
+
+std::optional<std::string> ouvrir_externe(const std::string& cible) {
+    const auto programme = chercher_programme("xdg-open");
+    if (!programme) return description_erreur(ENOENT);
+
+    int tube[2];
+    if (::pipe2(tube, O_CLOEXEC) != 0) return description_erreur(errno);
+    std::vector<char*> argv{const_cast<char*>(programme->c_str()), const_cast<char*>(cible.c_str()), nullptr};
+
+    // Double fork: the opener is adopted by init, so nobody has to wait for it and no zombie is left.
+    // The grandchild reports a failed exec through the close-on-exec pipe; a successful exec closes it.
+    const pid_t intermediaire = ::fork();
+    if (intermediaire < 0) {
+        const int e = errno;
+        ::close(tube[0]);
+        ::close(tube[1]);
+        return description_erreur(e);
+    }
+    if (intermediaire == 0) {
+        ::close(tube[0]);
+        ::setsid();
+        const pid_t petit = ::fork();
+        if (petit == 0) {
+            ::execv(argv[0], argv.data());
+            const int e = errno;
+            (void)!::write(tube[1], &e, sizeof e);
+            ::_exit(127);
+        }
+        if (petit < 0) {
+            const int e = errno;
+            (void)!::write(tube[1], &e, sizeof e);
+        }
+        ::_exit(0);
+    }
+    ::close(tube[1]);
+    int statut = 0;
+    while (::waitpid(intermediaire, &statut, 0) < 0 && errno == EINTR) {
+    }
+    int erreur = 0;
+    ssize_t lu;
+    while ((lu = ::read(tube[0], &erreur, sizeof erreur)) < 0 && errno == EINTR) {
+    }
+    ::close(tube[0]);
+    if (lu == static_cast<ssize_t>(sizeof erreur)) return description_erreur(erreur);
+    return std::nullopt;
+}
+
+}  // namespace vantro::plateforme
