@@ -1,0 +1,110 @@
+// The one local database: name, version, stores and indexes are fixed forever (no migration path).
+import { openDB, type IDBPDatabase } from "idb";
+import { catalogue } from "./catalogue";
+import type { DefinitionModule } from "./types";
+
+export const IDENTIFIANT_APPLICATION = "com.vantro.logivo";
+export const NOM_BASE = `vantro_${IDENTIFIANT_APPLICATION.replace(/[^A-Za-z0-9]/g, "_")}`;
+export const VERSION_BASE = 1;
+
+export const STORE_COMPTES = "comptes";
+export const STORE_PARAMETRES = "parametres";
+export const STORE_JOURNAL = "journal";
+export const STORE_META = "meta";
+export const STORE_FORMATION = "formation";
+
+/** Indexed names of a module store: the fixed four, then the first four list columns; first one is the key. */
+export function indexDuModule(module: DefinitionModule): string[] {
+  const noms = ["id", "cree_le", "est_exemple", "est_formation", ...module.colonnes.slice(0, 4)];
+  return [...new Set(noms.filter((n) => n !== ""))];
+}
+
+const STORES_FIXES: { nom: string; cle: string; index: string[] }[] = [
+  { nom: STORE_COMPTES, cle: "id", index: ["identifiant", "role", "actif"] },
+  { nom: STORE_PARAMETRES, cle: "cle", index: [] },
+  { nom: STORE_JOURNAL, cle: "id", index: ["horodatage", "action", "cible"] },
+  { nom: STORE_META, cle: "cle", index: [] },
+  { nom: STORE_FORMATION, cle: "id", index: ["apprenant_id", "module_id", "etat"] },
+];
+
+export type Base = IDBPDatabase;
+
+let connexion: Promise<Base> | null = null;
+
+function creerStores(db: IDBPDatabase): void {
+  const definitions = [
+    ...STORES_FIXES,
+    ...catalogue.map((m) => {
+      const [cle, ...index] = indexDuModule(m);
+      return { nom: m.table, cle, index };
+    }),
+  ];
+  for (const { nom, cle, index } of definitions) {
+    if (db.objectStoreNames.contains(nom)) continue;
+    const store = db.createObjectStore(nom, { keyPath: cle });
+    for (const i of index) store.createIndex(i, i);
+  }
+}
+
+/** The shared connection, opened (and its stores created) at first use. */
+export function ouvrirBase(): Promise<Base> {
+  if (!connexion) {
+    const ouverture = openDB(NOM_BASE, VERSION_BASE, {
+      upgrade: (db) => creerStores(db as unknown as IDBPDatabase),
+      // Another tab asking for a newer version, or the browser closing the base: reopen next time.
+      blocking: () => {
+        void ouverture.then((db) => db.close());
+        connexion = null;
+      },
+      terminated: () => {
+        connexion = null;
+      },
+    }) as Promise<Base>;
+    connexion = ouverture;
+    ouverture.catch(() => {
+      if (connexion === ouverture) connexion = null;
+    });
+  }
+  return connexion;
+}
+
+/** Closes the shared connection; the next ouvrirBase() opens a new one. */
+export async function fermerBase(): Promise<void> {
+  const c = connexion;
+  connexion = null;
+  if (c) (await c.catch(() => null))?.close();
+}
+
+interface EnregistrementCle {
+  cle: string;
+  valeur: unknown;
+}
+
+async function lireCle(store: string, cle: string): Promise<unknown> {
+  const db = await ouvrirBase();
+  const e = (await db.get(store, cle)) as EnregistrementCle | undefined;
+  return e?.valeur;
+}
+
+async function ecrireCle(store: string, cle: string, valeur: unknown): Promise<void> {
+  const db = await ouvrirBase();
+  await db.put(store, { cle, valeur } satisfies EnregistrementCle);
+}
+
+/** The `valeur` of a `parametres` record, or undefined when absent. */
+export function lireParametre<T = unknown>(cle: string): Promise<T | undefined> {
+  return lireCle(STORE_PARAMETRES, cle) as Promise<T | undefined>;
+}
+
+export function ecrireParametre(cle: string, valeur: unknown): Promise<void> {
+  return ecrireCle(STORE_PARAMETRES, cle, valeur);
+}
+
+/** The `valeur` of a `meta` record ("invitations_equipe", …), or undefined when absent. */
+export function lireMeta<T = unknown>(cle: string): Promise<T | undefined> {
+  return lireCle(STORE_META, cle) as Promise<T | undefined>;
+}
+
+export function ecrireMeta(cle: string, valeur: unknown): Promise<void> {
+  return ecrireCle(STORE_META, cle, valeur);
+}

@@ -1,0 +1,563 @@
+// The five business modules, declared once: one generic screen, form and store serve them all.
+// Order matters: every walk over the modules (menus, store creation, examples, restore) keeps it.
+import { dateDuJour } from "./formats";
+import type {
+  DefinitionChamp,
+  DefinitionIndicateur,
+  DefinitionModule,
+  DescripteurDocument,
+  ValeursFiche,
+} from "./types";
+
+/** A value read as a number; missing, empty or unreadable counts as 0. */
+export function valeurNumerique(valeur: unknown): number {
+  if (valeur === undefined || valeur === null || valeur === "") return 0;
+  const n = Number(valeur);
+  return Number.isFinite(n) ? n : 0;
+}
+
+/** Prefix, local year, last four digits of the epoch milliseconds (repeats every 10 s, by design). */
+export function codeAuto(prefixe: string, maintenant: Date = new Date()): string {
+  return `${prefixe}-${maintenant.getFullYear()}-${String(maintenant.getTime()).slice(-4)}`;
+}
+
+const ANNULEE = "Annulée";
+const nonAnnulee = (f: ValeursFiche) => f.statut !== ANNULEE;
+
+function somme(cle: string, filtre: (f: ValeursFiche) => boolean = nonAnnulee) {
+  return (fiches: readonly ValeursFiche[]) =>
+    fiches.reduce((total, f) => (filtre(f) ? total + valeurNumerique(f[cle]) : total), 0);
+}
+
+function compteStatut(statut: string) {
+  return (fiches: readonly ValeursFiche[]) => fiches.filter((f) => f.statut === statut).length;
+}
+
+const compteTout = (fiches: readonly ValeursFiche[]) => fiches.length;
+
+const produit = (a: string, b: string) => (v: ValeursFiche) =>
+  Math.max(0, valeurNumerique(v[a]) * valeurNumerique(v[b]));
+
+const resteApresProduit = (v: ValeursFiche) =>
+  Math.max(0, produit("quantite", "prix_unitaire")(v) - valeurNumerique(v.montant_verse));
+
+function code(cle: string, libelle: string, prefixe: string): DefinitionChamp {
+  return { cle, libelle, type: "texte", obligatoire: true, court: true, auto: () => codeAuto(prefixe) };
+}
+
+function dateAuto(cle: string, libelle: string): DefinitionChamp {
+  return { cle, libelle, type: "date", obligatoire: true, court: true, auto: () => dateDuJour() };
+}
+
+function requis(
+  cle: string,
+  libelle: string,
+  type: DefinitionChamp["type"],
+  court: boolean,
+): DefinitionChamp {
+  return { cle, libelle, type, obligatoire: true, court };
+}
+
+function choix(cle: string, libelle: string, type: "select" | "statut", options: string[]): DefinitionChamp {
+  return { cle, libelle, type, obligatoire: true, court: true, options };
+}
+
+function calcule(cle: string, libelle: string, formule: (v: ValeursFiche) => number): DefinitionChamp {
+  return { cle, libelle, type: "calcule", obligatoire: false, court: true, calcule: formule };
+}
+
+function notes(libelle: string): DefinitionChamp {
+  return { cle: "observations", libelle, type: "textarea", obligatoire: false, court: false };
+}
+
+const referenceBien: DefinitionChamp = {
+  cle: "code_bien",
+  libelle: "Code bien",
+  type: "reference",
+  obligatoire: true,
+  court: true,
+  reference: "biens_immobiliers",
+};
+
+function document(id: string, nom: string): DescripteurDocument {
+  return { id, nom, format: "A4", signable: true };
+}
+
+const indicateurMontant = (libelle: string, formule: DefinitionIndicateur["formule"]) => ({
+  libelle,
+  estMontant: true,
+  formule,
+});
+const indicateurNombre = (libelle: string, formule: DefinitionIndicateur["formule"]) => ({
+  libelle,
+  estMontant: false,
+  formule,
+});
+
+const module1: DefinitionModule = {
+  id: "module1",
+  nom: "Biens, lots et titres fonciers",
+  nomCourt: "Biens",
+  icone: "accueil",
+  table: "biens_immobiliers",
+  objetCentral: "Bien immobilier",
+  champs: [
+    code("code_bien", "Code bien", "BIE"),
+    requis("designation_bien", "Nom du bien", "texte", false),
+    choix("type_bien", "Type de bien", "select", [
+      "Maison / Villa",
+      "Appartement",
+      "Studio",
+      "Local commercial",
+      "Immeuble / Cour",
+      "Terrain bâti",
+    ]),
+    requis("adresse_quartier", "Quartier / Ville", "texte", false),
+    dateAuto("date_acquisition", "Date achat / Titre"),
+    requis("quantite_stock", "Unités / Lots", "entier", true),
+    requis("prix_unitaire", "Valeur unitaire", "montant", true),
+    calcule("valeur_stock", "Valeur estimée", produit("quantite_stock", "prix_unitaire")),
+    requis("loyer_mensuel", "Loyer cible", "montant", true),
+    choix("statut", "Statut bien", "statut", ["Loué", "Vacant", "Occupé propriétaire", "En travaux"]),
+    notes("Titre foncier et détails"),
+  ],
+  colonnes: ["code_bien", "designation_bien", "type_bien", "date_acquisition", "valeur_stock", "statut"],
+  triDefaut: { colonne: "code_bien", sens: "asc" },
+  indicateurs: [
+    indicateurMontant("Valeur totale du stock", somme("valeur_stock")),
+    // No threshold field exists, so the threshold reads as 0: units at 0 or below (or missing) raise it.
+    indicateurNombre(
+      "Articles en alerte stock",
+      (fiches) =>
+        fiches.filter(
+          (f) =>
+            f.statut === "Stock bas" || valeurNumerique(f.quantite_stock) <= valeurNumerique(f.seuil_alerte),
+        ).length,
+    ),
+    indicateurNombre("Biens (Loué)", compteStatut("Loué")),
+    indicateurNombre("Total biens", compteTout),
+  ],
+  documents: [
+    document("fiche-bien-immobilier", "Fiche patrimoniale complète du bien A4"),
+    document("parc-proprietes-a4", "Inventaire général des biens immobiliers A4"),
+  ],
+  parametres: [],
+  exemples: [
+    {
+      code_bien: "KLV-2026-001",
+      designation_bien: "Villa Les Manguiers",
+      type_bien: "Maison / Villa",
+      adresse_quartier: "Bacongo, Brazzaville",
+      date_acquisition: "18/04/2019",
+      quantite_stock: 1,
+      prix_unitaire: 48000000,
+      loyer_mensuel: 350000,
+      statut: "Occupé propriétaire",
+      observations: "Villa à étage avec dépendance au fond de la parcelle. Titre foncier n° 4521 du Pool.",
+    },
+    {
+      code_bien: "KLV-2026-002",
+      designation_bien: "Résidence Les Palmiers (4 studios)",
+      type_bien: "Studio",
+      adresse_quartier: "Moungali, Brazzaville",
+      date_acquisition: "12/09/2022",
+      quantite_stock: 4,
+      prix_unitaire: 9500000,
+      loyer_mensuel: 440000,
+      statut: "Loué",
+      observations:
+        "Quatre studios meublés, compteurs d'eau et d'électricité séparés. Titre foncier n° 7830.",
+    },
+    {
+      code_bien: "KLV-2026-003",
+      designation_bien: "Boutiques jumelles de Mpita",
+      type_bien: "Local commercial",
+      adresse_quartier: "Mpita, Pointe-Noire",
+      date_acquisition: "05/03/2024",
+      quantite_stock: 2,
+      prix_unitaire: 16000000,
+      loyer_mensuel: 300000,
+      statut: "Loué",
+      observations: "Deux boutiques mitoyennes sur l'avenue principale, rideaux métalliques neufs.",
+    },
+  ],
+};
+
+const module2: DefinitionModule = {
+  id: "module2",
+  nom: "Locations, baux et loyers",
+  nomCourt: "Locations",
+  icone: "facture",
+  table: "locations_loyers",
+  objetCentral: "Quittance loyer",
+  champs: [
+    code("reference_loyer", "N° quittance", "LOC"),
+    dateAuto("date_echeance", "Date échéance"),
+    referenceBien,
+    requis("locataire_nom", "Nom locataire", "texte", false),
+    requis("telephone", "Téléphone", "texte", true),
+    requis("periode_loyer", "Mois / Période", "texte", true),
+    requis("quantite", "Mois facturés", "entier", true),
+    requis("prix_unitaire", "Loyer mensuel", "montant", true),
+    calcule("montant_total", "Total dû", produit("quantite", "prix_unitaire")),
+    requis("montant_verse", "Montant encaissé", "montant", true),
+    calcule("reste_a_payer", "Arriéré restant", resteApresProduit),
+    choix("statut", "Statut loyer", "statut", ["Payé", "Partiel", "En retard", "Caution réglée"]),
+    notes("Caution et état lieux"),
+  ],
+  colonnes: [
+    "reference_loyer",
+    "date_echeance",
+    "code_bien",
+    "locataire_nom",
+    "montant_total",
+    "reste_a_payer",
+  ],
+  triDefaut: { colonne: "date_echeance", sens: "desc" },
+  indicateurs: [
+    indicateurMontant("Total total dû", somme("montant_total")),
+    indicateurMontant("Reste à recouvrer", somme("reste_a_payer")),
+    indicateurNombre("Locations (Payé)", compteStatut("Payé")),
+    indicateurNombre("Total locations", compteTout),
+  ],
+  documents: [
+    document("quittance-loyer-a4", "Quittance officielle de loyer A4"),
+    document("etat-loyers-arrieres", "État mensuel des loyers et arriérés A4"),
+  ],
+  parametres: [],
+  exemples: [
+    {
+      reference_loyer: "QTT-KLV-101",
+      date_echeance: "05/11/2026",
+      code_bien: "KLV-2026-002",
+      locataire_nom: "Grâce Mabiala",
+      telephone: "+242 06 612 34 58",
+      periode_loyer: "Novembre 2026",
+      quantite: 1,
+      prix_unitaire: 110000,
+      montant_verse: 110000,
+      statut: "Payé",
+      observations: "Studio n° 1. Caution de deux mois versée, état des lieux d'entrée signé.",
+    },
+    {
+      reference_loyer: "QTT-KLV-102",
+      date_echeance: "05/11/2026",
+      code_bien: "KLV-2026-003",
+      locataire_nom: "Pharmacie La Confiance",
+      telephone: "+242 05 547 21 90",
+      periode_loyer: "Novembre 2026",
+      quantite: 1,
+      prix_unitaire: 160000,
+      montant_verse: 160000,
+      statut: "Payé",
+      observations: "Bail commercial de trois ans. Caution réglée par virement à la signature.",
+    },
+    {
+      reference_loyer: "QTT-KLV-103",
+      date_echeance: "05/11/2026",
+      code_bien: "KLV-2026-002",
+      locataire_nom: "Rodrigue Nkounkou",
+      telephone: "+242 06 988 40 17",
+      periode_loyer: "Novembre 2026",
+      quantite: 1,
+      prix_unitaire: 110000,
+      montant_verse: 65000,
+      statut: "Partiel",
+      observations: "Studio n° 3. Le solde de 45 000 est promis pour le 15 du mois.",
+    },
+  ],
+};
+
+const module3: DefinitionModule = {
+  id: "module3",
+  nom: "Travaux, entretien et artisans",
+  nomCourt: "Travaux",
+  icone: "inventaire",
+  table: "travaux_entretien",
+  objetCentral: "Chantier entretien",
+  champs: [
+    code("reference_travaux", "Réf. travaux", "TRA"),
+    dateAuto("date_intervention", "Date travaux"),
+    referenceBien,
+    choix("corps_etat", "Nature travaux", "select", [
+      "Maçonnerie / Étanchéité",
+      "Plomberie / Sanitaire",
+      "Électricité / Climatisation",
+      "Peinture / Façades",
+      "Menuiserie / Serrurerie",
+      "Toiture / Charpente",
+    ]),
+    requis("artisan_prestataire", "Artisan / Société", "texte", false),
+    requis("quantite", "Jours / Lots", "entier", true),
+    requis("prix_unitaire", "Coût unitaire", "montant", true),
+    calcule("montant_total", "Coût total", produit("quantite", "prix_unitaire")),
+    requis("montant_verse", "Déjà réglé", "montant", true),
+    calcule("reste_a_payer", "Solde artisan", resteApresProduit),
+    choix("statut", "Statut travaux", "statut", ["Terminé", "En cours", "Devis validé", "Urgent"]),
+    notes("Matériaux et garantie"),
+  ],
+  colonnes: [
+    "reference_travaux",
+    "date_intervention",
+    "code_bien",
+    "corps_etat",
+    "artisan_prestataire",
+    "montant_total",
+  ],
+  triDefaut: { colonne: "date_intervention", sens: "desc" },
+  indicateurs: [
+    indicateurMontant("Total coût total", somme("montant_total")),
+    indicateurMontant("Reste à recouvrer", somme("reste_a_payer")),
+    indicateurNombre("Travaux (Terminé)", compteStatut("Terminé")),
+    indicateurNombre("Total travaux", compteTout),
+  ],
+  documents: [document("carnet-entretien-a4", "Carnet d'entretien et travaux immobiliers A4")],
+  parametres: [],
+  exemples: [
+    {
+      reference_travaux: "TRV-KLV-201",
+      date_intervention: "18/11/2026",
+      code_bien: "KLV-2026-002",
+      corps_etat: "Plomberie / Sanitaire",
+      artisan_prestataire: "Plomberie Massamba et Fils",
+      quantite: 2,
+      prix_unitaire: 45000,
+      montant_verse: 90000,
+      statut: "Terminé",
+      observations: "Remplacement des colonnes d'eau des studios 2 et 4. Garantie de six mois.",
+    },
+    {
+      reference_travaux: "TRV-KLV-202",
+      date_intervention: "25/11/2026",
+      code_bien: "KLV-2026-001",
+      corps_etat: "Peinture / Façades",
+      artisan_prestataire: "Atelier Couleurs du Djoué",
+      quantite: 4,
+      prix_unitaire: 65000,
+      montant_verse: 140000,
+      statut: "En cours",
+      observations: "Façades en peinture acrylique, deux couches. Acompte versé au démarrage.",
+    },
+    {
+      reference_travaux: "TRV-KLV-203",
+      date_intervention: "28/11/2026",
+      code_bien: "KLV-2026-003",
+      corps_etat: "Électricité / Climatisation",
+      artisan_prestataire: "Électro-Services Loandjili",
+      quantite: 1,
+      prix_unitaire: 55000,
+      montant_verse: 0,
+      statut: "Devis validé",
+      observations: "Pose de deux climatiseurs split et d'un disjoncteur différentiel.",
+    },
+  ],
+};
+
+const module4: DefinitionModule = {
+  id: "module4",
+  nom: "Taxes, impôts fonciers et assurances",
+  nomCourt: "Taxes & Impôts",
+  icone: "certificat",
+  table: "taxes_obligations",
+  objetCentral: "Obligation fiscale",
+  champs: [
+    code("reference_taxe", "Réf. avis", "TAX"),
+    dateAuto("date_limite", "Date limite"),
+    referenceBien,
+    choix("type_obligation", "Type obligation", "select", [
+      "Impôt foncier bâti",
+      "Impôt revenus locatifs",
+      "Assurance habitation",
+      "Enregistrement bail",
+      "Eau / Électricité communs",
+      "Taxe voirie / Ordures",
+    ]),
+    requis("organisme", "Administration / Assureur", "texte", false),
+    requis("exercice", "Année fiscale", "texte", true),
+    requis("montant_attendu", "Montant exigé", "montant", true),
+    requis("montant_verse", "Montant acquitté", "montant", true),
+    calcule("reste_a_payer", "Reste à payer", (v) =>
+      Math.max(0, valeurNumerique(v.montant_attendu) - valeurNumerique(v.montant_verse)),
+    ),
+    choix("statut", "Statut fiscal", "statut", ["Acquitté", "À payer", "Échéance proche", "En litige"]),
+    notes("Quittance et références"),
+  ],
+  colonnes: ["reference_taxe", "date_limite", "code_bien", "type_obligation", "organisme", "montant_attendu"],
+  triDefaut: { colonne: "date_limite", sens: "asc" },
+  indicateurs: [
+    indicateurMontant("Total encaissé", somme("montant_verse")),
+    indicateurMontant("Reste à recouvrer", somme("reste_a_payer")),
+    indicateurNombre("Taxes & Impôts (Acquitté)", compteStatut("Acquitté")),
+    indicateurNombre("Total taxes & impôts", compteTout),
+  ],
+  documents: [document("dossier-fiscal-foncier", "Récapitulatif fiscal, taxes et assurances A4")],
+  parametres: [],
+  exemples: [
+    {
+      reference_taxe: "FISC-KLV-301",
+      date_limite: "31/03/2026",
+      code_bien: "KLV-2026-002",
+      type_obligation: "Impôt foncier bâti",
+      organisme: "Centre des impôts de Moungali",
+      exercice: "2026",
+      montant_attendu: 185000,
+      montant_verse: 185000,
+      statut: "Acquitté",
+      observations: "Avis réglé au guichet, quittance n° 2026-0318 classée au dossier du bien.",
+    },
+    {
+      reference_taxe: "ASS-KLV-302",
+      date_limite: "15/12/2026",
+      code_bien: "KLV-2026-001",
+      type_obligation: "Assurance habitation",
+      organisme: "Assurances du Mayombe",
+      exercice: "2026-2027",
+      montant_attendu: 120000,
+      montant_verse: 0,
+      statut: "Échéance proche",
+      observations: "Multirisque habitation, police n° MH-88412. Renouvellement annuel.",
+    },
+    {
+      reference_taxe: "FISC-KLV-303",
+      date_limite: "20/01/2027",
+      code_bien: "KLV-2026-003",
+      type_obligation: "Impôt revenus locatifs",
+      organisme: "Centre des impôts de Pointe-Noire",
+      exercice: "2026",
+      montant_attendu: 240000,
+      montant_verse: 120000,
+      statut: "À payer",
+      observations: "Premier acompte versé en juillet, solde à régler avant la date limite.",
+    },
+  ],
+};
+
+const module5: DefinitionModule = {
+  id: "module5",
+  nom: "Trésorerie et rentabilité immobilière",
+  nomCourt: "Rentabilité",
+  icone: "banque",
+  table: "tresorerie_propriete",
+  objetCentral: "Mouvement immobilier",
+  champs: [
+    code("reference_mvt", "Réf. flux", "CAI"),
+    dateAuto("date_mvt", "Date opération"),
+    referenceBien,
+    choix("type_mouvement", "Sens flux", "select", ["Entrée", "Sortie"]),
+    choix("categorie_flux", "Poste financier", "select", [
+      "Loyer encaissé",
+      "Caution reçue",
+      "Travaux & Réparations",
+      "Impôts & Taxes",
+      "Assurance & Syndic",
+      "Eau & Électricité",
+      "Crédit immobilier",
+    ]),
+    requis("designation", "Libellé opération", "texte", false),
+    choix("mode_paiement", "Mode règlement", "select", [
+      "MTN Mobile Money",
+      "Airtel Money",
+      "Espèces",
+      "Virement bancaire",
+      "Chèque",
+      "Orange Money",
+    ]),
+    requis("montant_mvt", "Montant", "montant", true),
+    choix("statut", "Statut", "statut", ["Encaissé", "Payé", "Validé", "Prévu"]),
+    notes("Justificatif et reçu"),
+  ],
+  colonnes: ["reference_mvt", "date_mvt", "code_bien", "type_mouvement", "categorie_flux", "designation"],
+  triDefaut: { colonne: "date_mvt", sens: "desc" },
+  indicateurs: [
+    indicateurMontant(
+      "Total entrées",
+      somme("montant_mvt", (f) => nonAnnulee(f) && estEntree(f)),
+    ),
+    indicateurMontant(
+      "Total sorties",
+      somme("montant_mvt", (f) => nonAnnulee(f) && !estEntree(f)),
+    ),
+    indicateurMontant("Solde net", (fiches) =>
+      fiches.reduce(
+        (solde, f) =>
+          nonAnnulee(f) ? solde + (estEntree(f) ? 1 : -1) * valeurNumerique(f.montant_mvt) : solde,
+        0,
+      ),
+    ),
+    indicateurNombre("Rentabilité (Encaissé)", compteStatut("Encaissé")),
+  ],
+  documents: [document("bilan-rentabilite-immo", "Bilan financier et rentabilité immobilière A4")],
+  parametres: [],
+  exemples: [
+    {
+      reference_mvt: "TRS-KLV-401",
+      date_mvt: "05/11/2026",
+      code_bien: "KLV-2026-002",
+      type_mouvement: "Entrée",
+      categorie_flux: "Loyer encaissé",
+      designation: "Loyers de novembre, résidence Les Palmiers",
+      mode_paiement: "MTN Mobile Money",
+      montant_mvt: 330000,
+      statut: "Encaissé",
+      observations: "Trois studios encaissés, reçus envoyés par message aux locataires.",
+    },
+    {
+      reference_mvt: "TRS-KLV-402",
+      date_mvt: "18/11/2026",
+      code_bien: "KLV-2026-002",
+      type_mouvement: "Sortie",
+      categorie_flux: "Travaux & Réparations",
+      designation: "Règlement du plombier, colonnes d'eau",
+      mode_paiement: "Espèces",
+      montant_mvt: 90000,
+      statut: "Payé",
+      observations: "Reçu manuscrit signé par l'artisan, agrafé au carnet d'entretien.",
+    },
+    {
+      reference_mvt: "TRS-KLV-403",
+      date_mvt: "20/11/2026",
+      code_bien: "KLV-2026-003",
+      type_mouvement: "Entrée",
+      categorie_flux: "Loyer encaissé",
+      designation: "Loyer de novembre, boutiques de Mpita",
+      mode_paiement: "Virement bancaire",
+      montant_mvt: 300000,
+      statut: "Encaissé",
+      observations: "Virement reçu sur le compte courant, relevé du 21/11 archivé.",
+    },
+  ],
+};
+
+/** A cash flow is an inflow when its direction mentions "entr"; anything else, empty included, flows out. */
+function estEntree(f: ValeursFiche): boolean {
+  return String(f.type_mouvement ?? "")
+    .toLowerCase()
+    .includes("entr");
+}
+
+export const catalogue: readonly DefinitionModule[] = [module1, module2, module3, module4, module5];
+
+/** The module of that id, or the first one wherever a screen needs a current module. */
+export function moduleParId(id: string | null | undefined): DefinitionModule {
+  return catalogue.find((m) => m.id === id) ?? catalogue[0];
+}
+
+export function moduleParTable(table: string | null | undefined): DefinitionModule | undefined {
+  return catalogue.find((m) => m.table === table);
+}
+
+/** Values with every computed field recomputed from the others. */
+export function appliquerCalculs(module: DefinitionModule, valeurs: ValeursFiche): ValeursFiche {
+  const resultat = { ...valeurs };
+  for (const champ of module.champs) {
+    if (champ.type === "calcule" && champ.calcule) resultat[champ.cle] = champ.calcule(resultat);
+  }
+  return resultat;
+}
+
+/** Default values of a new record: each field's `auto`, if any. */
+export function valeursParDefaut(module: DefinitionModule): ValeursFiche {
+  const valeurs: ValeursFiche = {};
+  for (const champ of module.champs) if (champ.auto) valeurs[champ.cle] = champ.auto();
+  return valeurs;
+}

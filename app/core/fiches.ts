@@ -1,0 +1,301 @@
+// Business records of the five module stores: saves with idempotency and versions, deletions with
+// tombstones, examples and restore. Each operation is one read-write transaction, journal entry
+// included, so a failure leaves nothing half-written.
+import type { IDBPDatabase } from "idb";
+import { ouvrirBase, STORE_JOURNAL, STORE_META, STORE_PARAMETRES } from "./base";
+import { appliquerCalculs, catalogue, moduleParTable, valeurNumerique } from "./catalogue";
+import { journaliserDans, type TransactionEcriture } from "./journal";
+import type {
+  ContenuRestaure,
+  DefinitionModule,
+  Fiche,
+  ResultatRestauration,
+  Tombstone,
+  ValeursFiche,
+} from "./types";
+
+export const CLE_TOMBSTONES = "tombstones_sync";
+export const MAX_TOMBSTONES = 2000;
+
+/** Runs `corps` in one read-write transaction; any error aborts it, so nothing of it is kept. */
+async function dansTransaction<T>(
+  db: IDBPDatabase,
+  stores: string[],
+  corps: (tx: TransactionEcriture) => Promise<T>,
+): Promise<T> {
+  const tx = db.transaction(stores, "readwrite") as TransactionEcriture;
+  try {
+    const resultat = await corps(tx);
+    await tx.done;
+    return resultat;
+  } catch (erreur) {
+    try {
+      tx.abort();
+    } catch {
+      // Already aborted by the failed request.
+    }
+    await tx.done.catch(() => undefined);
+    throw erreur;
+  }
+}
+
+function exigerModule(table: string): DefinitionModule {
+  const module = moduleParTable(table);
+  if (!module) throw new Error(`Module inconnu : « ${String(table)} ».`);
+  return module;
+}
+
+function texteNonVide(valeur: unknown): string | undefined {
+  if (valeur === undefined || valeur === null) return undefined;
+  const t = String(valeur);
+  return t === "" ? undefined : t;
+}
+
+/** Map keyed by "table|id": a known key keeps its place, a new one goes last; the newest 2000 stay. */
+export function fusionListeTombstones(stockees: unknown, nouvelles: readonly unknown[]): Tombstone[] {
+  const parCle = new Map<string, Tombstone>();
+  const toutes = [...(Array.isArray(stockees) ? stockees : []), ...nouvelles];
+  for (const t of toutes) {
+    if (t === null || typeof t !== "object") continue;
+    const tombstone = t as Tombstone;
+    parCle.set(`${tombstone.table}|${tombstone.id}`, tombstone);
+  }
+  return [...parCle.values()].slice(-MAX_TOMBSTONES);
+}
+
+async function lireTombstonesDans(tx: TransactionEcriture): Promise<Tombstone[]> {
+  const enregistrement = (await tx.objectStore(STORE_META).get(CLE_TOMBSTONES)) as
+    { valeur?: unknown } | undefined;
+  return Array.isArray(enregistrement?.valeur) ? (enregistrement.valeur as Tombstone[]) : [];
+}
+
+async function ecrireTombstonesDans(tx: TransactionEcriture, liste: Tombstone[]): Promise<void> {
+  await tx.objectStore(STORE_META).put({ cle: CLE_TOMBSTONES, valeur: liste });
+}
+
+/** Save record: idempotent per `op_uuid`, versioned, journalled unless in training mode. */
+export async function enregistrerFiche(
+  table: string,
+  valeurs: ValeursFiche,
+  utilisateur: string,
+  formation = false,
+): Promise<Fiche> {
+  const module = exigerModule(table);
+  const maintenant = new Date().toISOString();
+  const id = texteNonVide(valeurs.id) ?? crypto.randomUUID();
+  const opUuid = texteNonVide(valeurs.op_uuid) ?? crypto.randomUUID();
+  const db = await ouvrirBase();
+  return dansTransaction(db, [table, STORE_JOURNAL, STORE_META], async (tx) => {
+    const store = tx.objectStore(table);
+    const stockee = (await store.get(id)) as Fiche | undefined;
+    if (stockee && stockee.op_uuid === opUuid) return stockee;
+
+    const fusion = appliquerCalculs(module, { ...(stockee ?? {}), ...valeurs });
+    const fiche: Fiche = {
+      ...fusion,
+      id,
+      op_uuid: opUuid,
+      version_enregistrement: (stockee ? Math.trunc(valeurNumerique(stockee.version_enregistrement)) : 0) + 1,
+      cree_le: stockee?.cree_le ?? maintenant,
+      modifie_le: maintenant,
+      est_exemple: fusion.est_exemple === true,
+      est_formation: formation,
+    };
+    await store.put(fiche);
+
+    if (!formation) {
+      const tombstones = await lireTombstonesDans(tx);
+      const restantes = tombstones.filter((t) => !(t.table === table && t.id === id));
+      if (restantes.length !== tombstones.length) await ecrireTombstonesDans(tx, restantes);
+      await journaliserDans(
+        tx,
+        utilisateur,
+        stockee ? "MODIFICATION" : "CREATION",
+        `${table}:${id}`,
+        `version=${fiche.version_enregistrement}`,
+      );
+    }
+    return fiche;
+  });
+}
+
+/** Delete records: every id given gets a tombstone, existing or not; returns the number of ids given. */
+export async function supprimerFiches(
+  table: string,
+  ids: readonly string[],
+  utilisateur: string,
+): Promise<number> {
+  exigerModule(table);
+  if (ids.length === 0) return 0;
+  const maintenant = new Date().toISOString();
+  const db = await ouvrirBase();
+  return dansTransaction(db, [table, STORE_JOURNAL, STORE_META], async (tx) => {
+    const store = tx.objectStore(table);
+    for (const id of ids) await store.delete(id);
+    const nouvelles: Tombstone[] = ids.map((id) => ({
+      table,
+      id: String(id),
+      deleted_at: maintenant,
+      deleted_by: String(utilisateur),
+    }));
+    await ecrireTombstonesDans(tx, fusionListeTombstones(await lireTombstonesDans(tx), nouvelles));
+    await journaliserDans(tx, utilisateur, "SUPPRESSION_GROUPEE", table, `nb=${ids.length}`);
+    return ids.length;
+  });
+}
+
+/** All records of a module store (training and example records included); [] for an unknown store. */
+export async function lireFiches(table: string): Promise<Fiche[]> {
+  if (!moduleParTable(table)) return [];
+  const db = await ouvrirBase();
+  return (await db.getAll(table)) as Fiche[];
+}
+
+export async function lireTombstones(): Promise<Tombstone[]> {
+  const db = await ouvrirBase();
+  const enregistrement = (await db.get(STORE_META, CLE_TOMBSTONES)) as { valeur?: unknown } | undefined;
+  return Array.isArray(enregistrement?.valeur) ? (enregistrement.valeur as Tombstone[]) : [];
+}
+
+/** Merges received tombstones into the stored list (whatever their table) and returns the new list. */
+export async function fusionnerTombstones(liste: readonly unknown[]): Promise<Tombstone[]> {
+  const db = await ouvrirBase();
+  return dansTransaction(db, [STORE_META], async (tx) => {
+    const fusion = fusionListeTombstones(await lireTombstonesDans(tx), Array.isArray(liste) ? liste : []);
+    await ecrireTombstonesDans(tx, fusion);
+    return fusion;
+  });
+}
+
+const tablesModules = () => catalogue.map((m) => m.table);
+
+/** Deletes the local records that received tombstones name; returns how many were deleted. */
+export async function appliquerTombstonesRecues(
+  liste: readonly unknown[],
+  utilisateur: string,
+): Promise<number> {
+  if (!Array.isArray(liste) || liste.length === 0) return 0;
+  const db = await ouvrirBase();
+  return dansTransaction(db, [...tablesModules(), STORE_META, STORE_JOURNAL], async (tx) => {
+    let supprimees = 0;
+    for (const t of liste) {
+      if (t === null || typeof t !== "object") continue;
+      const { table, id } = t as Partial<Tombstone>;
+      const module = moduleParTable(table);
+      const cle = texteNonVide(id);
+      if (!module || cle === undefined) continue;
+      const store = tx.objectStore(module.table);
+      if ((await store.getKey(cle)) === undefined) continue;
+      await store.delete(cle);
+      supprimees++;
+    }
+    await ecrireTombstonesDans(tx, fusionListeTombstones(await lireTombstonesDans(tx), liste));
+    if (supprimees > 0)
+      await journaliserDans(tx, utilisateur, "SYNC_TOMBSTONES", "sync_locale", `nb=${supprimees}`);
+    return supprimees;
+  });
+}
+
+/** Id of the example at 1-based position `position` of a module, as ex-module2-3. */
+export function idExemple(module: DefinitionModule, position: number): string {
+  return `ex-${module.id}-${position}`;
+}
+
+/** Stores the examples that are missing (an edited example is left alone); returns how many. */
+export async function genererExemples(utilisateur: string): Promise<number> {
+  const maintenant = new Date().toISOString();
+  const db = await ouvrirBase();
+  return dansTransaction(db, [...tablesModules(), STORE_JOURNAL], async (tx) => {
+    let crees = 0;
+    for (const module of catalogue) {
+      const store = tx.objectStore(module.table);
+      for (const [i, exemple] of module.exemples.entries()) {
+        const id = idExemple(module, i + 1);
+        if ((await store.getKey(id)) !== undefined) continue;
+        const fiche: Fiche = {
+          ...appliquerCalculs(module, exemple),
+          id,
+          op_uuid: `op-${id}`,
+          version_enregistrement: 1,
+          cree_le: maintenant,
+          modifie_le: maintenant,
+          est_exemple: true,
+          est_formation: false,
+        };
+        await store.put(fiche);
+        crees++;
+      }
+    }
+    await journaliserDans(tx, utilisateur, "GENERATION_EXEMPLES", "tous_modules", `nb=${crees}`);
+    return crees;
+  });
+}
+
+/** Deletes every record still flagged as an example (no tombstones); returns how many. */
+export async function effacerExemples(utilisateur: string): Promise<number> {
+  const db = await ouvrirBase();
+  return dansTransaction(db, [...tablesModules(), STORE_JOURNAL], async (tx) => {
+    let total = 0;
+    for (const module of catalogue) {
+      const store = tx.objectStore(module.table);
+      const fiches = (await store.getAll()) as Fiche[];
+      const ids = fiches.filter((f) => f.est_exemple === true).map((f) => f.id);
+      await Promise.all(ids.map((id) => store.delete(id)));
+      total += ids.length;
+    }
+    await journaliserDans(tx, utilisateur, "EFFACEMENT_EXEMPLES", "tous_modules", `nb=${total}`);
+    return total;
+  });
+}
+
+function estObjet(valeur: unknown): valeur is Record<string, unknown> {
+  return valeur !== null && typeof valeur === "object" && !Array.isArray(valeur);
+}
+
+function cleValide(id: unknown): boolean {
+  return (typeof id === "string" && id !== "") || (typeof id === "number" && Number.isFinite(id));
+}
+
+/**
+ * Replaces the module stores present in a restored backup, and the organisation profile when it carries
+ * one, in one transaction with its journal entry: a failure part-way leaves the data as it was.
+ */
+export async function appliquerDonneesRestaurees(
+  contenu: ContenuRestaure,
+  utilisateur: string,
+): Promise<ResultatRestauration> {
+  if (!estObjet(contenu)) throw new Error("Contenu de sauvegarde illisible : aucune donnée à restaurer.");
+  const aRemplacer = catalogue.filter((m) => Array.isArray(contenu[m.table]));
+  for (const module of aRemplacer) {
+    const fautive = (contenu[module.table] as unknown[]).some((f) => !estObjet(f) || !cleValide(f.id));
+    if (fautive) {
+      throw new Error(
+        `Contenu de sauvegarde invalide : un enregistrement de « ${module.nom} » n'a pas d'identifiant.`,
+      );
+    }
+  }
+  const structure = estObjet(contenu.structure) ? contenu.structure : undefined;
+  const db = await ouvrirBase();
+  return dansTransaction(db, [...tablesModules(), STORE_PARAMETRES, STORE_JOURNAL], async (tx) => {
+    let lignes = 0;
+    for (const module of aRemplacer) {
+      const fiches = contenu[module.table] as Fiche[];
+      const store = tx.objectStore(module.table);
+      await store.clear();
+      // One at a time: a record that cannot be stored throws before any later request is pending.
+      for (const f of fiches) await store.put(f);
+      lignes += fiches.length;
+    }
+    if (structure) await tx.objectStore(STORE_PARAMETRES).put({ cle: "structure", valeur: structure });
+    await journaliserDans(
+      tx,
+      utilisateur,
+      "RESTAURATION_SAUVEGARDE",
+      "base_locale",
+      `tables=${aRemplacer.length};lignes=${lignes}`,
+    );
+    return structure
+      ? { tables: aRemplacer.length, lignes, structure }
+      : { tables: aRemplacer.length, lignes };
+  });
+}

@@ -1,0 +1,148 @@
+// Append-only audit journal: every entry's SHA-256 chains to the one before it.
+//
+// Order of the chain: `horodatage`, then a `sequence` kept beside it. Two appends in the same millisecond
+// would otherwise be ordered by their random ids and the untouched chain could verify as broken.
+// Appends and verification use the same order (comparerEntrees).
+import { sha256 } from "@noble/hashes/sha2.js";
+import { bytesToHex, utf8ToBytes } from "@noble/hashes/utils.js";
+import type { IDBPTransaction } from "idb";
+import { ouvrirBase, STORE_JOURNAL } from "./base";
+import type { EntreeJournal, ResultatVerification } from "./types";
+
+export const HASH_GENESE = "0".repeat(64);
+export const TAILLE_JOURNAL_RECENT = 80;
+
+/** A read-write transaction whose scope includes the journal store. */
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+export type TransactionEcriture = IDBPTransaction<unknown, any, "readwrite">;
+
+/** Synchronous SHA-256: usable inside an IndexedDB transaction, which any other await would commit. */
+export function sha256HexSync(texte: string): string {
+  return bytesToHex(sha256(utf8ToBytes(texte)));
+}
+
+/** SHA-256 of the UTF-8 text, through the platform's cryptography when the page is a secure context. */
+export async function sha256Hex(texte: string): Promise<string> {
+  const subtle = globalThis.crypto?.subtle;
+  if (!subtle) return sha256HexSync(texte);
+  const digest = await subtle.digest("SHA-256", utf8ToBytes(texte) as Uint8Array<ArrayBuffer>);
+  return bytesToHex(new Uint8Array(digest));
+}
+
+type ContenuChaine = Pick<
+  EntreeJournal,
+  "hash_precedent" | "horodatage" | "utilisateur" | "action" | "cible" | "details"
+>;
+
+/** The six values joined by "|", unescaped: a bar inside a value is hashed as it stands. */
+export function contenuChaine(e: ContenuChaine): string {
+  return [e.hash_precedent, e.horodatage, e.utilisateur, e.action, e.cible, e.details].map(String).join("|");
+}
+
+function rangSequence(e: EntreeJournal): number {
+  return typeof e.sequence === "number" ? e.sequence : -1;
+}
+
+/** Chain order: timestamp, then insertion sequence, then id (what the index gives for old entries). */
+export function comparerEntrees(a: EntreeJournal, b: EntreeJournal): number {
+  if (a.horodatage !== b.horodatage) return a.horodatage < b.horodatage ? -1 : 1;
+  const s = rangSequence(a) - rangSequence(b);
+  if (s !== 0) return s;
+  return a.id < b.id ? -1 : a.id > b.id ? 1 : 0;
+}
+
+async function derniereEntree(tx: TransactionEcriture): Promise<EntreeJournal | undefined> {
+  const index = tx.objectStore(STORE_JOURNAL).index("horodatage");
+  const curseur = await index.openKeyCursor(null, "prev");
+  if (!curseur) return undefined;
+  const memeInstant = (await index.getAll(IDBKeyRange.only(curseur.key))) as EntreeJournal[];
+  return memeInstant.sort(comparerEntrees).at(-1);
+}
+
+/**
+ * Appends one entry inside the given transaction. Only IndexedDB requests are awaited here, and the
+ * digest is computed synchronously, so the caller's transaction stays open around it.
+ */
+export async function journaliserDans(
+  tx: TransactionEcriture,
+  utilisateur: string,
+  action: string,
+  cible: string,
+  details: string,
+): Promise<EntreeJournal> {
+  const precedente = await derniereEntree(tx);
+  const maintenant = new Date().toISOString();
+  // A clock set back must not put the new entry before the last one: the chain would break.
+  const horodatage = precedente && precedente.horodatage > maintenant ? precedente.horodatage : maintenant;
+  const sansHash = {
+    id: crypto.randomUUID(),
+    horodatage,
+    utilisateur: String(utilisateur),
+    action: String(action),
+    cible: String(cible),
+    details: String(details),
+    hash_precedent: precedente ? precedente.hash_courant : HASH_GENESE,
+    sequence: (precedente && typeof precedente.sequence === "number" ? precedente.sequence : 0) + 1,
+  };
+  const entree: EntreeJournal = { ...sansHash, hash_courant: sha256HexSync(contenuChaine(sansHash)) };
+  // add, never put: an existing id is never overwritten.
+  await tx.objectStore(STORE_JOURNAL).add(entree);
+  return entree;
+}
+
+/** Appends one entry, in the given transaction or in its own one over the journal. */
+export async function journaliser(
+  utilisateur: string,
+  action: string,
+  cible: string,
+  details: string,
+  transaction?: TransactionEcriture,
+): Promise<EntreeJournal> {
+  if (transaction) return journaliserDans(transaction, utilisateur, action, cible, details);
+  const db = await ouvrirBase();
+  const tx = db.transaction(STORE_JOURNAL, "readwrite") as TransactionEcriture;
+  const entree = await journaliserDans(tx, utilisateur, action, cible, details);
+  await tx.done;
+  return entree;
+}
+
+/** Every entry, in chain order. */
+export async function lireJournal(): Promise<EntreeJournal[]> {
+  const db = await ouvrirBase();
+  const entrees = (await db.getAllFromIndex(STORE_JOURNAL, "horodatage")) as EntreeJournal[];
+  return entrees.sort(comparerEntrees);
+}
+
+/** Walks the whole chain; the first wrong entry's position is reported. */
+export async function verifierJournal(): Promise<ResultatVerification> {
+  const entrees = await lireJournal();
+  let attendu = HASH_GENESE;
+  for (let i = 0; i < entrees.length; i++) {
+    const e = entrees[i];
+    if (e.hash_precedent !== attendu || sha256HexSync(contenuChaine(e)) !== e.hash_courant) {
+      return { intact: false, total: entrees.length, anomalieIndex: i };
+    }
+    attendu = e.hash_courant;
+  }
+  return { intact: true, total: entrees.length };
+}
+
+/** The most recent entries, newest first (the journal screen shows 80). */
+export async function lireJournalRecent(nombre = TAILLE_JOURNAL_RECENT): Promise<EntreeJournal[]> {
+  const db = await ouvrirBase();
+  const lues: EntreeJournal[] = [];
+  let curseur = await db.transaction(STORE_JOURNAL).store.index("horodatage").openCursor(null, "prev");
+  // Read past the limit while the timestamp repeats, so ties are cut in chain order, not id order.
+  while (curseur && (lues.length < nombre || curseur.key === lues[lues.length - 1].horodatage)) {
+    lues.push(curseur.value as EntreeJournal);
+    curseur = await curseur.continue();
+  }
+  return lues.sort((a, b) => comparerEntrees(b, a)).slice(0, nombre);
+}
+
+/** Journal text of a verification, as the journal screen shows it. */
+export function texteVerification(r: ResultatVerification): string {
+  return r.intact
+    ? `Chaîne SHA-256 intacte (${r.total} entrées).`
+    : `Anomalie détectée à l'index ${r.anomalieIndex}.`;
+}
