@@ -201,7 +201,7 @@ export interface Pays {
   deviseAffichee: string;
 }
 
-export const pays: readonly Pays[] = [
+export const tablePays: readonly Pays[] = [
   { nom: "Cameroun", code: "CM", indicatif: "+237", devise: "XAF", deviseAffichee: "FCFA" },
   { nom: "République centrafricaine", code: "CF", indicatif: "+236", devise: "XAF", deviseAffichee: "FCFA" },
   { nom: "République du Congo", code: "CG", indicatif: "+242", devise: "XAF", deviseAffichee: "FCFA" },
@@ -224,8 +224,11 @@ export const pays: readonly Pays[] = [
 ];
 
 /** Country of the default organisation profile, and the answer for an unknown code. */
-export const PAYS_PAR_DEFAUT: Pays = pays[2];
+export const PAYS_PAR_DEFAUT: Pays = tablePays[2];
 
 export function paysParCode(code: string | null | undefined): Pays {
-  return pays.find((p) => p.code === code) ?? PAYS_PAR_DEFAUT;
+  return tablePays.find((p) => p.code === code) ?? PAYS_PAR_DEFAUT;
 }
+
+/** Same table under its first name. */
+export const pays = tablePays;

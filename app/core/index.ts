@@ -68,6 +68,7 @@ export {
   lireNombreSaisi,
   paysParCode,
   pays,
+  tablePays,
   PAYS_PAR_DEFAUT,
   type Pays,
   type ResultatDate,
