@@ -1,5 +1,5 @@
 // The one local database: name, version, stores and indexes are fixed forever (no migration path).
-import { openDB, type IDBPDatabase } from "idb";
+import { openDB, type IDBPDatabase, type IDBPTransaction } from "idb";
 import { catalogue } from "./catalogue";
 import type { DefinitionModule } from "./types";
 
@@ -28,6 +28,10 @@ const STORES_FIXES: { nom: string; cle: string; index: string[] }[] = [
 ];
 
 export type Base = IDBPDatabase;
+
+/** A read-write transaction over some stores of the base. */
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+export type TransactionEcriture = IDBPTransaction<unknown, any, "readwrite">;
 
 let connexion: Promise<Base> | null = null;
 
@@ -107,4 +111,29 @@ export function lireMeta<T = unknown>(cle: string): Promise<T | undefined> {
 
 export function ecrireMeta(cle: string, valeur: unknown): Promise<void> {
   return ecrireCle(STORE_META, cle, valeur);
+}
+
+/**
+ * Runs `corps` in one read-write transaction over `stores`; any error aborts it, so none of its writes
+ * is kept. `corps` must await only IndexedDB requests, or the transaction commits early.
+ */
+export async function enUneTransaction<T>(
+  stores: string[],
+  corps: (tx: TransactionEcriture) => Promise<T>,
+): Promise<T> {
+  const db = await ouvrirBase();
+  const tx = db.transaction(stores, "readwrite") as TransactionEcriture;
+  try {
+    const resultat = await corps(tx);
+    await tx.done;
+    return resultat;
+  } catch (erreur) {
+    try {
+      tx.abort();
+    } catch {
+      // Already aborted by the failed request.
+    }
+    await tx.done.catch(() => undefined);
+    throw erreur;
+  }
 }

@@ -1,10 +1,10 @@
 // Business records of the five module stores: saves with idempotency and versions, deletions with
 // tombstones, examples and restore. Each operation is one read-write transaction, journal entry
 // included, so a failure leaves nothing half-written.
-import type { IDBPDatabase } from "idb";
-import { ouvrirBase, STORE_JOURNAL, STORE_META, STORE_PARAMETRES } from "./base";
+import { enUneTransaction, ouvrirBase, STORE_JOURNAL, STORE_META, STORE_PARAMETRES } from "./base";
 import { appliquerCalculs, catalogue, moduleParTable, valeurNumerique } from "./catalogue";
-import { journaliserDans, type TransactionEcriture } from "./journal";
+import { journaliserDans } from "./journal";
+import type { TransactionEcriture } from "./base";
 import type {
   ContenuRestaure,
   DefinitionModule,
@@ -16,28 +16,6 @@ import type {
 
 export const CLE_TOMBSTONES = "tombstones_sync";
 export const MAX_TOMBSTONES = 2000;
-
-/** Runs `corps` in one read-write transaction; any error aborts it, so nothing of it is kept. */
-async function dansTransaction<T>(
-  db: IDBPDatabase,
-  stores: string[],
-  corps: (tx: TransactionEcriture) => Promise<T>,
-): Promise<T> {
-  const tx = db.transaction(stores, "readwrite") as TransactionEcriture;
-  try {
-    const resultat = await corps(tx);
-    await tx.done;
-    return resultat;
-  } catch (erreur) {
-    try {
-      tx.abort();
-    } catch {
-      // Already aborted by the failed request.
-    }
-    await tx.done.catch(() => undefined);
-    throw erreur;
-  }
-}
 
 function exigerModule(table: string): DefinitionModule {
   const module = moduleParTable(table);
@@ -84,8 +62,7 @@ export async function enregistrerFiche(
   const maintenant = new Date().toISOString();
   const id = texteNonVide(valeurs.id) ?? crypto.randomUUID();
   const opUuid = texteNonVide(valeurs.op_uuid) ?? crypto.randomUUID();
-  const db = await ouvrirBase();
-  return dansTransaction(db, [table, STORE_JOURNAL, STORE_META], async (tx) => {
+  return enUneTransaction([table, STORE_JOURNAL, STORE_META], async (tx) => {
     const store = tx.objectStore(table);
     const stockee = (await store.get(id)) as Fiche | undefined;
     if (stockee && stockee.op_uuid === opUuid) return stockee;
@@ -128,8 +105,7 @@ export async function supprimerFiches(
   exigerModule(table);
   if (ids.length === 0) return 0;
   const maintenant = new Date().toISOString();
-  const db = await ouvrirBase();
-  return dansTransaction(db, [table, STORE_JOURNAL, STORE_META], async (tx) => {
+  return enUneTransaction([table, STORE_JOURNAL, STORE_META], async (tx) => {
     const store = tx.objectStore(table);
     for (const id of ids) await store.delete(id);
     const nouvelles: Tombstone[] = ids.map((id) => ({
@@ -159,8 +135,7 @@ export async function lireTombstones(): Promise<Tombstone[]> {
 
 /** Merges received tombstones into the stored list (whatever their table) and returns the new list. */
 export async function fusionnerTombstones(liste: readonly unknown[]): Promise<Tombstone[]> {
-  const db = await ouvrirBase();
-  return dansTransaction(db, [STORE_META], async (tx) => {
+  return enUneTransaction([STORE_META], async (tx) => {
     const fusion = fusionListeTombstones(await lireTombstonesDans(tx), Array.isArray(liste) ? liste : []);
     await ecrireTombstonesDans(tx, fusion);
     return fusion;
@@ -175,8 +150,7 @@ export async function appliquerTombstonesRecues(
   utilisateur: string,
 ): Promise<number> {
   if (!Array.isArray(liste) || liste.length === 0) return 0;
-  const db = await ouvrirBase();
-  return dansTransaction(db, [...tablesModules(), STORE_META, STORE_JOURNAL], async (tx) => {
+  return enUneTransaction([...tablesModules(), STORE_META, STORE_JOURNAL], async (tx) => {
     let supprimees = 0;
     for (const t of liste) {
       if (t === null || typeof t !== "object") continue;
@@ -204,8 +178,7 @@ export function idExemple(module: DefinitionModule, position: number): string {
 /** Stores the examples that are missing (an edited example is left alone); returns how many. */
 export async function genererExemples(utilisateur: string): Promise<number> {
   const maintenant = new Date().toISOString();
-  const db = await ouvrirBase();
-  return dansTransaction(db, [...tablesModules(), STORE_JOURNAL], async (tx) => {
+  return enUneTransaction([...tablesModules(), STORE_JOURNAL], async (tx) => {
     let crees = 0;
     for (const module of catalogue) {
       const store = tx.objectStore(module.table);
@@ -233,8 +206,7 @@ export async function genererExemples(utilisateur: string): Promise<number> {
 
 /** Deletes every record still flagged as an example (no tombstones); returns how many. */
 export async function effacerExemples(utilisateur: string): Promise<number> {
-  const db = await ouvrirBase();
-  return dansTransaction(db, [...tablesModules(), STORE_JOURNAL], async (tx) => {
+  return enUneTransaction([...tablesModules(), STORE_JOURNAL], async (tx) => {
     let total = 0;
     for (const module of catalogue) {
       const store = tx.objectStore(module.table);
@@ -275,8 +247,7 @@ export async function appliquerDonneesRestaurees(
     }
   }
   const structure = estObjet(contenu.structure) ? contenu.structure : undefined;
-  const db = await ouvrirBase();
-  return dansTransaction(db, [...tablesModules(), STORE_PARAMETRES, STORE_JOURNAL], async (tx) => {
+  return enUneTransaction([...tablesModules(), STORE_PARAMETRES, STORE_JOURNAL], async (tx) => {
     let lignes = 0;
     for (const module of aRemplacer) {
       const fiches = contenu[module.table] as Fiche[];

@@ -24,7 +24,9 @@ export {
   ecrireParametre,
   lireMeta,
   ecrireMeta,
+  enUneTransaction,
   type Base,
+  type TransactionEcriture,
 } from "./base";
 export {
   CLE_TOMBSTONES,
@@ -49,7 +51,7 @@ export {
   lireJournalRecent,
   lireJournal,
   texteVerification,
-  type TransactionEcriture,
+  journaliserDans,
 } from "./journal";
 export {
   DEVISE_PAR_DEFAUT,

@@ -5,16 +5,11 @@
 // Appends and verification use the same order (comparerEntrees).
 import { sha256 } from "@noble/hashes/sha2.js";
 import { bytesToHex, utf8ToBytes } from "@noble/hashes/utils.js";
-import type { IDBPTransaction } from "idb";
-import { ouvrirBase, STORE_JOURNAL } from "./base";
+import { enUneTransaction, ouvrirBase, STORE_JOURNAL, type TransactionEcriture } from "./base";
 import type { EntreeJournal, ResultatVerification } from "./types";
 
 export const HASH_GENESE = "0".repeat(64);
 export const TAILLE_JOURNAL_RECENT = 80;
-
-/** A read-write transaction whose scope includes the journal store. */
-// eslint-disable-next-line @typescript-eslint/no-explicit-any
-export type TransactionEcriture = IDBPTransaction<unknown, any, "readwrite">;
 
 /** Synchronous SHA-256: usable inside an IndexedDB transaction, which any other await would commit. */
 export function sha256HexSync(texte: string): string {
@@ -99,11 +94,7 @@ export async function journaliser(
   transaction?: TransactionEcriture,
 ): Promise<EntreeJournal> {
   if (transaction) return journaliserDans(transaction, utilisateur, action, cible, details);
-  const db = await ouvrirBase();
-  const tx = db.transaction(STORE_JOURNAL, "readwrite") as TransactionEcriture;
-  const entree = await journaliserDans(tx, utilisateur, action, cible, details);
-  await tx.done;
-  return entree;
+  return enUneTransaction([STORE_JOURNAL], (tx) => journaliserDans(tx, utilisateur, action, cible, details));
 }
 
 /** Every entry, in chain order. */
