@@ -1,0 +1,153 @@
+import { createHash } from "node:crypto";
+import { ouvrirBase, STORE_JOURNAL } from "./base";
+import {
+  HASH_GENESE,
+  journaliser,
+  lireJournal,
+  lireJournalRecent,
+  sha256Hex,
+  sha256HexSync,
+  texteVerification,
+  verifierJournal,
+} from "./journal";
+import { baseNeuve } from "./outils-test";
+import type { EntreeJournal } from "./types";
+
+const sha256Node = (texte: string) => createHash("sha256").update(texte, "utf8").digest("hex");
+
+async function ecrireBrut(entree: EntreeJournal): Promise<void> {
+  await (await ouvrirBase()).put(STORE_JOURNAL, entree);
+}
+
+async function journaliserSerie(n: number): Promise<EntreeJournal[]> {
+  const entrees: EntreeJournal[] = [];
+  for (let i = 0; i < n; i++)
+    entrees.push(await journaliser("proprietaire", "MAJ_PARAMETRES", "structure", `n${i}`));
+  return entrees;
+}
+
+beforeEach(baseNeuve);
+afterEach(() => vi.useRealTimers());
+
+describe("sha256Hex", () => {
+  it.each(["", "abc", "Chaîne | accentuée 🏠"])(
+    "donne le SHA-256 hexadécimal de %j, en synchrone comme en WebCrypto",
+    async (texte) => {
+      expect(await sha256Hex(texte)).toBe(sha256Node(texte));
+      expect(sha256HexSync(texte)).toBe(sha256Node(texte));
+    },
+  );
+});
+
+describe("journaliser", () => {
+  it("ouvre la chaîne sur 64 zéros et chaîne chaque entrée à la précédente", async () => {
+    expect(await verifierJournal()).toEqual({ intact: true, total: 0 });
+    expect(texteVerification(await verifierJournal())).toBe("Chaîne SHA-256 intacte (0 entrées).");
+
+    const [premiere, seconde] = [
+      await journaliser("proprietaire", "INITIALISATION", "appareil_maitre", "Cabinet Ngoma | Fils"),
+      await journaliser("gestion1", "MAJ_PARAMETRES", "structure|x", "a|b"),
+    ];
+    expect(premiere.hash_precedent).toBe(HASH_GENESE);
+    expect(premiere.horodatage).toMatch(/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/);
+    expect(premiere.hash_courant).toBe(
+      sha256Node(
+        `${HASH_GENESE}|${premiere.horodatage}|proprietaire|INITIALISATION|appareil_maitre|Cabinet Ngoma | Fils`,
+      ),
+    );
+    expect(seconde.hash_precedent).toBe(premiere.hash_courant);
+    expect(seconde.hash_courant).toBe(
+      sha256Node(`${premiere.hash_courant}|${seconde.horodatage}|gestion1|MAJ_PARAMETRES|structure|x|a|b`),
+    );
+    expect(await verifierJournal()).toEqual({ intact: true, total: 2 });
+  });
+
+  it("garde l'ordre d'insertion des entrées d'une même milliseconde (horloge figée)", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date("2026-11-05T08:30:00.000Z"));
+    const ecrites = await journaliserSerie(40);
+    expect(new Set(ecrites.map((e) => e.horodatage)).size).toBe(1);
+    expect((await lireJournal()).map((e) => e.details)).toEqual(ecrites.map((e) => e.details));
+    expect(await verifierJournal()).toEqual({ intact: true, total: 40 });
+    const recentes = await lireJournalRecent(5);
+    expect(recentes.map((e) => e.details)).toEqual(["n39", "n38", "n37", "n36", "n35"]);
+  });
+
+  it("ne place jamais une entrée avant la précédente quand l'horloge recule", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date("2026-11-05T08:30:00.000Z"));
+    await journaliser("proprietaire", "MAJ_PARAMETRES", "structure", "avant");
+    vi.setSystemTime(new Date("2026-11-05T08:00:00.000Z"));
+    const apres = await journaliser("proprietaire", "MAJ_PARAMETRES", "structure", "après");
+    expect(apres.horodatage).toBe("2026-11-05T08:30:00.000Z");
+    expect(await verifierJournal()).toEqual({ intact: true, total: 2 });
+  });
+
+  it("sérialise des ajouts lancés ensemble", async () => {
+    await Promise.all(
+      Array.from({ length: 25 }, (_, i) =>
+        journaliser("proprietaire", "MAJ_PARAMETRES", "structure", `p${i}`),
+      ),
+    );
+    const entrees = await lireJournal();
+    expect(new Set(entrees.map((e) => e.hash_precedent)).size).toBe(25);
+    expect(await verifierJournal()).toEqual({ intact: true, total: 25 });
+  });
+
+  it("écrit dans la transaction de l'appelant, qui l'annule avec le reste", async () => {
+    const db = await ouvrirBase();
+    const tx = db.transaction([STORE_JOURNAL, "parametres"], "readwrite");
+    await journaliser("proprietaire", "MAJ_PARAMETRES", "structure", "x", tx);
+    tx.abort();
+    await tx.done.catch(() => undefined);
+    expect(await lireJournal()).toEqual([]);
+  });
+});
+
+describe("verifierJournal", () => {
+  it.each<keyof EntreeJournal>([
+    "utilisateur",
+    "action",
+    "cible",
+    "details",
+    "hash_precedent",
+    "hash_courant",
+  ])("signale la position d'une entrée dont %s a été modifié", async (champ) => {
+    const entrees = await journaliserSerie(5);
+    await ecrireBrut({ ...entrees[2], [champ]: "0".repeat(63) + "1" });
+    const r = await verifierJournal();
+    expect(r).toEqual({ intact: false, total: 5, anomalieIndex: 2 });
+    expect(texteVerification(r)).toBe("Anomalie détectée à l'index 2.");
+  });
+
+  it("signale la place d'une entrée supprimée, mais pas la suppression des plus récentes", async () => {
+    const entrees = await journaliserSerie(5);
+    const db = await ouvrirBase();
+    await db.delete(STORE_JOURNAL, entrees[4].id);
+    await db.delete(STORE_JOURNAL, entrees[3].id);
+    expect(await verifierJournal()).toEqual({ intact: true, total: 3 });
+    await db.delete(STORE_JOURNAL, entrees[1].id);
+    expect(await verifierJournal()).toEqual({ intact: false, total: 2, anomalieIndex: 1 });
+  });
+
+  it("signale une entrée insérée au milieu de la chaîne", async () => {
+    const entrees = await journaliserSerie(3);
+    await ecrireBrut({
+      ...entrees[1],
+      id: "intrus",
+      sequence: (entrees[1].sequence ?? 0) + 0.5,
+      details: "faux",
+    });
+    expect(await verifierJournal()).toMatchObject({ intact: false, anomalieIndex: 2 });
+  });
+});
+
+describe("lireJournalRecent", () => {
+  it("lit les 80 entrées les plus récentes, la plus récente d'abord", async () => {
+    const entrees = await journaliserSerie(85);
+    const recentes = await lireJournalRecent();
+    expect(recentes).toHaveLength(80);
+    expect(recentes[0]).toEqual(entrees[84]);
+    expect(recentes[79]).toEqual(entrees[5]);
+  });
+});
