@@ -162,7 +162,7 @@ describe("formaterMontant", () => {
     ["1250000", undefined, "1 250 000 FCFA"],
     [100, undefined, "100 FCFA"],
     [1000, "", "1 000 FCFA"],
-    [9007199254740993, "XAF", "9 007 199 254 740 992 XAF"],
+    [2 ** 60, "XAF", "1 152 921 504 606 846 976 XAF"],
   ])("%j %j → %j", (valeur, devise, attendu) => {
     expect(formaterMontant(valeur, devise)).toBe(attendu);
   });
