@@ -1,0 +1,75 @@
+// Documents: PDF, A4 preview and table layout, printing, saving and sharing, CSV.
+export { dansHote, appelerHote, pluginNatif, texteErreur, type PageRendue, type PluginNatif } from "./hote";
+export {
+  NOM_PRODUIT,
+  nomDossierApp,
+  texteVersBase64,
+  octetsVersBase64,
+  base64VersOctets,
+  enregistrerFichier,
+  imprimerA4,
+  peutRendrePagesPdf,
+  rendrePagesPdf,
+  partagerFichier,
+  lienWhatsApp,
+  ouvrirWhatsApp,
+  type Orientation,
+  type Resultat,
+  type ResultatEnregistrement,
+  type ResultatRendu,
+  type ResultatWhatsApp,
+} from "./partage";
+export {
+  CLE_ORIENTATION,
+  ORIENTATIONS_RECOMMANDEES,
+  LIBELLES_ORIENTATION,
+  libelleOrientation,
+  lireOrientations,
+  orientationPour,
+  choisirOrientation,
+  retablirOrientations,
+  type TypeDocument,
+  type PreferencesOrientation,
+} from "./orientation";
+export {
+  CLE_PREFERENCES_TABLEAU,
+  ID_ENTETE,
+  REMPLISSAGE_ECRAN,
+  preferencesParDefaut,
+  preferencesTableau,
+  enregistrerPreferencesTableau,
+  reinitialiserPreferencesTableau,
+  mettreEnPageCellule,
+  modifierColonne,
+  modifierCellule,
+  nombreChoix,
+  alignementParDefaut,
+  cleCellule,
+  type Densite,
+  type AlignementH,
+  type AlignementV,
+  type MiseEnPageCellule,
+  type MiseEnPagePartielle,
+  type PreferencesTableau,
+} from "./preferencesTableau";
+export {
+  GEOMETRIE,
+  requeteDocument,
+  requeteFicheVierge,
+  colonnesListe,
+  referenceFiche,
+  type RequeteDocument,
+  type ProfilDocument,
+  type TypeRequete,
+} from "./requete";
+export { construireDocument } from "./miseEnPagePdf";
+export { documentHtml, echapperHtml } from "./html";
+export { produirePdf, exporterPdf, imprimerDocument, exporterFicheVierge } from "./pdf";
+export {
+  messageExportPdf,
+  messageImpression,
+  messageFicheVierge,
+  nomFichierDocument,
+  nomFichierApercu,
+} from "./messages";
+export { resumeFichePourWhatsApp, recapitulatifFiche } from "./resume";

@@ -1,0 +1,97 @@
+// PDF production. pdfmake and its Roboto faces weigh megabytes: they are loaded on the first PDF only and
+// kept for the rest of the session, so starting the application never pays for them.
+import type { DefinitionModule } from "../core";
+import { documentHtml } from "./html";
+import { construireDocument } from "./miseEnPagePdf";
+import { orientationPour } from "./orientation";
+import {
+  enregistrerFichier,
+  imprimerA4,
+  type Orientation,
+  type Resultat,
+  type ResultatEnregistrement,
+} from "./partage";
+import { requeteFicheVierge, type ProfilDocument, type RequeteDocument } from "./requete";
+
+interface MoteurPdf {
+  base64(definition: object): Promise<string>;
+}
+
+const POLICES = {
+  normal: "Roboto-Regular.ttf",
+  bold: "Roboto-Medium.ttf",
+  italics: "Roboto-Italic.ttf",
+  bolditalics: "Roboto-MediumItalic.ttf",
+};
+
+let moteur: Promise<MoteurPdf> | undefined;
+
+async function chargerMoteur(): Promise<MoteurPdf> {
+  const [mPdf, mPolices] = await Promise.all([
+    import("pdfmake/build/pdfmake"),
+    import("pdfmake/build/vfs_fonts"),
+  ]);
+  const pdfMake = (mPdf.default ?? mPdf) as typeof mPdf.default;
+  const vfs = (mPolices.default ?? mPolices) as Record<string, string>;
+  pdfMake.addVirtualFileSystem(vfs);
+  // A face missing from the set prints in Roboto Regular rather than failing the document.
+  const faces = Object.fromEntries(
+    Object.entries(POLICES).map(([style, fichier]) => [style, fichier in vfs ? fichier : POLICES.normal]),
+  );
+  pdfMake.setFonts({ Roboto: faces });
+  return { base64: (definition) => pdfMake.createPdf(definition).getBase64() };
+}
+
+function moteurPdf(): Promise<MoteurPdf> {
+  if (!moteur) {
+    moteur = chargerMoteur().catch((e) => {
+      moteur = undefined; // a failed load is tried again on the next document
+      throw e;
+    });
+  }
+  return moteur;
+}
+
+export interface PdfProduit {
+  ok: true;
+  base64: string;
+  document: object;
+}
+
+/** Builds the whole PDF; loading or layout failures are raised to the caller. */
+export async function produirePdf(req: RequeteDocument): Promise<PdfProduit> {
+  const document = construireDocument(req);
+  const base64 = await (await moteurPdf()).base64(document);
+  return { ok: true, base64, document };
+}
+
+export async function exporterPdf(
+  req: RequeteDocument,
+  nomFichier: string,
+  ouvrirApres = false,
+): Promise<ResultatEnregistrement> {
+  const { base64 } = await produirePdf(req);
+  const nom = /\.pdf$/i.test(nomFichier) ? nomFichier : `${nomFichier}.pdf`;
+  return enregistrerFichier(nom, "application/pdf", base64, ouvrirApres);
+}
+
+/** Prints the HTML rendering (the PDF goes along for the mobile shell, which prints PDF files). */
+export async function imprimerDocument(req: RequeteDocument): Promise<Resultat> {
+  const orientation: Orientation = req.orientation ?? "portrait";
+  const { base64 } = await produirePdf(req);
+  const html = documentHtml({ ...req, orientation });
+  const r = await imprimerA4(base64, html, req.titre, orientation);
+  return { ok: r.ok, message: r.message };
+}
+
+export async function exporterFicheVierge(
+  module: DefinitionModule,
+  structure: ProfilDocument,
+  orientation: Orientation = orientationPour("vierge"),
+): Promise<ResultatEnregistrement> {
+  return exporterPdf(
+    requeteFicheVierge(module, structure, orientation),
+    `fiche-vierge-${module.id}-${orientation}.pdf`,
+    false,
+  );
+}

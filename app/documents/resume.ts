@@ -1,0 +1,22 @@
+// Record summary sent through WhatsApp: a bold first line, then one line per filled field.
+import { estChampMontant, formaterMontant, type DefinitionModule, type ValeursFiche } from "../core";
+import type { ProfilDocument } from "./requete";
+
+export function resumeFichePourWhatsApp(
+  module: DefinitionModule,
+  fiche: ValeursFiche,
+  structure: ProfilDocument,
+  devise: string | undefined = structure.devise,
+): string {
+  const lignes = [`*${structure.nomOrganisme ?? ""} — ${module.objetCentral}*`];
+  for (const champ of module.champs) {
+    const v = fiche[champ.cle];
+    if (v === undefined || v === null || String(v).trim() === "") continue;
+    const valeur = estChampMontant(champ.cle, champ.type) ? formaterMontant(v, devise) : String(v);
+    lignes.push(`- ${champ.libelle} : ${valeur}`);
+  }
+  return lignes.join("\n");
+}
+
+/** Name used by the module screen. */
+export const recapitulatifFiche = resumeFichePourWhatsApp;
