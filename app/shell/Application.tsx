@@ -1,4 +1,272 @@
-// Top-level screen. Start-up work comes in with the shell; for now the page only announces itself.
+// Top-level screen: start-up, then the wizard, the PIN screen or the working frame, in that precedence.
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { catalogue, genererExemples } from "../core";
+import { AssistantPremierDemarrage } from "../protection/AssistantPremierDemarrage";
+import { EcranPin } from "../protection/EcranPin";
+import { etatDemarrage, RAISON_MANUELLE } from "../protection/session";
+import { STRUCTURE_DEFAUT, type Structure } from "../protection/structure";
+import { useVerrouSession } from "../protection/verrou";
+import type { Compte } from "../team/comptes";
+import { permissionsDuRole } from "../team/roles";
+import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "./affichage";
+import { Cadre } from "./Cadre";
+import { EVENEMENT_RETOUR_CALENDRIER, type CleEcran } from "./contrats";
+import { estDispositionTelephone, useFenetre, useMarqueClavier } from "./disposition";
+import {
+  chargerComptes,
+  chargerStructure,
+  compterEnregistrements,
+  estNavigateurCollaborateur,
+  type Comptages,
+} from "./donnees";
+import { EnTeteNu } from "./EnTeteNu";
+import { TableauDeBord } from "./TableauDeBord";
+import { TEXTE_CHARGEMENT } from "./marque";
+import {
+  basculerMenuPlus,
+  basculerTiroir,
+  continuerSaisie,
+  depiler,
+  etatInitial,
+  fermerMenus,
+  naviguer,
+  quitterSansEnregistrer,
+  type Demande,
+  type EtatNavigation,
+} from "./navigation";
+import { appliquerTheme, lireTheme, type Theme } from "./theme";
+import "./cadre.css";
+
+/** Screens that exist in this build: the others get no menu entries and no route. */
+const ECRANS_DISPONIBLES: ReadonlySet<CleEcran> = new Set<CleEcran>(["accueil"]);
+
+function defilerEnHaut() {
+  try {
+    window.scrollTo(0, 0);
+  } catch {
+    // Not every environment scrolls.
+  }
+}
+
 export function Application() {
-  return <p className="chargement">Chargement de VANTRO Logivo Pro...</p>;
+  const [pret, setPret] = useState(false);
+  const [modeCollaborateur, setModeCollaborateur] = useState(false);
+  const [comptes, setComptes] = useState<Compte[]>([]);
+  const [compte, setCompte] = useState<Compte | null>(null);
+  const [verrouille, setVerrouille] = useState(false);
+  const [raison, setRaison] = useState("");
+  const [structure, setStructure] = useState<Structure>(() => ({ ...STRUCTURE_DEFAUT, niveaux: [] }));
+  const [comptages, setComptages] = useState<Comptages>({});
+  const [theme, setTheme] = useState<Theme>(() => lireTheme(null));
+  const [nav, setNav] = useState<EtatNavigation>(() => etatInitial(catalogue[0].id));
+  const [modeFormation, setModeFormation] = useState(false);
+  const [barreLateraleRepliee, setBarreLateraleRepliee] = useState(false);
+  const refRetour = useRef<(() => boolean) | null>(null);
+  const fenetre = useFenetre();
+  const telephone = estDispositionTelephone(fenetre);
+  const idCompte = compte?.id ?? null;
+  useMarqueClavier();
+
+  const recompter = useCallback(async () => {
+    try {
+      setComptages(await compterEnregistrements());
+    } catch {
+      // Counts stay as they were; the next change recounts.
+    }
+  }, []);
+
+  // Start-up, once.
+  useEffect(() => {
+    let annule = false;
+    void (async () => {
+      try {
+        if (await estNavigateurCollaborateur()) {
+          setModeCollaborateur(true);
+          return;
+        }
+        const tous = await chargerComptes();
+        const profil = await chargerStructure();
+        const nombres = await compterEnregistrements().catch(() => ({}));
+        if (annule) return;
+        setComptes(tous);
+        setStructure(profil);
+        setComptages(nombres);
+        if (tous.length > 0) {
+          const depart = etatDemarrage(tous);
+          if (depart.etat === "connecte") setCompte(depart.compte);
+          else if (depart.etat === "verrouille") {
+            setCompte(depart.compte);
+            setVerrouille(true);
+            setRaison(depart.raison);
+          }
+        }
+      } finally {
+        if (!annule) setPret(true);
+      }
+    })();
+    return () => {
+      annule = true;
+    };
+  }, []);
+
+  // The signed-in account's theme is read before anything is stored under its key.
+  useEffect(() => {
+    const t = lireTheme(idCompte);
+    setTheme(t);
+    appliquerTheme(t, idCompte);
+  }, [idCompte]);
+
+  // Display preferences follow the layout and the account.
+  useEffect(() => {
+    appliquerPreferencesAffichage(lirePreferencesAffichage(telephone, idCompte), telephone, idCompte);
+  }, [telephone, idCompte]);
+
+  const actif = pret && !modeCollaborateur && compte !== null && !verrouille;
+  const verrouiller = useVerrouSession(actif, (r) => {
+    setVerrouille(true);
+    setRaison(r);
+    setNav((e) => fermerMenus(e));
+  });
+
+  const droits = { permissions: permissionsDuRole(compte?.role), modeCollaborateur };
+
+  function aller(demande: Demande) {
+    if (demande.type === "ecran" && !ECRANS_DISPONIBLES.has(demande.ecran)) return;
+    const suivant = naviguer(nav, demande, droits);
+    if (suivant === nav) return;
+    setNav(suivant);
+    if (suivant.enAttente) return;
+    defilerEnHaut();
+    if (suivant.ecran === "accueil") void recompter();
+  }
+
+  function retour() {
+    // 1. An open calendar closes first.
+    if (document.body.dataset.calendrierOuvert === "1") {
+      window.dispatchEvent(new Event(EVENEMENT_RETOUR_CALENDRIER));
+      return;
+    }
+    // 2. The unsaved-input dialog.
+    if (nav.enAttente) {
+      setNav(continuerSaisie(nav));
+      return;
+    }
+    // 3. The settings screen's backup dialog.
+    if (nav.ecran === "parametres" && refRetour.current?.()) return;
+    // 5. The menus.
+    if (nav.tiroirOuvert || nav.menuPlusOuvert) {
+      setNav(fermerMenus(nav));
+      return;
+    }
+    // 6. The module screen's own sub-views and dialogs.
+    if (nav.ecran === "module" && refRetour.current?.()) return;
+    // 7. The back stack.
+    const suivant = depiler(nav);
+    if (suivant === nav) return;
+    setNav(suivant);
+    defilerEnHaut();
+    if (suivant.ecran === "accueil") void recompter();
+  }
+
+  function entrer(c: Compte) {
+    setCompte(c);
+    setVerrouille(false);
+    setRaison("");
+    // The back stack, the current module and training mode survive a lock.
+    setNav((e) => ({
+      ...fermerMenus(e),
+      ecran: "accueil",
+      sousVue: "liste",
+      formulaireSale: false,
+      enAttente: null,
+    }));
+    void recompter();
+  }
+
+  async function apresAssistant(c: Compte) {
+    setComptes([c]);
+    setStructure(await chargerStructure());
+    entrer(c);
+  }
+
+  async function chargerExemples() {
+    if (!compte) return;
+    await genererExemples(compte.identifiant);
+    await recompter();
+  }
+
+  if (!pret) return <p className="chargement">{TEXTE_CHARGEMENT}</p>;
+
+  if (!modeCollaborateur && comptes.length === 0) {
+    return (
+      <>
+        <EnTeteNu largeur={fenetre.largeur} />
+        <AssistantPremierDemarrage onTermine={(c) => void apresAssistant(c)} />
+      </>
+    );
+  }
+
+  if (!modeCollaborateur && (verrouille || !compte)) {
+    return (
+      <>
+        <EnTeteNu largeur={fenetre.largeur} />
+        <EcranPin comptes={comptes} raison={raison} onDeverrouille={entrer} />
+      </>
+    );
+  }
+
+  if (!compte) return <EnTeteNu largeur={fenetre.largeur} />;
+
+  let ecran: ReactNode = null;
+  if (nav.ecran === "accueil") {
+    ecran = (
+      <TableauDeBord
+        compte={compte}
+        structure={structure}
+        modules={catalogue}
+        comptages={comptages}
+        modeCollaborateur={modeCollaborateur}
+        largeur={fenetre.largeur}
+        onOuvrirModule={(id) => aller({ type: "module", moduleId: id })}
+        onChargerExemples={chargerExemples}
+      />
+    );
+  }
+
+  return (
+    <Cadre
+      compte={compte}
+      modules={catalogue}
+      nav={nav}
+      ecransDisponibles={ECRANS_DISPONIBLES}
+      modeCollaborateur={modeCollaborateur}
+      modeFormation={modeFormation}
+      theme={theme}
+      largeur={fenetre.largeur}
+      telephone={telephone}
+      barreLateraleRepliee={barreLateraleRepliee}
+      onNaviguer={aller}
+      onRetour={retour}
+      onBasculerTiroir={() => setNav(basculerTiroir(nav))}
+      onBasculerMenuPlus={() => setNav(basculerMenuPlus(nav))}
+      onBasculerBarreLaterale={() => setBarreLateraleRepliee((v) => !v)}
+      onBasculerTheme={() => {
+        const t: Theme = theme === "clair" ? "sombre" : "clair";
+        setTheme(t);
+        appliquerTheme(t, idCompte);
+        setNav(fermerMenus(nav));
+      }}
+      onVerrouiller={() => verrouiller(RAISON_MANUELLE)}
+      onQuitterFormation={() => setModeFormation(false)}
+      onContinuerSaisie={() => setNav(continuerSaisie(nav))}
+      onQuitterSansEnregistrer={() => {
+        const suivant = quitterSansEnregistrer(nav);
+        setNav(suivant);
+        defilerEnHaut();
+        if (suivant.ecran === "accueil") void recompter();
+      }}
+    >
+      {ecran}
+    </Cadre>
+  );
 }

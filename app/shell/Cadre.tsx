@@ -1,0 +1,358 @@
+// The working frame around every screen: header, modules drawer, sidebar, contextual bar, Plus menu,
+// phone bottom bar, banners and the unsaved-input dialog.
+import { useLayoutEffect, useRef, type ReactNode } from "react";
+import { permissionsDuRole } from "../team/roles";
+import type { Compte } from "../team/comptes";
+import { CARTE_ECRANS } from "./carteEcrans";
+import type { DefinitionModule } from "../core";
+import type { CleEcran } from "./contrats";
+import { ajusterTitre } from "./disposition";
+import { NOM_APPLICATION } from "./marque";
+import { ecranAutorise, type Demande, type EtatNavigation } from "./navigation";
+import type { Theme } from "./theme";
+import { Dialogue, Icone } from "./ui";
+
+export interface ProprietesCadre {
+  compte: Compte;
+  modules: readonly DefinitionModule[];
+  nav: EtatNavigation;
+  /** Screens that exist in this build; the others have no menu entries. */
+  ecransDisponibles: ReadonlySet<CleEcran>;
+  modeCollaborateur: boolean;
+  modeFormation: boolean;
+  theme: Theme;
+  largeur: number;
+  telephone: boolean;
+  barreLateraleRepliee: boolean;
+  onNaviguer: (demande: Demande) => void;
+  onRetour: () => void;
+  onBasculerTiroir: () => void;
+  onBasculerMenuPlus: () => void;
+  onBasculerBarreLaterale: () => void;
+  onBasculerTheme: () => void;
+  onVerrouiller: () => void;
+  onQuitterFormation: () => void;
+  onContinuerSaisie: () => void;
+  onQuitterSansEnregistrer: () => void;
+  /** The current screen. */
+  children: ReactNode;
+}
+
+interface EntreeMenu {
+  cle: string;
+  libelle: string;
+  icone: string;
+  demande: Demande;
+  actif: boolean;
+  titre?: string;
+}
+
+export function Cadre(p: ProprietesCadre) {
+  const { nav, largeur, compte, modules } = p;
+  const droits = { permissions: permissionsDuRole(compte.role), modeCollaborateur: p.modeCollaborateur };
+  const offert = (ecran: CleEcran) => p.ecransDisponibles.has(ecran) && ecranAutorise(ecran, droits);
+  const etroit = largeur < 640;
+  const bureau = largeur >= 1024;
+  const carte = CARTE_ECRANS[nav.ecran];
+  const titreRef = useRef<HTMLSpanElement>(null);
+
+  useLayoutEffect(() => {
+    const el = titreRef.current;
+    ajusterTitre(el, p.telephone);
+  }, [p.telephone, largeur, nav.ecran, compte.id]);
+
+  const versEcran = (ecran: CleEcran, reinitialiser = false): Demande => ({
+    type: "ecran",
+    ecran,
+    reinitialiser,
+  });
+  const moduleActif = (id: string) => nav.ecran === "module" && nav.moduleId === id;
+  const entreeModule = (m: DefinitionModule, libelle: string): EntreeMenu => ({
+    cle: m.id,
+    libelle,
+    icone: m.icone,
+    demande: { type: "module", moduleId: m.id },
+    actif: moduleActif(m.id),
+    titre: m.nom,
+  });
+  const entreeEcran = (
+    ecran: CleEcran,
+    libelle: string,
+    icone: string,
+    reinitialiser = false,
+  ): EntreeMenu => ({
+    cle: ecran,
+    libelle,
+    icone,
+    demande: versEcran(ecran, reinitialiser),
+    actif: nav.ecran === ecran,
+  });
+  const administration = (libelleJournal: string): EntreeMenu[] =>
+    [
+      offert("parametres") ? entreeEcran("parametres", "Paramètres", "parametres") : null,
+      offert("equipe") ? entreeEcran("equipe", "Équipe & Wi-Fi", "equipe") : null,
+      offert("journal") ? entreeEcran("journal", libelleJournal, "journal") : null,
+      offert("formation") ? entreeEcran("formation", "Formation", "formation") : null,
+      offert("aide") ? entreeEcran("aide", "Aide interactive", "aide") : null,
+      offert("apropos") ? entreeEcran("apropos", "À propos", "apropos") : null,
+    ].filter((e): e is EntreeMenu => e !== null);
+
+  const libelleTheme = p.theme === "clair" ? "Mode sombre" : "Mode clair";
+  const verrouNom = p.modeCollaborateur ? "Déconnecter la session Wi-Fi" : "Verrouiller la session";
+  const verrouTitre = `${p.modeCollaborateur ? "Déconnexion" : "Verrouiller"} (${compte.identifiant})`;
+
+  const lien = (e: EntreeMenu, court = false) => (
+    <button
+      key={e.cle}
+      type="button"
+      className={e.actif ? "entree-menu actif" : "entree-menu"}
+      aria-current={e.actif ? "page" : undefined}
+      title={e.titre}
+      onClick={() => p.onNaviguer(e.demande)}
+    >
+      <Icone nom={e.icone} />
+      <span className={court ? "entree-libelle-court" : "entree-libelle"}>{e.libelle}</span>
+    </button>
+  );
+
+  const entreeTheme = (
+    <button type="button" className="entree-menu" onClick={p.onBasculerTheme}>
+      <Icone nom={p.theme === "clair" ? "mode-sombre" : "mode-clair"} />
+      <span className="entree-libelle">{libelleTheme}</span>
+    </button>
+  );
+
+  const entreeVerrou = (libelle: string) => (
+    <button type="button" className="entree-menu entree-destructive" onClick={p.onVerrouiller}>
+      <Icone nom="cadenas" />
+      <span className="entree-libelle">{p.modeCollaborateur ? "Déconnexion Wi-Fi" : libelle}</span>
+    </button>
+  );
+
+  const barreInferieureVisible =
+    etroit && carte.afficherBarreInferieure && !(nav.ecran === "module" && nav.sousVue !== "liste");
+  const classes = [
+    "cadre",
+    etroit ? "cadre-etroit" : "",
+    bureau ? "cadre-bureau" : "",
+    barreInferieureVisible ? "avec-barre-inferieure" : "",
+  ]
+    .filter(Boolean)
+    .join(" ");
+
+  return (
+    <div className={classes}>
+      {p.modeFormation ? (
+        <div className="banniere-formation" role="status">
+          <span>Mode formation — Données fictives isolées</span>
+          <button type="button" className="btn btn-secondaire" onClick={p.onQuitterFormation}>
+            Revenir au mode opérationnel
+          </button>
+        </div>
+      ) : null}
+
+      <header className="entete">
+        {largeur >= 640 && !bureau && nav.ecran !== "accueil" ? (
+          <button
+            type="button"
+            className="btn btn-discret btn-icone"
+            aria-label="Retour"
+            onClick={p.onRetour}
+          >
+            <Icone nom="chevron-gauche" />
+          </button>
+        ) : null}
+        {!bureau ? (
+          <button
+            type="button"
+            className="btn btn-discret"
+            aria-label="Menu principal"
+            aria-expanded={nav.tiroirOuvert}
+            onClick={p.onBasculerTiroir}
+          >
+            <Icone nom="menu" />
+            {!etroit ? <span>Modules</span> : null}
+          </button>
+        ) : (
+          <button
+            type="button"
+            className="btn btn-discret"
+            aria-expanded={!p.barreLateraleRepliee}
+            onClick={p.onBasculerBarreLaterale}
+          >
+            <Icone nom="menu" />
+            <span>{p.barreLateraleRepliee ? "Afficher menu" : "Masquer menu"}</span>
+          </button>
+        )}
+        <img
+          className="entete-logo"
+          src="/medias/logos/logo-vantro.svg"
+          alt={`Logo ZUZ ${NOM_APPLICATION}`}
+        />
+        {bureau ? (
+          <span className="entete-badge">
+            <img src="/medias/logos/badge-vantro.svg" alt="" aria-hidden="true" />
+          </span>
+        ) : null}
+        <span className="entete-titre" ref={titreRef}>
+          {NOM_APPLICATION}
+        </span>
+        <span className="entete-droite">
+          {!etroit ? (
+            <button
+              type="button"
+              className="btn btn-discret btn-icone"
+              aria-label="Changer de thème"
+              title="Changer de thème"
+              onClick={p.onBasculerTheme}
+            >
+              <Icone nom={p.theme === "clair" ? "mode-sombre" : "mode-clair"} />
+            </button>
+          ) : null}
+          {!etroit && offert("parametres") ? (
+            <button
+              type="button"
+              className="btn btn-discret btn-icone"
+              aria-label="Paramètres"
+              title="Paramètres"
+              onClick={() => p.onNaviguer(versEcran("parametres"))}
+            >
+              <Icone nom="parametres" />
+            </button>
+          ) : null}
+          <button
+            type="button"
+            className="btn btn-discret btn-icone"
+            aria-label={verrouNom}
+            title={verrouTitre}
+            onClick={p.onVerrouiller}
+          >
+            <Icone nom="cadenas" />
+          </button>
+        </span>
+      </header>
+
+      {nav.tiroirOuvert ? (
+        <nav className="tiroir-modules" aria-label="Menu principal">
+          <h2 className="menu-section">Navigation</h2>
+          {lien(entreeEcran("accueil", "Tableau de bord", "tableau-bord", true))}
+          <h2 className="menu-section">Modules métier</h2>
+          {modules.map((m) => lien(entreeModule(m, m.nom)))}
+          {administration("Journal SHA-256").length > 0 ? (
+            <>
+              <h2 className="menu-section">Administration & Outils</h2>
+              {administration("Journal SHA-256").map((e) => lien(e))}
+            </>
+          ) : null}
+          <h2 className="menu-section">Session & Affichage</h2>
+          {entreeTheme}
+          {entreeVerrou("Verrouiller la session")}
+        </nav>
+      ) : null}
+
+      <div className="cadre-corps">
+        {!etroit && !(bureau && p.barreLateraleRepliee) ? (
+          <nav
+            className={bureau ? "barre-laterale large" : "barre-laterale"}
+            aria-label="Navigation principale"
+          >
+            {lien(entreeEcran("accueil", "Accueil", "accueil", true), !bureau)}
+            {modules.map((m) => lien(entreeModule(m, bureau ? m.nom : (m.nomCourt ?? m.nom)), !bureau))}
+            {offert("equipe") ? lien(entreeEcran("equipe", "Équipe", "equipe"), !bureau) : null}
+            {offert("journal") ? lien(entreeEcran("journal", "Audit", "journal"), !bureau) : null}
+            {offert("formation") ? lien(entreeEcran("formation", "Formation", "formation"), !bureau) : null}
+            {offert("aide") ? lien(entreeEcran("aide", "Aide", "aide"), !bureau) : null}
+            {offert("apropos") ? lien(entreeEcran("apropos", "À propos", "apropos"), !bureau) : null}
+          </nav>
+        ) : null}
+
+        <main className="zone-principale">
+          {etroit && carte.afficherBarreContextuelle ? (
+            <div className="barre-contextuelle">
+              <button type="button" className="btn btn-discret" onClick={p.onRetour}>
+                <Icone nom="chevron-gauche" />
+                Retour
+              </button>
+              <span className="barre-contextuelle-titre">{carte.titreDefaut}</span>
+              {carte.afficherBoutonAccueil ? (
+                <button
+                  type="button"
+                  className="btn btn-discret"
+                  onClick={() => p.onNaviguer(versEcran("accueil", true))}
+                >
+                  Accueil
+                </button>
+              ) : (
+                <span className="barre-contextuelle-vide" aria-hidden="true" />
+              )}
+            </div>
+          ) : null}
+          <div className="zone-ecran">{p.children}</div>
+        </main>
+      </div>
+
+      {nav.enAttente ? (
+        <Dialogue
+          titre="Modifications non enregistrées"
+          onFermer={p.onContinuerSaisie}
+          actions={
+            <>
+              <button type="button" className="btn btn-secondaire" onClick={p.onContinuerSaisie}>
+                Continuer la saisie
+              </button>
+              <button type="button" className="btn btn-destructif" onClick={p.onQuitterSansEnregistrer}>
+                Quitter sans enregistrer
+              </button>
+            </>
+          }
+        >
+          <p>
+            Un formulaire en cours comporte des modifications non enregistrées. Voulez-vous rester sur ce
+            formulaire ou quitter sans enregistrer ?
+          </p>
+        </Dialogue>
+      ) : null}
+
+      {nav.menuPlusOuvert ? (
+        <nav className="menu-plus" aria-label="Menu Plus">
+          <h2 className="menu-section">Autres modules</h2>
+          {modules.slice(3).map((m) => lien(entreeModule(m, m.nom)))}
+          <h2 className="menu-section">Administration & Outils</h2>
+          {lien(entreeEcran("accueil", "Tableau de bord", "tableau-bord", true))}
+          {administration("Audit SHA-256")
+            .map((e) => (e.cle === "aide" ? { ...e, libelle: "Aide" } : e))
+            .map((e) => lien(e))}
+          <h2 className="menu-section">Affichage & Session</h2>
+          {entreeTheme}
+          {entreeVerrou("Verrouiller")}
+        </nav>
+      ) : null}
+
+      {barreInferieureVisible ? (
+        <nav className="barre-inferieure" aria-label="Navigation mobile">
+          {modules.slice(0, 3).map((m) => (
+            <button
+              key={m.id}
+              type="button"
+              className={moduleActif(m.id) ? "entree-barre actif" : "entree-barre"}
+              aria-current={moduleActif(m.id) ? "page" : undefined}
+              onClick={() => p.onNaviguer({ type: "module", moduleId: m.id })}
+            >
+              <Icone nom={m.icone} />
+              <span>{m.nomCourt ?? m.nom}</span>
+            </button>
+          ))}
+          <button
+            type="button"
+            className={p.nav.menuPlusOuvert ? "entree-barre actif" : "entree-barre"}
+            aria-expanded={p.nav.menuPlusOuvert}
+            onClick={p.onBasculerMenuPlus}
+          >
+            <Icone nom="bouton-plus" />
+            <span>Plus</span>
+          </button>
+        </nav>
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,111 @@
+// The root screen: who and where, the example loader, the indicator cards and one shortcut per module.
+import { useState } from "react";
+import { paysParCode } from "../core";
+import { libelleRole, permissionsDuRole } from "../team/roles";
+import type { Compte } from "../team/comptes";
+import type { DefinitionModule } from "../core";
+import type { StructureHebergee } from "./contrats";
+import { totalComptages, type Comptages } from "./donnees";
+import { BarreMessage, Icone } from "./ui";
+
+export interface ProprietesTableauDeBord {
+  compte: Compte;
+  structure: StructureHebergee;
+  modules: readonly DefinitionModule[];
+  comptages: Comptages;
+  modeCollaborateur: boolean;
+  largeur: number;
+  onOuvrirModule: (moduleId: string) => void;
+  /** Loads the example records; resolves once they are stored and counted. */
+  onChargerExemples: () => Promise<void>;
+}
+
+export function TableauDeBord({
+  compte,
+  structure,
+  modules,
+  comptages,
+  modeCollaborateur,
+  largeur,
+  onOuvrirModule,
+  onChargerExemples,
+}: ProprietesTableauDeBord) {
+  const [enCours, setEnCours] = useState(false);
+  const [erreur, setErreur] = useState("");
+  const total = totalComptages(comptages);
+  const etroit = largeur < 640;
+  const pays = paysParCode(structure.paysCode).nom;
+  const role = libelleRole(compte.role);
+  const peutCharger = total === 0 && !modeCollaborateur && permissionsDuRole(compte.role).peutEcrire;
+
+  async function charger() {
+    setEnCours(true);
+    setErreur("");
+    try {
+      await onChargerExemples();
+    } catch {
+      setErreur("Le chargement des exemples a échoué : aucune donnée n'a été modifiée.");
+    } finally {
+      setEnCours(false);
+    }
+  }
+
+  return (
+    <section className="tableau-de-bord pile" aria-labelledby="titre-tableau-de-bord">
+      <h1 id="titre-tableau-de-bord">Tableau de bord — {structure.nomOrganisme}</h1>
+      {etroit ? (
+        <div className="rangee puces-session">
+          <span className="puce">
+            {pays} · {structure.devise}
+          </span>
+          <span className="puce">
+            {compte.nom_complet} ({role})
+          </span>
+        </div>
+      ) : (
+        <p className="ligne-session muet">
+          {pays} · {structure.devise} · Session : <strong>{compte.nom_complet}</strong> ({role})
+        </p>
+      )}
+      <BarreMessage message={erreur} type="erreur" onFermer={() => setErreur("")} />
+      {peutCharger ? (
+        <div className="rangee">
+          <button
+            type="button"
+            className="btn btn-primaire"
+            disabled={enCours}
+            onClick={() => void charger()}
+          >
+            <Icone nom="ajouter" />
+            Charger des exemples (5 modules)
+          </button>
+        </div>
+      ) : null}
+      <div className="grille-cartes">
+        <div className="carte carte-indicateur">
+          <p className="carte-titre">Total enregistrements</p>
+          <p className="carte-valeur">{total}</p>
+        </div>
+        <div className="carte carte-indicateur">
+          <p className="carte-titre">Modules intégrés</p>
+          <p className="carte-valeur">{modules.length}</p>
+        </div>
+      </div>
+      <h2>Accès rapide aux cinq modules</h2>
+      <div className="acces-rapide">
+        {modules.map((m) => (
+          <button
+            key={m.id}
+            type="button"
+            className="btn btn-secondaire acces-module"
+            onClick={() => onOuvrirModule(m.id)}
+          >
+            <Icone nom={m.icone} taille={24} />
+            <span className="acces-module-nom">{etroit ? (m.nomCourt ?? m.nom) : m.nom}</span>
+            <span className="badge badge-gris">{comptages[m.id] ?? 0}</span>
+          </button>
+        ))}
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,56 @@
+// What the shell reads from the record store at start-up and after changes.
+import { catalogue, lireParametre, ouvrirBase, STORE_COMPTES } from "../core";
+import { fusionnerStructure, type Structure } from "../protection/structure";
+import type { Compte } from "../team/comptes";
+
+/**
+ * Whether this page runs in a collaborator's browser. Collaborator mode arrives with the team work;
+ * until then every page is the main device.
+ */
+export async function estNavigateurCollaborateur(): Promise<boolean> {
+  return false;
+}
+
+export async function chargerComptes(): Promise<Compte[]> {
+  const db = await ouvrirBase();
+  return (await db.getAll(STORE_COMPTES)) as Compte[];
+}
+
+/** The organisation profile merged over its defaults; an unreadable one gives the defaults. */
+export async function chargerStructure(): Promise<Structure> {
+  try {
+    return fusionnerStructure(await lireParametre("structure"));
+  } catch {
+    return fusionnerStructure(undefined);
+  }
+}
+
+export type Comptages = Record<string, number>;
+
+/** Records per module id, training records left out. */
+export async function compterEnregistrements(): Promise<Comptages> {
+  const db = await ouvrirBase();
+  const tx = db.transaction(
+    catalogue.map((m) => m.table),
+    "readonly",
+  );
+  const comptes = await Promise.all(
+    catalogue.map(async (m) => {
+      const store = tx.objectStore(m.table);
+      // Booleans are not valid index keys, so training records cannot be counted through an index.
+      let n = 0;
+      let curseur = await store.openCursor();
+      while (curseur) {
+        if ((curseur.value as { est_formation?: unknown }).est_formation !== true) n++;
+        curseur = await curseur.continue();
+      }
+      return [m.id, n] as const;
+    }),
+  );
+  await tx.done;
+  return Object.fromEntries(comptes);
+}
+
+export function totalComptages(c: Comptages): number {
+  return Object.values(c).reduce((s, n) => s + n, 0);
+}
