@@ -1,0 +1,146 @@
+import { useId, useState, type FormEvent } from "react";
+import type { ProprietesAssistant } from "../shell/contrats";
+import { filtrerPin, estPinValide } from "./crypto";
+import { effacerBrouillon, ecrireBrouillon, lireBrouillon, type BrouillonAssistant } from "./brouillon";
+import { creerCompteProprietaire } from "./compteProprietaire";
+import { EnTeteMarque } from "./EnTeteMarque";
+import { ListePays } from "./ListePays";
+import { ecrireMarqueurSession } from "./session";
+import { structureDepuisAssistant } from "./structure";
+import "./protection.css";
+
+export const MESSAGES_ASSISTANT = {
+  identifiantVide: "L'identifiant Propriétaire est obligatoire.",
+  pinInvalide: "Le code PIN doit comporter exactement 6 chiffres.",
+} as const;
+
+type ChampTexte = Exclude<keyof BrouillonAssistant, "etape">;
+
+const ETAPE_2: [ChampTexte, string][] = [
+  ["nomOrganisme", "Nom de votre structure"],
+  ["villeSignature", "Ville de signature"],
+  ["signataireNom", "Nom complet du signataire"],
+  ["signataireFonction", "Fonction du signataire"],
+];
+
+/** Two-step first-run wizard. Its progress survives a closed window; the PIN never leaves memory. */
+export function AssistantPremierDemarrage({ onTermine }: ProprietesAssistant) {
+  const [brouillon, setBrouillon] = useState(lireBrouillon);
+  const [pin, setPin] = useState("");
+  const [erreur, setErreur] = useState("");
+  const [enCours, setEnCours] = useState(false);
+  const ids = { identifiant: useId(), pin: useId(), pays: useId() };
+  const idEtape2 = useId();
+
+  function modifier(changement: Partial<BrouillonAssistant>) {
+    const suivant = { ...brouillon, ...changement };
+    setBrouillon(suivant);
+    ecrireBrouillon(suivant);
+  }
+
+  const texte = (champ: ChampTexte) => ({
+    value: brouillon[champ],
+    onChange: (e: { target: { value: string } }) => modifier({ [champ]: e.target.value }),
+  });
+
+  async function creer(e: FormEvent) {
+    e.preventDefault();
+    if (enCours) return;
+    setErreur("");
+    const identifiant = brouillon.identifiant.trim();
+    if (!identifiant) return setErreur(MESSAGES_ASSISTANT.identifiantVide);
+    if (!estPinValide(pin)) return setErreur(MESSAGES_ASSISTANT.pinInvalide);
+    setEnCours(true);
+    try {
+      const compte = await creerCompteProprietaire(identifiant, pin, structureDepuisAssistant(brouillon));
+      ecrireMarqueurSession(compte.id);
+      effacerBrouillon();
+      onTermine(compte);
+    } catch (err) {
+      // Nothing half-made is shown as done: the wizard stays, with the reason.
+      setErreur(`Création du compte impossible : ${err instanceof Error ? err.message : String(err)}`);
+      setEnCours(false);
+    }
+  }
+
+  const boutonCreer = (
+    <button type="submit" className="btn btn-primaire" disabled={enCours}>
+      Créer le compte et démarrer
+    </button>
+  );
+
+  return (
+    <main className="protection-page">
+      <form className="carte protection-carte pile" onSubmit={creer} noValidate>
+        <EnTeteMarque sousTitre="Initialisation de l'appareil maître" />
+        {brouillon.etape === 1 ? (
+          <>
+            <div>
+              <label className="libelle" htmlFor={ids.identifiant}>
+                Identifiant du Propriétaire *
+              </label>
+              <input
+                id={ids.identifiant}
+                className="champ"
+                type="text"
+                autoCapitalize="none"
+                {...texte("identifiant")}
+              />
+            </div>
+            <div>
+              <label className="libelle" htmlFor={ids.pin}>
+                Code PIN personnel (6 chiffres) *
+              </label>
+              <input
+                id={ids.pin}
+                className="champ protection-pin"
+                type="password"
+                inputMode="numeric"
+                autoComplete="new-password"
+                maxLength={6}
+                value={pin}
+                onChange={(e) => setPin(filtrerPin(e.target.value))}
+              />
+            </div>
+            <div>
+              <label className="libelle" htmlFor={ids.pays}>
+                Pays et devise (CFA / RDC hors ligne) *
+              </label>
+              <ListePays
+                id={ids.pays}
+                valeur={brouillon.paysCode}
+                onChange={(paysCode) => modifier({ paysCode })}
+              />
+            </div>
+          </>
+        ) : (
+          ETAPE_2.map(([champ, libelle]) => (
+            <div key={champ}>
+              <label className="libelle" htmlFor={`${idEtape2}-${champ}`}>
+                {libelle}
+              </label>
+              <input id={`${idEtape2}-${champ}`} className="champ" type="text" {...texte(champ)} />
+            </div>
+          ))
+        )}
+        {erreur ? (
+          <p className="erreur-champ" role="alert">
+            {erreur}
+          </p>
+        ) : null}
+        <div className="rangee">
+          {brouillon.etape === 1 ? (
+            <button type="button" className="btn btn-secondaire" onClick={() => modifier({ etape: 2 })}>
+              Configurer ma structure
+            </button>
+          ) : (
+            <button type="button" className="btn btn-secondaire" onClick={() => modifier({ etape: 1 })}>
+              Précédent
+            </button>
+          )}
+          {boutonCreer}
+        </div>
+      </form>
+    </main>
+  );
+}
