@@ -1,0 +1,400 @@
+#include "api.h"
+
+#include <variant>
+
+#include "securite.h"
+
+namespace vantro::lan {
+namespace {
+
+ReponseHttp repondre(int statut, const json& valeur) { return reponse_json_texte(statut, compact(valeur)); }
+
+ReponseHttp erreur(int statut, const std::string& message) {
+    return repondre(statut, json{{"ok", false}, {"erreur", message}});
+}
+
+json lire_corps(const std::string& corps) {
+    json valeur = json::parse(corps, nullptr, false);
+    return valeur.is_object() ? valeur : json::object();
+}
+
+json* compte_par_identifiant(EtatServeur& etat, const std::string& identifiant_minuscule) {
+    for (auto& compte : etat.comptes) {
+        if (minuscules(texte_de(compte, "identifiant")) == identifiant_minuscule) return &compte;
+    }
+    return nullptr;
+}
+
+bool a_mot_de_passe(const json& compte) { return !texte_de(compte, "mot_de_passe_hash_hex").empty(); }
+
+std::string role_ou(const json& objet, const char* defaut) {
+    const std::string role = texte_de(objet, "role");
+    return role.empty() ? defaut : role;
+}
+
+bool bloque(EtatServeur& etat, const std::string& identifiant, std::int64_t maintenant) {
+    const auto it = etat.echecs_connexion.find(identifiant);
+    return it != etat.echecs_connexion.end() && it->second.bloque_jusqu_a_ms > maintenant;
+}
+
+void noter_echec(EtatServeur& etat, const std::string& identifiant, std::int64_t maintenant) {
+    auto& echecs = etat.echecs_connexion[identifiant];
+    echecs.instants_ms.push_back(maintenant);
+    while (!echecs.instants_ms.empty() && echecs.instants_ms.front() <= maintenant - fenetre_echecs_ms) {
+        echecs.instants_ms.pop_front();
+    }
+    if (echecs.instants_ms.size() >= echecs_avant_blocage) {
+        echecs.bloque_jusqu_a_ms = maintenant + duree_blocage_ms;
+        echecs.instants_ms.clear();
+    }
+}
+
+struct Authentifie {
+    json* session;
+    json compte;
+};
+
+// Checks the bearer token; answers the session and a copy of its account, or the 401 to send.
+std::variant<Authentifie, ReponseHttp> authentifier(EtatServeur& etat, const std::string& jeton) {
+    if (jeton.empty()) return erreur(401, "Jeton de session manquant.");
+    const std::string condensat = sha256_hex(jeton);
+    json* session = nullptr;
+    for (auto& candidate : etat.sessions) {
+        if (egal_temps_constant(texte_de(candidate, "token_sha256"), condensat)) {
+            session = &candidate;
+            break;
+        }
+    }
+    if (session == nullptr) return erreur(401, "Session inconnue ou expirée.");
+    if (est_vrai(*session, "revoquee")) return erreur(401, "Session révoquée par le Propriétaire.");
+    const std::int64_t maintenant = maintenant_ms(etat);
+    if (entier_non_negatif(*session, "expire_le_ms").value_or(0) < maintenant) {
+        (*session)["revoquee"] = true;
+        return erreur(401, "Session expirée (durée maximale de 24 heures atteinte).");
+    }
+    std::int64_t inactivite = maintenant;
+    if (auto it = session->find("derniere_activite_ms"); it != session->end() && it->is_number_integer()) {
+        inactivite = std::max<std::int64_t>(0, maintenant - it->get<std::int64_t>());
+    }
+    if (inactivite > 300000) {
+        (*session)["revoquee"] = true;
+        return erreur(401, "Session expirée après 5 minutes d'inactivité.");
+    }
+    const std::string compte_id = texte_de(*session, "compte_id");
+    const json* compte = nullptr;
+    for (const auto& candidat : etat.comptes) {
+        if (texte_de(candidat, "id") == compte_id) {
+            compte = &candidat;
+            break;
+        }
+    }
+    if (compte == nullptr) return erreur(401, "Compte collaborateur introuvable.");
+    if (!est_vrai(*compte, "actif")) {
+        (*session)["revoquee"] = true;
+        return erreur(401, "Ce compte a été révoqué par le Propriétaire.");
+    }
+    (*session)["derniere_activite_ms"] = maintenant;
+    return Authentifie{session, *compte};
+}
+
+bool meme_cible(const json& objet, const std::string& table, const std::string& id) {
+    return texte_de(objet, "table") == table && texte_de(objet, "id") == id;
+}
+
+void retirer_tombstones(EtatServeur& etat, const std::string& table, const std::string& id) {
+    json gardees = json::array();
+    for (auto& tombstone : etat.tombstones) {
+        if (!meme_cible(tombstone, table, id)) gardees.push_back(std::move(tombstone));
+    }
+    etat.tombstones = std::move(gardees);
+}
+
+}  // namespace
+
+json vue_publique(json compte) {
+    if (compte.is_object()) {
+        compte.erase("sel_hex");
+        compte.erase("pin_hash_hex");
+        compte.erase("mot_de_passe_hash_hex");
+    }
+    return compte;
+}
+
+std::string premiers_caracteres(const std::string& texte, std::size_t n) {
+    std::size_t i = 0;
+    for (std::size_t compte = 0; i < texte.size() && compte < n; ++compte) {
+        ++i;
+        while (i < texte.size() && (static_cast<unsigned char>(texte[i]) & 0xC0) == 0x80) ++i;
+    }
+    return texte.substr(0, i);
+}
+
+ReponseHttp api_info(EtatServeur& etat) {
+    const auto nom = etat.structure.find("nomOrganisme");
+    return repondre(200, json{{"mode_principal", true},
+                              {"app_nom", etat.app_nom},
+                              {"app_version", etat.app_version},
+                              {"structure_nom", nom != etat.structure.end() && nom->is_string()
+                                                    ? nom->get<std::string>()
+                                                    : std::string("Mon Entreprise")},
+                              {"revision", etat.revision}});
+}
+
+ReponseHttp api_salt(EtatServeur& etat, const std::string& requete) {
+    const std::string identifiant = minuscules(rogner(parametre_requete(requete, "identifiant")));
+    const json* compte = compte_par_identifiant(etat, identifiant);
+    if (compte == nullptr) return erreur(404, "Identifiant collaborateur introuvable sur l'appareil maître.");
+    if (!est_vrai(*compte, "actif")) return erreur(403, "Ce compte a été révoqué par le Propriétaire.");
+    return repondre(200, json{{"ok", true},
+                              {"sel_hex", texte_de(*compte, "sel_hex")},
+                              {"a_mot_de_passe", a_mot_de_passe(*compte)},
+                              {"premier_acces", est_vrai(*compte, "premier_acces")}});
+}
+
+ReponseHttp api_rejoindre(EtatServeur& etat, const std::string& corps) {
+    const json demande = lire_corps(corps);
+    const std::string code = rogner(texte_de(demande, "code"));
+    json* invitation = nullptr;
+    for (auto& candidate : etat.invitations) {
+        if (candidate.is_object() && candidate.contains("code") && candidate["code"] == code) {
+            invitation = &candidate;
+            break;
+        }
+    }
+    if (invitation == nullptr) return erreur(404, "Code d'invitation introuvable sur l'appareil maître.");
+    const std::string statut_invitation = texte_de(*invitation, "statut");
+    if (statut_invitation == "consommee") return erreur(400, "Cette invitation a déjà été utilisée.");
+    if (statut_invitation == "annulee") return erreur(400, "Cette invitation a été annulée.");
+    const auto expire = entier_non_negatif(*invitation, "expire_le_ms");
+    if (expire && *expire > 0 && *expire < maintenant_ms(etat)) {
+        (*invitation)["statut"] = "expiree";
+        etat.invitations_modifiees = true;
+        return erreur(400,
+                      "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.");
+    }
+    const std::string collaborateur_id = texte_de(*invitation, "collaborateur_id");
+    const std::string identifiant = minuscules(texte_de(*invitation, "identifiant"));
+    const json* compte = nullptr;
+    for (const auto& candidat : etat.comptes) {
+        if (!candidat.is_object()) continue;
+        const bool par_id = candidat.contains("id") && candidat["id"].is_string() &&
+                            candidat["id"].get<std::string>() == collaborateur_id;
+        const bool par_identifiant = candidat.contains("identifiant") &&
+                                     candidat["identifiant"].is_string() &&
+                                     minuscules(candidat["identifiant"].get<std::string>()) == identifiant;
+        if (par_id || par_identifiant) {
+            compte = &candidat;
+            break;
+        }
+    }
+    if (compte == nullptr) return erreur(404, "Compte collaborateur associé introuvable.");
+    if (!est_vrai(*compte, "actif")) return erreur(403, "Ce compte collaborateur a été révoqué.");
+    (*invitation)["statut"] = "reservee";
+    etat.invitations_modifiees = true;
+    return repondre(200, json{{"ok", true},
+                              {"identifiant", texte_de(*compte, "identifiant")},
+                              {"nom_complet", texte_de(*compte, "nom_complet")},
+                              {"role", role_ou(*compte, "operateur")},
+                              {"premier_acces", est_vrai(*compte, "premier_acces")},
+                              {"a_mot_de_passe", a_mot_de_passe(*compte)},
+                              {"sel_hex", texte_de(*compte, "sel_hex")}});
+}
+
+ReponseHttp api_login(EtatServeur& etat, const std::string& corps) {
+    const json demande = lire_corps(corps);
+    const std::string identifiant = minuscules(rogner(texte_de(demande, "identifiant")));
+    const std::string code_invite = rogner(texte_de(demande, "code_invite"));
+    std::string appareil = "Appareil collaborateur";
+    if (auto it = demande.find("device_label"); it != demande.end() && it->is_string()) {
+        appareil = premiers_caracteres(it->get<std::string>(), max_caracteres_appareil);
+    }
+    const std::int64_t maintenant = maintenant_ms(etat);
+    if (bloque(etat, identifiant, maintenant)) {
+        return erreur(429,
+                      "Trop de tentatives de connexion pour cet identifiant. Réessayez dans 30 secondes.");
+    }
+
+    json* compte = compte_par_identifiant(etat, identifiant);
+    if (compte == nullptr) return erreur(401, "Identifiant introuvable sur l'appareil maître.");
+    if (!est_vrai(*compte, "actif"))
+        return erreur(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");
+
+    const std::string pin = texte_de(demande, "pin_hash_hex");
+    if (pin.empty() || !egal_temps_constant(pin, texte_de(*compte, "pin_hash_hex"))) {
+        noter_echec(etat, identifiant, maintenant);
+        return erreur(401, "Code PIN incorrect.");
+    }
+    const std::string mot_de_passe_attendu = texte_de(*compte, "mot_de_passe_hash_hex");
+    if (!mot_de_passe_attendu.empty() &&
+        !egal_temps_constant(texte_de(demande, "mot_de_passe_hash_hex"), mot_de_passe_attendu)) {
+        noter_echec(etat, identifiant, maintenant);
+        return erreur(401, "Mot de passe incorrect.");
+    }
+    if (est_vrai(*compte, "premier_acces")) {
+        const std::string sel = texte_de(demande, "nouveau_sel_hex");
+        const std::string nouveau_pin = texte_de(demande, "nouveau_pin_hash_hex");
+        const std::string nouveau_mdp = texte_de(demande, "nouveau_mdp_hash_hex");
+        if (sel.empty() || nouveau_pin.empty() || nouveau_mdp.empty()) {
+            return erreur(400,
+                          "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ "
+                          "caractères) et votre nouveau PIN à 6 chiffres.");
+        }
+        (*compte)["sel_hex"] = sel;
+        (*compte)["pin_hash_hex"] = nouveau_pin;
+        (*compte)["mot_de_passe_hash_hex"] = nouveau_mdp;
+        (*compte)["premier_acces"] = false;
+        etat.comptes_modifies = true;
+    }
+    etat.echecs_connexion.erase(identifiant);
+    if (!code_invite.empty()) {
+        for (auto& invitation : etat.invitations) {
+            if (invitation.is_object() && invitation.contains("code") && invitation["code"] == code_invite) {
+                invitation["statut"] = "consommee";
+                etat.invitations_modifiees = true;
+            }
+        }
+    }
+
+    const std::string jeton = nouveau_jeton();
+    etat.sessions.push_back(json{{"token_sha256", sha256_hex(jeton)},
+                                 {"compte_id", texte_de(*compte, "id")},
+                                 {"identifiant", texte_de(*compte, "identifiant")},
+                                 {"nom_complet", texte_de(*compte, "nom_complet")},
+                                 {"role", role_ou(*compte, "operateur")},
+                                 {"device_label", appareil},
+                                 {"cree_le_ms", maintenant},
+                                 {"derniere_activite_ms", maintenant},
+                                 {"expire_le_ms", maintenant + 86400000},
+                                 {"revoquee", false}});
+    ecrire_fichier_etat(etat);
+    return repondre(200, json{{"ok", true},
+                              {"token", jeton},
+                              {"compte", vue_publique(*compte)},
+                              {"structure", etat.structure},
+                              {"revision", etat.revision}});
+}
+
+ReponseHttp api_snapshot(EtatServeur& etat, const std::string& jeton) {
+    auto resultat = authentifier(etat, jeton);
+    if (auto* refus = std::get_if<ReponseHttp>(&resultat)) return std::move(*refus);
+    auto& authentifie = std::get<Authentifie>(resultat);
+    return repondre(200, json{{"ok", true},
+                              {"revision", etat.revision},
+                              {"structure", etat.structure},
+                              {"compte", vue_publique(std::move(authentifie.compte))},
+                              {"tables", etat.tables},
+                              {"tombstones", etat.tombstones}});
+}
+
+ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, const std::string& corps) {
+    auto resultat = authentifier(etat, jeton);
+    if (auto* refus = std::get_if<ReponseHttp>(&resultat)) return std::move(*refus);
+    const json& session = *std::get<Authentifie>(resultat).session;
+    const json demande = lire_corps(corps);
+
+    const std::string role = role_ou(session, "lecteur");
+    std::string utilisateur = texte_de(session, "identifiant");
+    if (utilisateur.empty()) utilisateur = "collab";
+    const std::string type = texte_de(demande, "type");
+    const std::string table = texte_de(demande, "table");
+    const std::string op_uuid = texte_de(demande, "op_uuid");
+    const bool force = est_vrai(demande, "force");
+
+    if (role == "lecteur") return erreur(403, "Rôle Lecteur : accès strictement en lecture seule.");
+    if (type == "delete" && role == "operateur") {
+        return erreur(403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
+    }
+    if (table.empty() || op_uuid.empty())
+        return erreur(400, "Paramètres de mutation incomplets (table/op_uuid).");
+    if (operation_appliquee(etat, op_uuid)) {
+        return repondre(200, json{{"ok", true}, {"idempotent", true}, {"revision", etat.revision}});
+    }
+    if (type != "upsert" && type != "delete") return erreur(400, "Type de mutation inconnu.");
+
+    const std::int64_t maintenant = maintenant_ms(etat);
+    json mutation;
+    if (type == "delete") {
+        const std::string id = texte_de(demande, "id");
+        if (id.empty()) return erreur(400, "Identifiant à supprimer manquant.");
+        mutation = json{{"op_uuid", op_uuid},
+                        {"type", "delete"},
+                        {"table", table},
+                        {"id", id},
+                        {"utilisateur", utilisateur}};
+        if (etat.tables.contains(table) && etat.tables[table].is_array())
+            rejouer_mutation(etat.tables, mutation);
+        retirer_tombstones(etat, table, id);
+        etat.tombstones.push_back(json{{"table", table},
+                                       {"id", id},
+                                       {"deleted_at", texte_iso(maintenant)},
+                                       {"deleted_by", utilisateur}});
+    } else {
+        const auto it = demande.find("record");
+        if (it == demande.end() || !it->is_object()) return erreur(400, "Enregistrement manquant.");
+        json record = *it;
+        const std::string id = texte_de(record, "id");
+        if (id.empty()) return erreur(400, "Identifiant d'enregistrement manquant.");
+        const auto base_version = entier_non_negatif(demande, "base_version");
+
+        json& lignes = etat.tables[table];
+        if (!lignes.is_array()) lignes = json::array();
+        json* stocke = nullptr;
+        for (auto& ligne : lignes) {
+            if (ligne.is_object() && texte_de(ligne, "id") == id) {
+                stocke = &ligne;
+                break;
+            }
+        }
+        std::int64_t version = 1;
+        if (stocke != nullptr) {
+            const std::int64_t actuelle = entier_non_negatif(*stocke, "version_enregistrement").value_or(1);
+            if (base_version && !force && *base_version < actuelle) {
+                return repondre(409,
+                                json{{"ok", false},
+                                     {"conflit", true},
+                                     {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
+                                     {"current", *stocke},
+                                     {"revision", etat.revision}});
+            }
+            version = std::max(actuelle, base_version.value_or(0)) + 1;
+        }
+        record["version_enregistrement"] = version;
+        record["op_uuid"] = op_uuid;
+        const auto ancien = stocke != nullptr ? stocke->find("cree_le") : json::iterator();
+        record["cree_le"] = stocke != nullptr && ancien != stocke->end() && ancien->is_string()
+                                ? ancien->get<std::string>()
+                                : texte_iso(maintenant);
+        record["modifie_le"] = texte_iso(maintenant);
+        record["est_formation"] = false;
+        if (stocke != nullptr)
+            *stocke = record;
+        else
+            lignes.push_back(record);
+        retirer_tombstones(etat, table, id);
+        mutation = json{{"op_uuid", op_uuid},
+                        {"type", "upsert"},
+                        {"table", table},
+                        {"record", record},
+                        {"utilisateur", utilisateur}};
+    }
+    noter_operation(etat, op_uuid);
+    etat.mutations.push_back(mutation);
+    ++etat.revision;
+    ecrire_fichier_etat(etat);
+    json reponse{{"ok", true}, {"revision", etat.revision}};
+    if (type == "upsert") reponse["record"] = mutation["record"];
+    return repondre(200, reponse);
+}
+
+ReponseHttp api_logout(EtatServeur& etat, const std::string& jeton) {
+    if (!jeton.empty()) {
+        const std::string condensat = sha256_hex(jeton);
+        for (auto& session : etat.sessions) {
+            if (egal_temps_constant(texte_de(session, "token_sha256"), condensat)) session["revoquee"] = true;
+        }
+    }
+    ecrire_fichier_etat(etat);
+    return repondre(200, json{{"ok", true}});
+}
+
+}  // namespace vantro::lan

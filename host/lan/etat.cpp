@@ -1,0 +1,359 @@
+#include "etat.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "securite.h"
+
+namespace vantro::lan {
+namespace fs = std::filesystem;
+
+std::int64_t maintenant_ms(const EtatServeur& etat) {
+    if (etat.horloge) return etat.horloge();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string texte_iso(std::int64_t ms) {
+    std::int64_t secondes = ms / 1000;
+    std::int64_t reste = ms % 1000;
+    if (reste < 0) {
+        reste += 1000;
+        --secondes;
+    }
+    const auto t = static_cast<std::time_t>(secondes);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char texte[64];
+    std::snprintf(texte, sizeof texte, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(reste));
+    return texte;
+}
+
+std::string compact(const json& valeur) {
+    return valeur.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string texte_de(const json& objet, std::string_view membre) {
+    if (!objet.is_object()) return {};
+    const auto it = objet.find(membre);
+    return it != objet.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::optional<std::int64_t> entier_non_negatif(const json& objet, std::string_view membre) {
+    if (!objet.is_object()) return std::nullopt;
+    const auto it = objet.find(membre);
+    if (it == objet.end()) return std::nullopt;
+    if (it->is_number_unsigned()) {
+        const auto n = it->get<std::uint64_t>();
+        if (n > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+        return static_cast<std::int64_t>(n);
+    }
+    if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return it->get<std::int64_t>();
+    return std::nullopt;
+}
+
+bool est_vrai(const json& objet, std::string_view membre) {
+    if (!objet.is_object()) return false;
+    const auto it = objet.find(membre);
+    return it != objet.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::string minuscules(std::string_view texte) {
+    std::string resultat(texte);
+    for (char& c : resultat) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return resultat;
+}
+
+std::string rogner(std::string_view texte) {
+    const auto blanc = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!texte.empty() && blanc(texte.front())) texte.remove_prefix(1);
+    while (!texte.empty() && blanc(texte.back())) texte.remove_suffix(1);
+    return std::string(texte);
+}
+
+std::string nettoyer_nom(std::string_view nom, std::string_view defaut) {
+    std::string propre;
+    for (char c : nom) {
+        const auto octet = static_cast<unsigned char>(c);
+        if ((octet & 0xC0) == 0x80) continue;  // one "_" per non-ASCII character, not per byte
+        const bool permis = std::isalnum(octet) != 0 && octet < 0x80;
+        propre.push_back(permis || c == ' ' || c == '_' || c == '-' || c == '.' ? c : '_');
+    }
+    propre = rogner(propre);
+    const auto debut = propre.find_first_not_of('.');
+    if (debut == std::string::npos) return std::string(defaut);
+    propre = propre.substr(debut, propre.find_last_not_of('.') - debut + 1);
+    if (propre.empty() || propre.find("..") != std::string::npos) return std::string(defaut);
+    return propre;
+}
+
+std::string chemin_fichier_etat(const EtatServeur& etat) {
+    if (!etat.fichier_etat.empty()) return etat.fichier_etat;
+    fs::path base;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg != nullptr && xdg[0] == '/') {
+        base = xdg;
+    } else if (home != nullptr && home[0] != '\0') {
+        base = fs::path(home) / ".local" / "share";
+    } else {
+        return {};
+    }
+    return (base / "VANTRO" / nettoyer_nom(etat.identifiant_paquet, "com.vantro.app") / "wifi_state.json")
+        .string();
+}
+
+namespace {
+
+bool meme_id(const json& enregistrement, const std::string& id) {
+    return enregistrement.is_object() && texte_de(enregistrement, "id") == id;
+}
+
+void revoquer_sessions_sans_compte_actif(EtatServeur& etat) {
+    for (auto& session : etat.sessions) {
+        const std::string compte_id = texte_de(session, "compte_id");
+        bool actif = false;
+        for (const auto& compte : etat.comptes) {
+            if (texte_de(compte, "id") == compte_id && est_vrai(compte, "actif")) actif = true;
+        }
+        if (!actif) session["revoquee"] = true;
+    }
+}
+
+// Sessions read from the state file; an older file holding tokens in clear is converted on the way.
+json session_restauree(json session) {
+    if (!session.contains("token_sha256") || !session["token_sha256"].is_string()) {
+        session["token_sha256"] = sha256_hex(texte_de(session, "token"));
+    }
+    session.erase("token");
+    return session;
+}
+
+}  // namespace
+
+void rejouer_mutation(json& tables, const json& mutation) {
+    const std::string table = texte_de(mutation, "table");
+    json& lignes = tables[table];
+    if (!lignes.is_array()) lignes = json::array();
+    const std::string type = texte_de(mutation, "type");
+    if (type == "upsert" && mutation.contains("record")) {
+        const json& record = mutation["record"];
+        const std::string id = texte_de(record, "id");
+        for (auto& ligne : lignes) {
+            if (meme_id(ligne, id)) {
+                ligne = record;
+                return;
+            }
+        }
+        lignes.push_back(record);
+    } else if (type == "delete") {
+        const std::string id = texte_de(mutation, "id");
+        json gardees = json::array();
+        for (auto& ligne : lignes) {
+            if (!meme_id(ligne, id)) gardees.push_back(std::move(ligne));
+        }
+        lignes = std::move(gardees);
+    }
+}
+
+bool operation_appliquee(const EtatServeur& etat, std::string_view op_uuid) {
+    for (const auto& op : etat.operations_appliquees) {
+        if (op == op_uuid) return true;
+    }
+    return false;
+}
+
+void noter_operation(EtatServeur& etat, std::string op_uuid) {
+    etat.operations_appliquees.push_back(std::move(op_uuid));
+    while (etat.operations_appliquees.size() > max_operations_appliquees)
+        etat.operations_appliquees.pop_front();
+}
+
+void appliquer_snapshot(EtatServeur& etat, const json& snapshot) {
+    if (!snapshot.is_object()) return;
+    const auto lire_texte = [&](const char* membre, std::string& cible) {
+        const auto it = snapshot.find(membre);
+        if (it != snapshot.end() && it->is_string()) cible = it->get<std::string>();
+    };
+    lire_texte("app_nom", etat.app_nom);
+    lire_texte("app_version", etat.app_version);
+    lire_texte("identifiant_paquet", etat.identifiant_paquet);
+    if (auto it = snapshot.find("structure"); it != snapshot.end() && it->is_object()) etat.structure = *it;
+    if (auto it = snapshot.find("comptes");
+        !etat.comptes_modifies && it != snapshot.end() && it->is_array()) {
+        etat.comptes = *it;
+        revoquer_sessions_sans_compte_actif(etat);
+    }
+    if (auto it = snapshot.find("invitations");
+        !etat.invitations_modifiees && it != snapshot.end() && it->is_array()) {
+        etat.invitations = *it;
+    }
+    if (auto it = snapshot.find("tables"); it != snapshot.end() && it->is_object()) {
+        // Only arrays of records are tables; anything else under a name is dropped.
+        etat.tables = json::object();
+        for (const auto& [nom, lignes] : it->items()) {
+            if (lignes.is_array()) etat.tables[nom] = lignes;
+        }
+        for (const auto& mutation : etat.mutations) rejouer_mutation(etat.tables, mutation);
+    }
+    if (auto it = snapshot.find("tombstones"); it != snapshot.end() && it->is_array()) etat.tombstones = *it;
+    ++etat.revision;
+}
+
+void restaurer_etat(EtatServeur& etat) {
+    const std::string chemin = chemin_fichier_etat(etat);
+    if (chemin.empty()) return;
+    std::ifstream fichier(chemin, std::ios::binary);
+    if (!fichier) return;
+    std::stringstream contenu;
+    contenu << fichier.rdbuf();
+    const json lu = json::parse(contenu.str(), nullptr, false);
+    if (!lu.is_object()) return;
+
+    const std::int64_t maintenant = maintenant_ms(etat);
+    json sessions = json::array();
+    if (auto it = lu.find("sessions"); it != lu.end() && it->is_array()) {
+        for (const auto& session : *it) {
+            if (!session.is_object() || est_vrai(session, "revoquee")) continue;
+            const auto expire = entier_non_negatif(session, "expire_le_ms");
+            if (expire && *expire > maintenant) sessions.push_back(session_restauree(session));
+        }
+    }
+    std::deque<std::string> operations;
+    if (auto it = lu.find("applied_op_uuids"); it != lu.end() && it->is_array()) {
+        for (const auto& op : *it) {
+            if (op.is_string()) operations.push_back(op.get<std::string>());
+        }
+    }
+    // Changes accepted before a stop and never pulled: put them back in front of the queue and on the tables.
+    json restaurees = json::array();
+    if (auto it = lu.find("mutations"); it != lu.end() && it->is_array()) {
+        for (const auto& mutation : *it) {
+            if (!mutation.is_object()) continue;
+            const std::string op = texte_de(mutation, "op_uuid");
+            bool deja = false;
+            for (const auto& presente : etat.mutations) deja = deja || texte_de(presente, "op_uuid") == op;
+            if (!deja) restaurees.push_back(mutation);
+        }
+    }
+    etat.sessions = std::move(sessions);
+    etat.operations_appliquees = std::move(operations);
+    while (etat.operations_appliquees.size() > max_operations_appliquees)
+        etat.operations_appliquees.pop_front();
+    if (auto it = lu.find("revision"); it != lu.end() && it->is_number_unsigned()) {
+        etat.revision = std::max<std::uint64_t>(etat.revision, it->get<std::uint64_t>());
+    }
+    for (const auto& mutation : restaurees) rejouer_mutation(etat.tables, mutation);
+    for (auto& mutation : etat.mutations) restaurees.push_back(std::move(mutation));
+    etat.mutations = std::move(restaurees);
+}
+
+void ecrire_fichier_etat(const EtatServeur& etat) {
+    const std::string chemin = chemin_fichier_etat(etat);
+    if (chemin.empty()) return;
+    json operations = json::array();
+    for (const auto& op : etat.operations_appliquees) operations.push_back(op);
+    const std::string contenu = compact(json{{"sessions", etat.sessions},
+                                             {"applied_op_uuids", std::move(operations)},
+                                             {"mutations", etat.mutations},
+                                             {"revision", etat.revision}});
+    std::error_code erreur;
+    const fs::path cible(chemin);
+    if (cible.has_parent_path()) {
+        fs::create_directories(cible.parent_path(), erreur);
+        if (erreur) return;
+    }
+    // Write beside the target then rename: a crash never leaves half a file, and mkstemp makes it 0600.
+    std::string modele = chemin + ".XXXXXX";
+    const int fd = mkstemp(modele.data());
+    if (fd < 0) return;
+    bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    std::size_t ecrit = 0;
+    while (ok && ecrit < contenu.size()) {
+        const ssize_t n = ::write(fd, contenu.data() + ecrit, contenu.size() - ecrit);
+        if (n <= 0)
+            ok = false;
+        else
+            ecrit += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(modele.c_str(), chemin.c_str()) != 0) ::unlink(modele.c_str());
+}
+
+bool session_vivante(const json& session, std::int64_t maintenant) {
+    if (est_vrai(session, "revoquee")) return false;
+    const auto expire = entier_non_negatif(session, "expire_le_ms");
+    if (!expire || *expire <= maintenant) return false;
+    std::int64_t inactivite = maintenant;
+    if (auto it = session.find("derniere_activite_ms"); it != session.end() && it->is_number_integer()) {
+        inactivite = std::max<std::int64_t>(0, maintenant - it->get<std::int64_t>());
+    }
+    return inactivite <= 300000;
+}
+
+json sessions_vivantes(const EtatServeur& etat) {
+    const std::int64_t maintenant = maintenant_ms(etat);
+    json vivantes = json::array();
+    for (const auto& session : etat.sessions) {
+        if (!session_vivante(session, maintenant)) continue;
+        // The main device names a session by this value (to revoke it); the token itself is never kept.
+        json copie = session;
+        copie["token"] = texte_de(session, "token_sha256");
+        copie.erase("token_sha256");
+        vivantes.push_back(std::move(copie));
+    }
+    return vivantes;
+}
+
+json statut(const EtatServeur& etat, bool actif) {
+    return json{
+        {"actif", actif},
+        {"ip", etat.ip_lan},
+        {"port", etat.port},
+        {"url_base", actif ? "http://" + etat.ip_lan + ":" + std::to_string(etat.port) : std::string()},
+        {"sessions", sessions_vivantes(etat)},
+        {"revision", etat.revision}};
+}
+
+json tirer_mutations(EtatServeur& etat) {
+    const bool changement = !etat.mutations.empty();
+    json pull{{"mutations", std::move(etat.mutations)},
+              {"comptes_maj", etat.comptes_modifies ? etat.comptes : json(nullptr)},
+              {"invitations_maj", etat.invitations_modifiees ? etat.invitations : json(nullptr)},
+              {"sessions", sessions_vivantes(etat)},
+              {"revision", etat.revision}};
+    etat.mutations = json::array();
+    etat.comptes_modifies = false;
+    etat.invitations_modifiees = false;
+    // The queue is kept in the state file: once delivered it must leave it too.
+    if (changement) ecrire_fichier_etat(etat);
+    return pull;
+}
+
+void revoquer_jeton(EtatServeur& etat, std::string_view jeton) {
+    if (!jeton.empty()) {
+        const std::string condensat = sha256_hex(jeton);
+        for (auto& session : etat.sessions) {
+            const std::string stocke = texte_de(session, "token_sha256");
+            // The main device may give the token or the value the status reported for the session.
+            if (egal_temps_constant(stocke, condensat) || egal_temps_constant(stocke, jeton)) {
+                session["revoquee"] = true;
+            }
+        }
+    }
+    ecrire_fichier_etat(etat);
+}
+
+}  // namespace vantro::lan

@@ -1,0 +1,65 @@
+// The HTTP/1.1 layer of the LAN server: one request per connection, read with hard limits, and the
+// response as a value so that handlers never touch a socket.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantro::lan {
+
+inline constexpr std::size_t taille_lecture = 4096;
+inline constexpr std::size_t taille_max_entetes = 65535;
+inline constexpr std::uint64_t taille_max_corps = 4194304;
+
+struct Requete {
+    std::string methode;  // upper-cased
+    std::string chemin;   // percent-decoded
+    std::string requete;  // raw text after the first "?"
+    std::string jeton;    // bearer token, empty when absent
+    std::uint64_t longueur_contenu = 0;
+    std::string corps;
+};
+
+struct ReponseHttp {
+    int statut = 200;
+    std::string type_contenu = "text/plain";
+    std::string corps;
+};
+
+// Reads at most `taille` bytes into `tampon`; answers the count, 0 at end of stream, negative on failure
+// or time-out.
+using LecteurOctets = std::function<long(char* tampon, std::size_t taille)>;
+
+// Reads one request. std::nullopt means: close without answering (stream ended, failed or timed out before
+// the header block ended, header block too large, request line incomplete).
+std::optional<Requete> lire_requete(const LecteurOctets& lire);
+
+// Parses a complete header block (request line included, up to and including the blank line).
+std::optional<Requete> analyser_entetes(std::string_view bloc);
+
+// "%XX" becomes that byte, "+" a space, any other "%" stays; invalid UTF-8 is replaced by U+FFFD.
+std::string decoder_pourcent(std::string_view texte);
+
+// Replaces every invalid UTF-8 sequence by U+FFFD.
+std::string utf8_valide(std::string_view octets);
+
+// Value of the first `cle=` piece of a query, percent-decoded; empty when absent.
+std::string parametre_requete(std::string_view requete, std::string_view cle);
+
+// Decimal number with an optional leading "+"; anything else, or more than 64 bits, gives 0. Capped at 4 MiB.
+std::uint64_t lire_longueur_contenu(std::string_view valeur);
+
+std::string_view raison_pour(int statut);
+
+// Status line, the fixed headers and the body.
+std::string serialiser_reponse(const ReponseHttp& reponse);
+
+ReponseHttp reponse_texte(int statut, std::string corps);
+ReponseHttp reponse_json_texte(int statut, std::string json_compact);
+
+}  // namespace vantro::lan

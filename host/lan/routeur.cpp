@@ -1,0 +1,142 @@
+#include "routeur.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "api.h"
+#include "ressources/ressources.h"
+#include "runtime.h"
+
+namespace vantro::lan {
+namespace {
+
+constexpr std::string_view marqueur = "<meta name=\"vantro-wifi-host\" content=\"1\" />";
+
+bool commence_par(std::string_view texte, std::string_view prefixe) {
+    return texte.substr(0, prefixe.size()) == prefixe;
+}
+
+ReponseHttp page_application(const std::string& dossier_dist) {
+    // The embedded page never changes while the process runs: mark it once.
+    static const std::optional<std::string> page_integree = []() -> std::optional<std::string> {
+        const auto* ressource = trouver_ressource("/index.html");
+        if (ressource == nullptr) return std::nullopt;
+        auto contenu = decompresser(*ressource);
+        if (!contenu) return std::nullopt;
+        return marquer_page(utf8_valide(*contenu));
+    }();
+    if (page_integree) return {200, "text/html; charset=utf-8", *page_integree};
+    const auto fichier = lire_fichier("index.html", dossier_dist);
+    if (!fichier) return reponse_texte(404, "index.html introuvable");
+    return {200, "text/html; charset=utf-8", marquer_page(utf8_valide(fichier->contenu))};
+}
+
+ReponseHttp statique(const Requete& requete, const std::string& dossier_dist) {
+    const std::string& chemin = requete.chemin;
+    if (chemin == "/" || chemin == "/rejoindre-equipe" || commence_par(chemin, "/rejoindre-equipe/")) {
+        return page_application(dossier_dist);
+    }
+    const auto barre = chemin.rfind('/');
+    const std::string_view segment =
+        barre == std::string::npos ? std::string_view(chemin) : std::string_view(chemin).substr(barre + 1);
+    if (segment.find('.') == std::string_view::npos) return page_application(dossier_dist);
+
+    const std::string nom = chemin.substr(std::min(chemin.find_first_not_of('/'), chemin.size()));
+    // A NUL byte would cut the name at the system call: refuse it like "..".
+    if (nom.find("..") != std::string::npos || nom.find('\0') != std::string::npos) {
+        return reponse_texte(404, "Not Found");
+    }
+    auto fichier = lire_fichier(nom, dossier_dist);
+    if (!fichier) return reponse_texte(404, "Not Found");
+    return {200, std::move(fichier->type), std::move(fichier->contenu)};
+}
+
+template <typename Gestionnaire>
+ReponseHttp sous_verrou(WifiRuntime& runtime, Gestionnaire gestionnaire) {
+    std::lock_guard verrou(runtime.verrou);
+    return gestionnaire(runtime.etat);
+}
+
+}  // namespace
+
+std::string type_contenu(const std::string& nom) {
+    if (nom.size() < 3) return "application/octet-stream";
+    const auto point = nom.rfind('.');
+    if (point == std::string::npos) return "application/octet-stream";
+    std::string ext = nom.substr(point + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext == "html") return "text/html; charset=utf-8";
+    if (ext == "js" || ext == "mjs") return "application/javascript; charset=utf-8";
+    if (ext == "css") return "text/css; charset=utf-8";
+    if (ext == "svg") return "image/svg+xml";
+    if (ext == "png") return "image/png";
+    if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
+    if (ext == "json") return "application/json; charset=utf-8";
+    if (ext == "woff2") return "font/woff2";
+    if (ext == "ico") return "image/x-icon";
+    return "application/octet-stream";
+}
+
+std::string marquer_page(const std::string& page) {
+    constexpr std::string_view fin_tete = "</head>";
+    if (page.find(fin_tete) == std::string::npos) return std::string(marqueur) + page;
+    std::string resultat;
+    resultat.reserve(page.size() + marqueur.size());
+    std::size_t debut = 0;
+    for (auto pos = page.find(fin_tete); pos != std::string::npos; pos = page.find(fin_tete, debut)) {
+        resultat.append(page, debut, pos - debut);
+        resultat += marqueur;
+        resultat += fin_tete;
+        debut = pos + fin_tete.size();
+    }
+    resultat.append(page, debut);
+    return resultat;
+}
+
+std::optional<Fichier> lire_fichier(const std::string& nom, const std::string& dossier_dist) {
+    if (const auto* ressource = trouver_ressource("/" + nom)) {
+        if (auto contenu = decompresser(*ressource))
+            return Fichier{std::move(*contenu), std::string(ressource->type_mime)};
+    }
+    namespace fs = std::filesystem;
+    const fs::path chemin = fs::path(dossier_dist) / nom;
+    std::error_code erreur;
+    if (!fs::is_regular_file(chemin, erreur)) return std::nullopt;
+    std::ifstream flux(chemin, std::ios::binary);
+    if (!flux) return std::nullopt;
+    std::ostringstream contenu;
+    contenu << flux.rdbuf();
+    return Fichier{contenu.str(), type_contenu(nom)};
+}
+
+ReponseHttp router(WifiRuntime& runtime, const Requete& requete) {
+    const std::string& m = requete.methode;
+    const std::string& p = requete.chemin;
+    if (m == "OPTIONS") return {204, "text/plain", ""};
+    if (m == "GET" && p == "/api/wifi/info") return sous_verrou(runtime, [](auto& e) { return api_info(e); });
+    if (m == "GET" && p == "/api/wifi/salt") {
+        return sous_verrou(runtime, [&](auto& e) { return api_salt(e, requete.requete); });
+    }
+    if (m == "POST" && p == "/api/wifi/rejoindre") {
+        return sous_verrou(runtime, [&](auto& e) { return api_rejoindre(e, requete.corps); });
+    }
+    if (m == "POST" && p == "/api/wifi/login") {
+        return sous_verrou(runtime, [&](auto& e) { return api_login(e, requete.corps); });
+    }
+    if (m == "GET" && p == "/api/wifi/snapshot") {
+        return sous_verrou(runtime, [&](auto& e) { return api_snapshot(e, requete.jeton); });
+    }
+    if (m == "POST" && p == "/api/wifi/mutate") {
+        return sous_verrou(runtime, [&](auto& e) { return api_mutate(e, requete.jeton, requete.corps); });
+    }
+    if (m == "POST" && p == "/api/wifi/logout") {
+        return sous_verrou(runtime, [&](auto& e) { return api_logout(e, requete.jeton); });
+    }
+    if (m == "GET" || m == "HEAD") return statique(requete, runtime.options.dossier_dist);
+    return reponse_texte(405, "Method Not Allowed");
+}
+
+}  // namespace vantro::lan

@@ -1,0 +1,50 @@
+// The shared object through which the commands, the accept thread and the connection threads meet.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "etat.h"
+#include "options.h"
+
+namespace vantro::lan {
+
+inline constexpr int max_connexions = 64;
+
+struct WifiRuntime {
+    explicit WifiRuntime(OptionsRuntime o = options_depuis_environnement()) : options(std::move(o)) {
+        etat.fichier_etat = options.fichier_etat;
+    }
+
+    std::atomic<bool> actif{false};
+    std::mutex verrou;  // guards `etat`
+    EtatServeur etat;
+    OptionsRuntime options;
+
+    std::mutex verrou_demarrage;  // start and stop, never taken by a connection
+    std::thread accepteur;
+    std::atomic<int> connexions{0};
+
+    // The last reference may be dropped on the accept thread itself, which then cannot be joined.
+    ~WifiRuntime() {
+        actif.store(false);
+        if (accepteur.joinable()) accepteur.detach();
+    }
+};
+
+// Answers the status text or an error text (first = success).
+struct ResultatDemarrage {
+    bool ok;
+    std::string texte;
+};
+ResultatDemarrage demarrer_serveur(const std::shared_ptr<WifiRuntime>& runtime, int port,
+                                   const std::string& snapshot_json);
+// Clears the running flag and waits for the accept thread (one polling pause at most).
+void arreter_serveur(WifiRuntime& runtime);
+
+// First non-loopback, non-link-local IPv4 address that a route would use; "127.0.0.1" when none.
+std::string decouvrir_ip_lan();
+
+}  // namespace vantro::lan

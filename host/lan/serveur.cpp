@@ -1,0 +1,219 @@
+// Sockets and threads of the LAN server: start, accept loop, one short-lived thread per connection.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+#include "http.h"
+#include "routeur.h"
+#include "runtime.h"
+
+namespace vantro::lan {
+namespace {
+
+using horloge = std::chrono::steady_clock;
+
+// A request must be whole within this time, however slowly its bytes arrive, so that slow clients cannot
+// keep every connection slot busy.
+constexpr auto duree_max_requete = std::chrono::seconds(30);
+constexpr int delai_lecture_ms = 5000;
+
+std::string message_systeme(int code) { return std::generic_category().message(code); }
+
+void ecrire_tout(int fd, const std::string& octets) {
+    std::size_t envoye = 0;
+    while (envoye < octets.size()) {
+        const ssize_t n = ::send(fd, octets.data() + envoye, octets.size() - envoye, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // write errors are ignored: the socket is closed anyway
+        envoye += static_cast<std::size_t>(n);
+    }
+}
+
+void fermer_proprement(int fd) {
+    // Unread bytes at close() would reset the connection and could destroy the answer in flight.
+    ::shutdown(fd, SHUT_WR);
+    char poubelle[4096];
+    for (int i = 0; i < 16 && ::recv(fd, poubelle, sizeof poubelle, MSG_DONTWAIT) > 0; ++i) {
+    }
+    ::close(fd);
+}
+
+void servir_connexion(std::shared_ptr<WifiRuntime> runtime, int fd) {
+    timeval delai{delai_lecture_ms / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &delai, sizeof delai);
+    const auto limite = horloge::now() + duree_max_requete;
+    const LecteurOctets lire = [fd, limite](char* tampon, std::size_t taille) -> long {
+        while (true) {
+            const auto reste =
+                std::chrono::duration_cast<std::chrono::milliseconds>(limite - horloge::now()).count();
+            if (reste <= 0) return -1;
+            pollfd attente{fd, POLLIN, 0};
+            const int pret =
+                ::poll(&attente, 1, static_cast<int>(std::min<long long>(reste, delai_lecture_ms)));
+            if (pret < 0 && errno == EINTR) continue;
+            if (pret <= 0) return -1;
+            const ssize_t n = ::recv(fd, tampon, taille, 0);
+            if (n < 0 && errno == EINTR) continue;
+            return static_cast<long>(n);
+        }
+    };
+    try {
+        if (auto requete = lire_requete(lire)) {
+            // The answer is complete (and any state lock released) before a byte goes to the client.
+            const std::string octets = serialiser_reponse(router(*runtime, *requete));
+            ecrire_tout(fd, octets);
+        }
+    } catch (...) {
+        // Nothing a client sends may end the process; the connection is simply dropped.
+    }
+    fermer_proprement(fd);
+    runtime->connexions.fetch_sub(1);
+}
+
+void boucle_acceptation(std::shared_ptr<WifiRuntime> runtime, int ecoute) {
+    while (runtime->actif.load()) {
+        pollfd attente{ecoute, POLLIN, 0};
+        const int pret = ::poll(&attente, 1, 30);
+        if (pret == 0 || (pret < 0 && errno == EINTR)) continue;
+        const int fd = pret > 0 ? ::accept4(ecoute, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+        if (fd < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            }
+            continue;
+        }
+        if (runtime->connexions.fetch_add(1) >= max_connexions) {
+            runtime->connexions.fetch_sub(1);
+            ::close(fd);
+            continue;
+        }
+        try {
+            std::thread(servir_connexion, runtime, fd).detach();
+        } catch (const std::system_error&) {
+            runtime->connexions.fetch_sub(1);
+            ::close(fd);
+        }
+    }
+    ::close(ecoute);
+}
+
+int ouvrir_ecoute(const in_addr& adresse, std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const int un = 1;
+    // Lets a restarted server take its port back while old connections linger in TIME_WAIT; two live
+    // listeners on one port stay impossible on Linux.
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &un, sizeof un);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr = adresse;
+    sa.sin_port = htons(port);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 128) != 0) {
+        const int code = errno;
+        ::close(fd);
+        errno = code;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::string decouvrir_ip_lan() {
+    static constexpr const char* cibles[] = {"192.168.1.1", "192.168.0.1", "192.168.137.1", "192.168.43.1",
+                                             "10.0.0.1",    "172.16.0.1",  "8.8.8.8"};
+    for (const char* cible : cibles) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) continue;
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        sockaddr_in distant{};
+        distant.sin_family = AF_INET;
+        distant.sin_port = htons(80);
+        ::inet_pton(AF_INET, cible, &distant.sin_addr);
+        socklen_t taille = sizeof local;
+        // A UDP connect only picks a route: no packet leaves the machine.
+        const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                        ::connect(fd, reinterpret_cast<sockaddr*>(&distant), sizeof distant) == 0 &&
+                        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &taille) == 0;
+        ::close(fd);
+        if (!ok || local.sin_family != AF_INET) continue;
+        const std::uint32_t ip = ntohl(local.sin_addr.s_addr);
+        if ((ip >> 24) == 127 || ip == 0 || (ip >> 16) == ((169u << 8) | 254u)) continue;
+        char texte[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &local.sin_addr, texte, sizeof texte);
+        return texte;
+    }
+    return "127.0.0.1";
+}
+
+ResultatDemarrage demarrer_serveur(const std::shared_ptr<WifiRuntime>& runtime, int port,
+                                   const std::string& snapshot_json) {
+    std::lock_guard demarrage(runtime->verrou_demarrage);
+    const json snapshot = json::parse(snapshot_json, nullptr, false);
+    if (!snapshot.is_discarded()) {
+        std::lock_guard verrou(runtime->verrou);
+        appliquer_snapshot(runtime->etat, snapshot);
+        restaurer_etat(runtime->etat);
+    }
+    if (runtime->actif.load()) {
+        std::lock_guard verrou(runtime->verrou);
+        return {true, compact(statut(runtime->etat, true))};
+    }
+    if (runtime->accepteur.joinable()) runtime->accepteur.join();
+
+    in_addr adresse{};
+    if (::inet_pton(AF_INET, runtime->options.adresse_ecoute.c_str(), &adresse) != 1) {
+        return {false, "Impossible d'ouvrir le port Wi-Fi local : adresse d'écoute invalide (" +
+                           runtime->options.adresse_ecoute + ")"};
+    }
+    const int premier = port == 0 ? 47820 : port;
+    int ecoute = -1;
+    for (int essai = premier; essai < std::min(premier + 10, 65535) && ecoute < 0; ++essai) {
+        ecoute = ouvrir_ecoute(adresse, static_cast<std::uint16_t>(essai));
+    }
+    if (ecoute < 0) ecoute = ouvrir_ecoute(adresse, 0);
+    if (ecoute < 0) return {false, "Impossible d'ouvrir le port Wi-Fi local : " + message_systeme(errno)};
+
+    sockaddr_in lie{};
+    socklen_t taille = sizeof lie;
+    if (::getsockname(ecoute, reinterpret_cast<sockaddr*>(&lie), &taille) != 0) {
+        const int code = errno;
+        ::close(ecoute);
+        return {false, "Adresse locale indisponible : " + message_systeme(code)};
+    }
+    const int drapeaux = ::fcntl(ecoute, F_GETFL, 0);
+    if (drapeaux < 0 || ::fcntl(ecoute, F_SETFL, drapeaux | O_NONBLOCK) != 0) {
+        const int code = errno;
+        ::close(ecoute);
+        return {false, "Configuration socket impossible : " + message_systeme(code)};
+    }
+    const std::string ip = runtime->options.ip_lan.empty() ? decouvrir_ip_lan() : runtime->options.ip_lan;
+    {
+        std::lock_guard verrou(runtime->verrou);
+        runtime->etat.ip_lan = ip;
+        runtime->etat.port = ntohs(lie.sin_port);
+    }
+    runtime->actif.store(true);
+    runtime->accepteur = std::thread(boucle_acceptation, runtime, ecoute);
+    std::lock_guard verrou(runtime->verrou);
+    return {true, compact(statut(runtime->etat, true))};
+}
+
+void arreter_serveur(WifiRuntime& runtime) {
+    std::lock_guard demarrage(runtime.verrou_demarrage);
+    runtime.actif.store(false);
+    if (runtime.accepteur.joinable() && runtime.accepteur.get_id() != std::this_thread::get_id()) {
+        runtime.accepteur.join();
+    }
+}
+
+}  // namespace vantro::lan
