@@ -1,0 +1,43 @@
+// Protection of data: owner account and lock, encrypted backup, settings and organisation profile, journal.
+export { selAleatoire, empreinteSecret, filtrerPin, estPinValide, ITERATIONS_EMPREINTE } from "./crypto";
+export {
+  CLE_SESSION,
+  RAISON_DEMARRAGE,
+  RAISON_MANUELLE,
+  RAISON_INACTIVITE,
+  RAISON_ARRIERE_PLAN,
+  lireMarqueurSession,
+  ecrireMarqueurSession,
+  effacerMarqueurSession,
+  etatDemarrage,
+  type EtatDemarrage,
+} from "./session";
+export {
+  DELAI_VERROU_MS,
+  PERIODE_CONTROLE_MS,
+  creerControleurVerrou,
+  useVerrouSession,
+  type ControleurVerrou,
+} from "./verrou";
+export { CLE_BROUILLON, lireBrouillon, ecrireBrouillon, effacerBrouillon } from "./brouillon";
+export {
+  STRUCTURE_DEFAUT,
+  MESSAGE_STRUCTURE_ENREGISTREE,
+  lireStructure,
+  enregistrerStructure,
+  fusionnerStructure,
+  appliquerPays,
+  type Structure,
+} from "./structure";
+export { creerCompteProprietaire } from "./compteProprietaire";
+export {
+  deriverCleSauvegarde,
+  chiffrerSauvegarde,
+  dechiffrerSauvegarde,
+  serialiserEnveloppe,
+  nomFichierSauvegarde,
+  type EnveloppeSauvegarde,
+} from "./enveloppe";
+export { AssistantPremierDemarrage } from "./AssistantPremierDemarrage";
+export { EcranPin } from "./EcranPin";
+export { NOM_APPLICATION, EnTeteMarque } from "./EnTeteMarque";
