@@ -73,3 +73,16 @@ export {
   nomFichierApercu,
 } from "./messages";
 export { resumeFichePourWhatsApp, recapitulatifFiche } from "./resume";
+export {
+  MESSAGES_CSV,
+  celluleCsv,
+  contenuCsv,
+  nomFichierCsv,
+  exporterCsv,
+  lireLigneCsv,
+  decouperLignesCsv,
+  fichesDepuisCsv,
+  importerCsv,
+  type OptionsImport,
+  type ResultatImport,
+} from "./csv";

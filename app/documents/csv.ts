@@ -1,0 +1,176 @@
+// CSV export and import of a module's records: UTF-8 with BOM, ";" separator, CR LF, RFC 4180 quoting.
+// Text cells that a spreadsheet would run as a formula are written behind one apostrophe; the import
+// removes it again, so an export re-imports exactly.
+import { dateDuJour, enregistrerFiche, type DefinitionModule, type ValeursFiche } from "../core";
+import { enregistrerFichier, texteVersBase64, type Resultat } from "./partage";
+
+const DEBUT_FORMULE = /^'*[=+\-@\t\r]/;
+const APOSTROPHE_AJOUTEE = /^'+[=+\-@\t\r]/;
+const TYPES_NOMBRE = new Set(["entier", "decimal", "montant"]);
+
+export const MESSAGES_CSV = {
+  lecteur: "Rôle Lecteur : import CSV refusé.",
+  vide: "Le fichier CSV ne contient aucune donnée à importer.",
+  illisible: "Impossible de lire ce fichier CSV. Vérifiez l'encodage UTF-8 et les colonnes.",
+};
+
+function texteCellule(valeur: unknown): string {
+  if (valeur === undefined || valeur === null) return "";
+  if (typeof valeur === "number") return Number.isFinite(valeur) ? String(valeur) : "";
+  const texte = String(valeur);
+  return DEBUT_FORMULE.test(texte) ? `'${texte}` : texte;
+}
+
+/** The cell as written: quoted when it holds ";", a double quote or a line end, bare otherwise. */
+export function celluleCsv(valeur: unknown): string {
+  const texte = texteCellule(valeur);
+  return /[;"\r\n]/.test(texte) ? `"${texte.replace(/"/g, '""')}"` : texte;
+}
+
+export function nomFichierCsv(moduleId: string, date: string = dateDuJour()): string {
+  return `${moduleId}-${date.replace(/\//g, "-")}.csv`;
+}
+
+export function contenuCsv(module: DefinitionModule, fiches: readonly ValeursFiche[]): string {
+  const lignes = [
+    module.champs.map((c) => celluleCsv(c.libelle)).join(";"),
+    ...fiches.map((f) => module.champs.map((c) => celluleCsv(f[c.cle])).join(";")),
+  ];
+  return `\uFEFF${lignes.join("\r\n")}`;
+}
+
+/** Writes the records shown in the list; nothing at all for an empty list (the button is disabled then). */
+export async function exporterCsv(
+  module: DefinitionModule,
+  fiches: readonly ValeursFiche[],
+): Promise<Resultat | undefined> {
+  if (fiches.length === 0) return undefined;
+  const base64 = texteVersBase64(contenuCsv(module, fiches));
+  const r = await enregistrerFichier(nomFichierCsv(module.id), "text/csv;charset=utf-8", base64, false);
+  if (!r.ok) return { ok: false, message: r.message };
+  return { ok: true, message: `${fiches.length} ligne(s) CSV exportée(s). ${r.message}` };
+}
+
+/** Cells of one line: quotes may open anywhere in a cell, doubled quotes inside them stand for one. */
+export function lireLigneCsv(ligne: string, separateur: string): string[] {
+  const cellules: string[] = [];
+  let cellule = "";
+  let guillemets = false;
+  for (let i = 0; i < ligne.length; i++) {
+    const c = ligne[i];
+    if (guillemets) {
+      if (c === '"' && ligne[i + 1] === '"') {
+        cellule += '"';
+        i++;
+      } else if (c === '"') guillemets = false;
+      else cellule += c;
+    } else if (c === '"') guillemets = true;
+    else if (c === separateur) {
+      cellules.push(cellule.trim());
+      cellule = "";
+    } else cellule += c;
+  }
+  cellules.push(cellule.trim());
+  return cellules;
+}
+
+/** Splits at LF or CR LF, except inside quotes, so a value holding a line end comes back whole. */
+export function decouperLignesCsv(texte: string): string[] {
+  const lignes: string[] = [];
+  let debut = 0;
+  let guillemets = false;
+  for (let i = 0; i < texte.length; i++) {
+    const c = texte[i];
+    if (c === '"') guillemets = !guillemets;
+    else if (c === "\n" && !guillemets) {
+      lignes.push(texte.slice(debut, i > debut && texte[i - 1] === "\r" ? i - 1 : i));
+      debut = i + 1;
+    }
+  }
+  lignes.push(texte.slice(debut));
+  return lignes;
+}
+
+const sansApostrophe = (cellule: string) => (APOSTROPHE_AJOUTEE.test(cellule) ? cellule.slice(1) : cellule);
+
+export function lireNombreCsv(cellule: string): number {
+  const n = Number(cellule.replace(/\s+/g, "").replace(",", "."));
+  return cellule.trim() !== "" && Number.isFinite(n) ? n : 0;
+}
+
+export interface OptionsImport {
+  peutEcrire: boolean;
+  /** Identifier written in the journal on the main device. */
+  utilisateur?: string;
+  /** The module's save path; the default is the main device's record store. Answers false when refused. */
+  enregistrer?: (valeurs: ValeursFiche) => Promise<boolean | unknown>;
+}
+
+export interface ResultatImport extends Resultat {
+  importees: number;
+}
+
+/** Builds the records of a CSV text, in file order; throws on a file that matches no field of the module. */
+export function fichesDepuisCsv(module: DefinitionModule, texte: string): ValeursFiche[] | undefined {
+  const lignes = decouperLignesCsv(texte.replace(/^\uFEFF/, "")).filter((l) => l.trim() !== "");
+  if (lignes.length < 2) return undefined;
+  const separateur = lignes[0].includes(";") ? ";" : ",";
+  const champs = lireLigneCsv(lignes[0], separateur).map((entete) => {
+    const e = entete.toLowerCase();
+    return module.champs.find((c) => c.cle.toLowerCase() === e || c.libelle.toLowerCase() === e);
+  });
+  // A file none of whose columns is a field of this module is the wrong file, not records to create.
+  if (!champs.some(Boolean)) throw new Error("aucune colonne reconnue");
+  return lignes.slice(1).map((ligne) => {
+    const cellules = lireLigneCsv(ligne, separateur);
+    const valeurs: ValeursFiche = { est_exemple: false };
+    champs.forEach((champ, j) => {
+      if (!champ || j >= cellules.length) return;
+      const cellule = sansApostrophe(cellules[j]);
+      valeurs[champ.cle] = TYPES_NOMBRE.has(champ.type) ? lireNombreCsv(cellule) : cellule;
+    });
+    for (const champ of module.champs) {
+      if (champ.type === "calcule" && champ.calcule) valeurs[champ.cle] = champ.calcule(valeurs);
+      else if (champ.auto && (valeurs[champ.cle] === undefined || valeurs[champ.cle] === "")) {
+        valeurs[champ.cle] = champ.auto();
+      }
+    }
+    return valeurs;
+  });
+}
+
+async function lireTexte(fichier: Blob): Promise<string> {
+  return new TextDecoder("utf-8").decode(await fichier.arrayBuffer());
+}
+
+/**
+ * Creates one record per data line. A refused save is skipped; the count says how many were created, even
+ * when an error stops the import part-way.
+ */
+export async function importerCsv(
+  module: DefinitionModule,
+  fichier: Blob,
+  options: OptionsImport,
+): Promise<ResultatImport> {
+  if (!options.peutEcrire) return { ok: false, importees: 0, message: MESSAGES_CSV.lecteur };
+  const enregistrer =
+    options.enregistrer ??
+    ((valeurs: ValeursFiche) =>
+      enregistrerFiche(module.table, valeurs, options.utilisateur ?? "proprietaire"));
+  let importees = 0;
+  try {
+    const fiches = fichesDepuisCsv(module, await lireTexte(fichier));
+    if (!fiches) return { ok: false, importees: 0, message: MESSAGES_CSV.vide };
+    for (const valeurs of fiches) {
+      try {
+        if ((await enregistrer(valeurs)) !== false) importees++;
+      } catch {
+        // a refused save skips its line
+      }
+    }
+  } catch {
+    const deja = importees ? ` ${importees} ligne(s) importée(s) avant l'erreur.` : "";
+    return { ok: false, importees, message: `${MESSAGES_CSV.illisible}${deja}` };
+  }
+  return { ok: true, importees, message: `${importees} ligne(s) importée(s) depuis le fichier CSV.` };
+}
