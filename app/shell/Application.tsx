@@ -1,6 +1,7 @@
 // Top-level screen: start-up, then the wizard, the PIN screen or the working frame, in that precedence.
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
-import { catalogue, genererExemples } from "../core";
+import { catalogue, genererExemples, moduleParId } from "../core";
+import { EcranModule } from "../modules";
 import { AssistantPremierDemarrage } from "../protection/AssistantPremierDemarrage";
 import { EcranPin } from "../protection/EcranPin";
 import { etatDemarrage, RAISON_MANUELLE } from "../protection/session";
@@ -10,7 +11,7 @@ import type { Compte } from "../team/comptes";
 import { permissionsDuRole } from "../team/roles";
 import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "./affichage";
 import { Cadre } from "./Cadre";
-import { EVENEMENT_RETOUR_CALENDRIER, type CleEcran } from "./contrats";
+import { EVENEMENT_RETOUR_CALENDRIER, type CleEcran, type SousVueModule } from "./contrats";
 import { estDispositionTelephone, useFenetre, useMarqueClavier } from "./disposition";
 import {
   chargerComptes,
@@ -38,7 +39,7 @@ import { appliquerTheme, lireTheme, type Theme } from "./theme";
 import "./cadre.css";
 
 /** Screens that exist in this build: the others get no menu entries and no route. */
-const ECRANS_DISPONIBLES: ReadonlySet<CleEcran> = new Set<CleEcran>(["accueil"]);
+const ECRANS_DISPONIBLES: ReadonlySet<CleEcran> = new Set<CleEcran>(["accueil", "module"]);
 
 function defilerEnHaut() {
   try {
@@ -189,6 +190,21 @@ export function Application() {
     entrer(c);
   }
 
+  // Stable callbacks: the module screen reports through effects that depend on them.
+  const surDirty = useCallback(
+    (sale: boolean) => setNav((e) => (e.formulaireSale === sale ? e : { ...e, formulaireSale: sale })),
+    [],
+  );
+  const surVue = useCallback(
+    (vue: SousVueModule) => setNav((e) => (e.sousVue === vue ? e : { ...e, sousVue: vue })),
+    [],
+  );
+  const surDonnees = useCallback(() => void recompter(), [recompter]);
+  const surEntrainer = useCallback((moduleId: string) => {
+    setNav((e) => ({ ...e, moduleId }));
+    setModeFormation(true);
+  }, []);
+
   async function chargerExemples() {
     if (!compte) return;
     await genererExemples(compte.identifiant);
@@ -229,6 +245,25 @@ export function Application() {
         largeur={fenetre.largeur}
         onOuvrirModule={(id) => aller({ type: "module", moduleId: id })}
         onChargerExemples={chargerExemples}
+      />
+    );
+  }
+
+  if (nav.ecran === "module") {
+    ecran = (
+      <EcranModule
+        key={nav.moduleId}
+        config={moduleParId(nav.moduleId)}
+        utilisateur={compte.identifiant}
+        role={compte.role}
+        devise={structure.devise}
+        structure={structure}
+        modeFormation={modeFormation}
+        onDonneesModifiees={surDonnees}
+        onDirtyChange={surDirty}
+        onVueChange={surVue}
+        onEntrainerFormulaire={surEntrainer}
+        refRetour={refRetour}
       />
     );
   }

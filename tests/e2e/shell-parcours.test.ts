@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
+import type { Browser } from "playwright-core";
+import { creerCompte, TITRE_TABLEAU } from "./shell-outils";
 import {
   demarrerServeurDist,
   nouveauContexte,
@@ -16,14 +17,6 @@ const MODULES = [
   "Taxes, impôts fonciers et assurances",
   "Trésorerie et rentabilité immobilière",
 ];
-
-/** First run: the wizard's first step only, then the dashboard. */
-async function creerCompte(page: Page): Promise<void> {
-  await page.getByLabel("Identifiant du Propriétaire *").fill("proprio");
-  await page.getByLabel("Code PIN personnel (6 chiffres) *").fill("123456");
-  await page.getByRole("button", { name: "Créer le compte et démarrer" }).click();
-  await page.getByRole("heading", { name: "Tableau de bord — Mon Entreprise" }).waitFor();
-}
 
 describe.each<Taille>(["bureau", "telephone"])("cadre de travail (%s)", (taille) => {
   let serveur: ServeurDist;
@@ -68,7 +61,7 @@ describe.each<Taille>(["bureau", "telephone"])("cadre de travail (%s)", (taille)
 
     // A reload keeps the session (no PIN) and the theme.
     await page.reload();
-    await page.getByRole("heading", { name: "Tableau de bord — Mon Entreprise" }).waitFor();
+    await page.getByRole("heading", { name: TITRE_TABLEAU }).waitFor();
     await expect(page.locator("html").getAttribute("data-theme")).resolves.toBe("sombre");
     await expect.poll(() => acces.locator(".badge").allTextContents()).toEqual(["3", "3", "3", "3", "3"]);
     await expect(charger.count()).resolves.toBe(0);

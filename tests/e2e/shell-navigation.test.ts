@@ -1,0 +1,75 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Browser } from "playwright-core";
+import { creerCompte, TITRE_TABLEAU } from "./shell-outils";
+import {
+  demarrerServeurDist,
+  nouveauContexte,
+  ouvrirApplication,
+  ouvrirNavigateur,
+  type ServeurDist,
+} from "./outils";
+
+describe("navigation dans le cadre", () => {
+  let serveur: ServeurDist;
+  let navigateur: Browser;
+  beforeAll(async () => {
+    serveur = await demarrerServeurDist();
+    navigateur = await ouvrirNavigateur();
+  });
+  afterAll(async () => {
+    await navigateur?.close();
+    await serveur?.arreter();
+  });
+
+  it("à 800 px : barre latérale étroite, bouton Retour de l'en-tête hors du tableau de bord", async () => {
+    const contexte = await navigateur.newContext({ viewport: { width: 800, height: 800 }, locale: "fr-FR" });
+    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
+    await creerCompte(page);
+    const laterale = page.getByRole("navigation", { name: "Navigation principale" });
+    await expect(laterale.evaluate((el) => el.getBoundingClientRect().width)).resolves.toBe(80);
+    const retour = page.getByRole("banner").getByRole("button", { name: "Retour" });
+    await expect(retour.count()).resolves.toBe(0);
+
+    await laterale.getByRole("button", { name: "Locations" }).click();
+    await laterale.getByRole("button", { name: "Travaux" }).click();
+    await expect(
+      laterale.getByRole("button", { name: "Travaux" }).getAttribute("aria-current"),
+    ).resolves.toBe("page");
+
+    await retour.click();
+    await expect(
+      laterale.getByRole("button", { name: "Locations" }).getAttribute("aria-current"),
+    ).resolves.toBe("page");
+    await retour.click();
+    await page.getByRole("heading", { name: TITRE_TABLEAU }).waitFor();
+    await expect(retour.count()).resolves.toBe(0);
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
+
+  it("un formulaire modifié retient la navigation derrière le dialogue", async () => {
+    const contexte = await nouveauContexte(navigateur, "bureau");
+    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
+    await creerCompte(page);
+    const laterale = page.getByRole("navigation", { name: "Navigation principale" });
+    await laterale.getByRole("button", { name: "Biens, lots et titres fonciers" }).click();
+    await page.getByRole("button", { name: "Ajouter Bien immobilier" }).click();
+    const champ = page.locator("main form input[type=text]").nth(1);
+    await champ.fill("Villa du test");
+
+    const dialogue = page.getByRole("dialog", { name: "Modifications non enregistrées" });
+    await laterale.getByRole("button", { name: "Locations, baux et loyers" }).click();
+    await dialogue.waitFor();
+    await dialogue.getByRole("button", { name: "Continuer la saisie" }).click();
+    await expect(dialogue.count()).resolves.toBe(0);
+    await expect(champ.inputValue()).resolves.toBe("Villa du test");
+
+    await laterale.getByRole("button", { name: "Locations, baux et loyers" }).click();
+    await dialogue.getByRole("button", { name: "Quitter sans enregistrer" }).click();
+    await expect(
+      laterale.getByRole("button", { name: "Locations, baux et loyers" }).getAttribute("aria-current"),
+    ).resolves.toBe("page");
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
+});
