@@ -1,0 +1,705 @@
+// The one screen that serves every module: list, record form and record sheet.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import {
+  appliquerCalculs,
+  formaterMontant,
+  lireFiches,
+  moduleParTable,
+  supprimerFiches,
+  type DefinitionModule,
+  type Fiche,
+} from "../core";
+import type { ProprietesEcranModule, StructureHebergee } from "../shell/contrats";
+import { estDispositionTelephone, useFenetre } from "../shell/disposition";
+import { BarreMessage, Dialogue, Icone, type TypeMessage } from "../shell/ui";
+import { permissionsDuRole } from "../team/roles";
+import { ouvrirWhatsApp, recapitulatifFiche } from "../documents";
+import { FicheDetail } from "./FicheDetail";
+import { FormulaireFiche } from "./FormulaireFiche";
+import { DialogueCreationRapide, type CreationRapide } from "./DialogueCreationRapide";
+import { Panneau } from "./Panneau";
+import { TableModule } from "./TableModule";
+import {
+  changerValeur,
+  champsVisibles,
+  cleAffichage,
+  ecrireBrouillon,
+  supprimerBrouillon,
+  validerValeurs,
+  valeursEdition,
+  valeursInitiales,
+  valeursNouvelle,
+  type Erreurs,
+  type Valeurs,
+} from "./formulaire";
+import { champStatut, entreeIndicateurs, listeVisible, ordreDeChargement, TOUS, type Sens } from "./liste";
+import { ecrireMemoireVue, lireMemoireVue } from "./memoireVue";
+import { cheminEnregistrement } from "./enregistrement";
+import "./modules.css";
+
+export type ProprietesModule = ProprietesEcranModule<DefinitionModule, StructureHebergee>;
+type SousVue = "liste" | "formulaire" | "fiche";
+interface Message {
+  texte: string;
+  type: TypeMessage;
+}
+interface DemandeSuppression {
+  ids: string[];
+  libelle: string;
+}
+
+/** The scrolling box that holds the list: the nearest scrollable ancestor, else the page. */
+function defileur(el: HTMLElement | null): HTMLElement {
+  for (let p = el?.parentElement; p; p = p.parentElement) {
+    const oy = getComputedStyle(p).overflowY;
+    if ((oy === "auto" || oy === "scroll") && p.scrollHeight > p.clientHeight) return p;
+  }
+  return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
+}
+
+export function EcranModule(props: ProprietesModule) {
+  const { config, utilisateur, role, devise, structure, modeFormation, tablesExternes, onMutationExterne } =
+    props;
+  const droits = permissionsDuRole(role);
+  const collaborateur = Boolean(tablesExternes) && !modeFormation;
+  const fenetre = useFenetre();
+  const telephone = estDispositionTelephone(fenetre);
+
+  const [fiches, setFiches] = useState<Fiche[]>([]);
+  const [references, setReferences] = useState<Record<string, Fiche[]>>({});
+  const [chargement, setChargement] = useState(true);
+  const [vue, setVue] = useState(() => lireMemoireVue(config));
+  const [selection, setSelection] = useState<Set<string>>(new Set());
+  const [sousVue, setSousVue] = useState<SousVue>("liste");
+  const [ficheOuverte, setFicheOuverte] = useState<Fiche | null>(null);
+  const [message, setMessage] = useState<Message | null>(null);
+  const [actionsLigne, setActionsLigne] = useState<Fiche | null>(null);
+  const [suppression, setSuppression] = useState<DemandeSuppression | null>(null);
+  // Form state.
+  const [valeurs, setValeurs] = useState<Valeurs>({});
+  const [erreurs, setErreurs] = useState<Erreurs>({});
+  const [idEdition, setIdEdition] = useState<string | null>(null);
+  const [versionBase, setVersionBase] = useState<number | null>(null);
+  const [sale, setSale] = useState(false);
+  const [dialogueNonEnregistre, setDialogueNonEnregistre] = useState(false);
+  const [creationRapide, setCreationRapide] = useState<CreationRapide | null>(null);
+  const racine = useRef<HTMLDivElement>(null);
+  const scrollMemorise = useRef(0);
+
+  const informer = useCallback(
+    (texte: string, type: TypeMessage = "info") => setMessage({ texte, type }),
+    [],
+  );
+
+  const tablesReferencees = useMemo(
+    () => [...new Set(config.champs.map((c) => c.reference).filter((r): r is string => Boolean(r)))],
+    [config],
+  );
+
+  const lireTable = useCallback(
+    async (table: string): Promise<Fiche[]> => {
+      if (collaborateur) {
+        return ((tablesExternes?.[table] ?? []) as Fiche[]).filter((f) => f.est_formation !== true);
+      }
+      return (await lireFiches(table)).filter((f) => Boolean(f.est_formation) === modeFormation);
+    },
+    [collaborateur, tablesExternes, modeFormation],
+  );
+
+  const charger = useCallback(async () => {
+    setChargement(true);
+    try {
+      const lues = ordreDeChargement(await lireTable(config.table));
+      const refs: Record<string, Fiche[]> = {};
+      for (const t of tablesReferencees) refs[t] = await lireTable(t).catch(() => []);
+      setFiches(lues);
+      setReferences(refs);
+      setFicheOuverte((f) => (f ? (lues.find((x) => x.id === f.id) ?? f) : f));
+    } catch (e) {
+      informer(`Lecture des données impossible : ${e instanceof Error ? e.message : String(e)}`, "erreur");
+    } finally {
+      setChargement(false);
+    }
+  }, [config.table, lireTable, tablesReferencees, informer]);
+
+  // Opening a module (or switching training mode) starts from its remembered view and a clean screen.
+  useEffect(() => {
+    setVue(lireMemoireVue(config));
+    setSousVue("liste");
+    setFicheOuverte(null);
+    setSelection(new Set());
+    setMessage(null);
+    setActionsLigne(null);
+    setSuppression(null);
+    setCreationRapide(null);
+    setDialogueNonEnregistre(false);
+    setSale(false);
+    setIdEdition(null);
+    setErreurs({});
+  }, [config, modeFormation]);
+
+  useEffect(() => {
+    void charger();
+  }, [charger]);
+
+  const { onDirtyChange, onVueChange } = props;
+  useEffect(() => onDirtyChange(sale && sousVue === "formulaire"), [sale, sousVue, onDirtyChange]);
+  useEffect(() => onVueChange(sousVue), [sousVue, onVueChange]);
+
+  const changerVue = (modif: Partial<typeof vue>) => {
+    const suivante = { ...vue, ...modif };
+    setVue(suivante);
+    ecrireMemoireVue(config.id, suivante);
+  };
+
+  const visibles = useMemo(() => listeVisible(config, fiches, vue), [config, fiches, vue]);
+  const statut = champStatut(config);
+
+  function memoriserDefilement() {
+    const y = defileur(racine.current).scrollTop;
+    scrollMemorise.current = y;
+    ecrireMemoireVue(config.id, { ...vue, scrollY: y });
+  }
+
+  function revenirALaListe() {
+    setSousVue("liste");
+    const y = scrollMemorise.current;
+    requestAnimationFrame(() => defileur(racine.current).scrollTo?.(0, y));
+  }
+
+  // Form operations.
+  function demarrerNouveau() {
+    if (!droits.peutEcrire) {
+      informer("Rôle Lecteur : la création d'enregistrements n'est pas autorisée.", "erreur");
+      return;
+    }
+    memoriserDefilement();
+    setValeurs(valeursNouvelle(config, modeFormation));
+    setIdEdition(null);
+    setVersionBase(null);
+    setErreurs({});
+    setSale(false);
+    setDialogueNonEnregistre(false);
+    setCreationRapide(null);
+    setActionsLigne(null);
+    setSousVue("formulaire");
+  }
+
+  function demarrerEdition(fiche: Fiche) {
+    if (!droits.peutEcrire) {
+      informer("Rôle Lecteur : la modification n'est pas autorisée.", "erreur");
+      return;
+    }
+    memoriserDefilement();
+    setValeurs(valeursEdition(config, fiche));
+    setIdEdition(fiche.id);
+    setVersionBase(Number(fiche.version_enregistrement) || 1);
+    setErreurs({});
+    setSale(false);
+    setDialogueNonEnregistre(false);
+    setActionsLigne(null);
+    setSousVue("formulaire");
+  }
+
+  function quitterFormulaire(force: boolean) {
+    if (!force && sousVue === "formulaire" && sale) {
+      setDialogueNonEnregistre(true);
+      return;
+    }
+    setSale(false);
+    setDialogueNonEnregistre(false);
+    setIdEdition(null);
+    setVersionBase(null);
+    revenirALaListe();
+  }
+
+  function modifierValeur(cle: string, valeur: unknown, base: Valeurs = valeurs, refs = references) {
+    const copie = changerValeur(config, base, cle, valeur, refs);
+    setValeurs(copie);
+    setSale(true);
+    if (idEdition === null) ecrireBrouillon(config.id, modeFormation, copie);
+  }
+
+  const chemin = (table: string, v: Valeurs, base?: number) =>
+    cheminEnregistrement({
+      table,
+      valeurs: v,
+      versionBase: base,
+      utilisateur,
+      modeFormation,
+      onMutationExterne,
+    });
+
+  async function enregistrer() {
+    if (!droits.peutEcrire) {
+      informer("Rôle Lecteur : enregistrement refusé (lecture seule).", "erreur");
+      return;
+    }
+    const calculees = appliquerCalculs(config, valeurs);
+    const trouvees = validerValeurs(config, calculees);
+    setErreurs(trouvees);
+    if (Object.keys(trouvees).length) {
+      setDialogueNonEnregistre(false);
+      return;
+    }
+    const aEnregistrer: Valeurs = { ...calculees, est_exemple: false };
+    if (idEdition !== null) aEnregistrer.id = idEdition;
+    else delete aEnregistrer.id;
+    const creation = idEdition === null;
+    let resultat;
+    try {
+      resultat = await chemin(config.table, aEnregistrer, versionBase ?? undefined);
+    } catch (e) {
+      resultat = {
+        ok: false as const,
+        message: `Enregistrement non appliqué : ${e instanceof Error ? e.message : e}`,
+      };
+    }
+    if (!resultat.ok) {
+      informer(resultat.message || "Enregistrement non appliqué.", "erreur");
+      setDialogueNonEnregistre(false);
+      if (resultat.conflit) {
+        setSale(false);
+        setIdEdition(null);
+        setVersionBase(null);
+        revenirALaListe();
+      }
+      return;
+    }
+    if (creation) supprimerBrouillon(config.id, modeFormation);
+    informer(
+      resultat.message || (creation ? "Enregistrement créé avec succès." : "Modifications enregistrées."),
+      "succes",
+    );
+    setSale(false);
+    setDialogueNonEnregistre(false);
+    setIdEdition(null);
+    setVersionBase(null);
+    await charger();
+    props.onDonneesModifiees();
+    revenirALaListe();
+  }
+
+  // Quick creation of a referenced record.
+  function ouvrirCreationRapide(cle: string) {
+    const champ = config.champs.find((c) => c.cle === cle);
+    const cible = champ?.reference ? moduleParTable(champ.reference) : undefined;
+    if (!cible || !droits.peutEcrire) return;
+    setCreationRapide({ cle, cible, valeurs: valeursInitiales(cible), erreur: "" });
+  }
+
+  async function creerEtSelectionner(fiche: Fiche, message: string | undefined, cible: DefinitionModule) {
+    const cle = cleAffichage(fiche);
+    let refs = references;
+    try {
+      refs = { ...references };
+      for (const t of tablesReferencees) refs[t] = await lireTable(t).catch(() => []);
+      if (collaborateur && !refs[cible.table]?.some((f) => f.id === fiche.id)) {
+        refs[cible.table] = [...(refs[cible.table] ?? []), fiche];
+      }
+      setReferences(refs);
+    } catch {
+      /* the selection below still works from the stored record */
+    }
+    if (creationRapide) modifierValeur(creationRapide.cle, cle, valeurs, refs);
+    setCreationRapide(null);
+    props.onDonneesModifiees();
+    informer(message || `${cible.objetCentral} « ${cle} » créé et sélectionné.`, "succes");
+  }
+
+  // Deletion.
+  function demanderSuppression(ids: string[], libelle: string) {
+    setActionsLigne(null);
+    if (!droits.peutSupprimer) {
+      informer("Votre rôle ne permet pas la suppression d'enregistrements.", "erreur");
+      return;
+    }
+    setSuppression({ ids, libelle });
+  }
+
+  async function confirmerSuppression() {
+    if (!suppression) return;
+    const { ids } = suppression;
+    if (collaborateur && onMutationExterne) {
+      for (const id of ids) {
+        const r = await onMutationExterne({ type: "delete", table: config.table, id });
+        if (!(r.ok || r.offline)) {
+          setSuppression(null);
+          informer(r.message || "Suppression refusée par l'appareil maître.", "erreur");
+          await charger();
+          return;
+        }
+      }
+    } else {
+      try {
+        await supprimerFiches(config.table, ids, utilisateur);
+      } catch (e) {
+        setSuppression(null);
+        informer(`Suppression impossible : ${e instanceof Error ? e.message : String(e)}`, "erreur");
+        return;
+      }
+    }
+    setSuppression(null);
+    setSelection((s) => new Set([...s].filter((id) => !ids.includes(id))));
+    if (ficheOuverte && ids.includes(ficheOuverte.id)) {
+      setFicheOuverte(null);
+      revenirALaListe();
+    }
+    await charger();
+    props.onDonneesModifiees();
+    informer(`${ids.length} élément(s) supprimé(s) définitivement.`, "succes");
+  }
+
+  function ouvrirFiche(fiche: Fiche) {
+    memoriserDefilement();
+    setActionsLigne(null);
+    setFicheOuverte(fiche);
+    setSousVue("fiche");
+  }
+
+  async function partagerFiche(fiche: Fiche) {
+    await ouvrirWhatsApp(recapitulatifFiche(config, fiche, structure, devise));
+    informer("WhatsApp ouvert avec le récapitulatif de la fiche.", "succes");
+  }
+
+  function quitterSousVue() {
+    if (sousVue === "formulaire") quitterFormulaire(false);
+    else {
+      setFicheOuverte(null);
+      revenirALaListe();
+    }
+  }
+
+  // Back inside the screen: the innermost open thing closes first.
+  const retour = useRef<() => boolean>(() => false);
+  retour.current = () => {
+    if (dialogueNonEnregistre) return (setDialogueNonEnregistre(false), true);
+    if (suppression) return (setSuppression(null), true);
+    if (creationRapide) return (setCreationRapide(null), true);
+    if (actionsLigne) return (setActionsLigne(null), true);
+    if (sousVue !== "liste") return (quitterSousVue(), true);
+    return false;
+  };
+  const { refRetour } = props;
+  useEffect(() => {
+    refRetour.current = () => retour.current();
+    return () => {
+      refRetour.current = null;
+    };
+  }, [refRetour]);
+
+  const compte = visibles.length;
+  const enteteCompte =
+    `${compte} ${compte > 1 ? "éléments" : "élément"}` +
+    (compte > 0 && visibles.every((f) => f.est_exemple === true) ? " (exemples)" : "") +
+    (droits.peutEcrire ? "" : " · Lecture seule");
+  const entree = entreeIndicateurs(visibles);
+  const titreContexte =
+    sousVue === "fiche"
+      ? `Fiche · ${config.objetCentral}`
+      : `${idEdition === null ? "Nouveau" : "Modifier"} · ${config.objetCentral}`;
+
+  return (
+    <div ref={racine} className="ecran-module" data-module={config.id}>
+      {sousVue !== "liste" ? (
+        <div className="barre-contexte-module non-imprime">
+          <button type="button" className="btn btn-discret" onClick={quitterSousVue}>
+            <Icone nom="chevron-gauche" /> Retour
+          </button>
+          <span className="barre-contexte-titre">{titreContexte}</span>
+          <button type="button" className="btn btn-discret" onClick={quitterSousVue}>
+            {sousVue === "formulaire" ? "Annuler" : "Fermer"}
+          </button>
+        </div>
+      ) : null}
+
+      <header className="entete-module">
+        <div>
+          <h1>{config.nom}</h1>
+          <p className="muet">{enteteCompte}</p>
+        </div>
+        {sousVue !== "liste" ? (
+          <button type="button" className="btn btn-secondaire retour-liste" onClick={quitterSousVue}>
+            <Icone nom="chevron-gauche" /> Retour à la liste
+          </button>
+        ) : null}
+      </header>
+
+      <BarreMessage message={message?.texte} type={message?.type} onFermer={() => setMessage(null)} />
+
+      {sousVue === "liste" ? (
+        <>
+          <div className="grille-cartes indicateurs-module">
+            {config.indicateurs.map((ind) => {
+              const v = ind.formule(entree);
+              return (
+                <div key={ind.libelle} className="carte indicateur">
+                  <span className="muet">{ind.libelle}</span>
+                  <strong>
+                    {ind.estMontant ? formaterMontant(v, devise) : `${v}${ind.unite ? ` ${ind.unite}` : ""}`}
+                  </strong>
+                </div>
+              );
+            })}
+          </div>
+
+          <div className="barre-liste">
+            <input
+              type="search"
+              className="champ recherche-module"
+              aria-label={`Rechercher dans ${config.nom}`}
+              placeholder="Rechercher…"
+              value={vue.recherche}
+              onChange={(e) => changerVue({ recherche: e.target.value })}
+            />
+            {statut ? (
+              <select
+                className="champ"
+                aria-label="Filtrer par statut"
+                value={vue.filtreStatut}
+                onChange={(e) => changerVue({ filtreStatut: e.target.value })}
+              >
+                <option value={TOUS}>Tous</option>
+                {(statut.options ?? []).map((o) => (
+                  <option key={o} value={o}>
+                    {o}
+                  </option>
+                ))}
+              </select>
+            ) : null}
+            {droits.peutEcrire ? (
+              <button
+                type="button"
+                className="btn btn-primaire btn-ajouter"
+                aria-label={`Ajouter ${config.objetCentral}`}
+                title={`Ajouter ${config.objetCentral}`}
+                onClick={demarrerNouveau}
+              >
+                +
+              </button>
+            ) : null}
+          </div>
+
+          {selection.size > 0 && droits.peutSupprimer ? (
+            <div className="barre-selection">
+              <button
+                type="button"
+                className="btn btn-destructif"
+                onClick={() =>
+                  demanderSuppression([...selection], `${selection.size} élément(s) sélectionné(s)`)
+                }
+              >
+                <Icone nom="corbeille" /> {`Supprimer (${selection.size})`}
+              </button>
+            </div>
+          ) : null}
+
+          {chargement ? <div className="carte">Chargement des données locales...</div> : null}
+
+          {!chargement && visibles.length === 0 ? (
+            fiches.length === 0 ? (
+              <div className="carte vide-module">
+                <p>{`Aucun élément enregistré dans ${config.nom}.`}</p>
+                {droits.peutEcrire ? (
+                  <button type="button" className="btn btn-primaire" onClick={demarrerNouveau}>
+                    <Icone nom="ajouter" /> Créer le premier élément
+                  </button>
+                ) : null}
+              </div>
+            ) : (
+              <div className="carte vide-module">
+                <p>Aucun résultat ne correspond à votre recherche ou à vos filtres.</p>
+                <button
+                  type="button"
+                  className="btn btn-secondaire"
+                  onClick={() => changerVue({ recherche: "", filtreStatut: TOUS })}
+                >
+                  Effacer les filtres
+                </button>
+              </div>
+            )
+          ) : null}
+
+          {visibles.length > 0 ? (
+            <TableModule
+              config={config}
+              visibles={visibles}
+              devise={devise}
+              telephone={telephone}
+              selection={selection}
+              triColonne={vue.triColonne}
+              triSens={vue.triSens}
+              peutEcrire={droits.peutEcrire}
+              onTrier={(cle) =>
+                changerVue({
+                  triColonne: cle,
+                  triSens: (vue.triColonne === cle
+                    ? vue.triSens === "asc"
+                      ? "desc"
+                      : "asc"
+                    : "asc") as Sens,
+                })
+              }
+              onBasculerSelection={(id) =>
+                setSelection((s) => {
+                  const n = new Set(s);
+                  if (n.has(id)) n.delete(id);
+                  else n.add(id);
+                  return n;
+                })
+              }
+              onToutSelectionner={() =>
+                setSelection(
+                  visibles.length > 0 && selection.size === visibles.length
+                    ? new Set()
+                    : new Set(visibles.map((f) => f.id)),
+                )
+              }
+              onOuvrir={ouvrirFiche}
+              onModifier={demarrerEdition}
+              onActionsLigne={(f) => setActionsLigne((a) => (a?.id === f.id ? null : f))}
+            />
+          ) : null}
+        </>
+      ) : null}
+
+      {sousVue === "formulaire" ? (
+        <FormulaireFiche
+          config={config}
+          valeurs={appliquerCalculs(config, valeurs)}
+          champs={champsVisibles(config, appliquerCalculs(config, valeurs))}
+          erreurs={erreurs}
+          edition={idEdition !== null}
+          modeFormation={modeFormation}
+          peutEcrire={droits.peutEcrire}
+          devise={devise}
+          references={references}
+          onChange={(cle, v) => modifierValeur(cle, v)}
+          onSoumettre={() => void enregistrer()}
+          onAnnuler={() => quitterFormulaire(false)}
+          onEntrainer={() => props.onEntrainerFormulaire(config.id)}
+          onCreationRapide={ouvrirCreationRapide}
+        />
+      ) : null}
+
+      {sousVue === "fiche" && ficheOuverte ? (
+        <FicheDetail
+          config={config}
+          fiche={ficheOuverte}
+          devise={devise}
+          peutEcrire={droits.peutEcrire}
+          peutSupprimer={droits.peutSupprimer}
+          onSupprimer={() => demanderSuppression([ficheOuverte.id], `cette fiche (${config.objetCentral})`)}
+          onModifier={() => demarrerEdition(ficheOuverte)}
+          onWhatsApp={() => void partagerFiche(ficheOuverte)}
+        />
+      ) : null}
+
+      {actionsLigne ? (
+        <Panneau
+          nom={`Actions — ${cleAffichage(actionsLigne)}`}
+          onFermer={() => setActionsLigne(null)}
+          className="feuille-actions"
+        >
+          <div className="feuille-actions-barre">
+            <button type="button" className="btn btn-discret" onClick={() => setActionsLigne(null)}>
+              <Icone nom="chevron-gauche" /> Retour
+            </button>
+            <strong>{cleAffichage(actionsLigne)}</strong>
+            <button type="button" className="btn btn-discret" onClick={() => setActionsLigne(null)}>
+              Fermer
+            </button>
+          </div>
+          <button type="button" className="btn btn-secondaire" onClick={() => ouvrirFiche(actionsLigne)}>
+            <Icone nom="apercu" /> Ouvrir la fiche détaillée
+          </button>
+          {droits.peutEcrire ? (
+            <button
+              type="button"
+              className="btn btn-secondaire"
+              onClick={() => demarrerEdition(actionsLigne)}
+            >
+              <Icone nom="crayon" /> Modifier l&apos;enregistrement
+            </button>
+          ) : null}
+          {droits.peutSupprimer ? (
+            <button
+              type="button"
+              className="btn btn-destructif"
+              onClick={() => demanderSuppression([actionsLigne.id], cleAffichage(actionsLigne))}
+            >
+              <Icone nom="corbeille" /> Supprimer
+            </button>
+          ) : null}
+        </Panneau>
+      ) : null}
+
+      {suppression ? (
+        <Dialogue
+          titre="Confirmer la suppression"
+          onFermer={() => setSuppression(null)}
+          actions={
+            <>
+              <button type="button" className="btn btn-secondaire" onClick={() => setSuppression(null)}>
+                Annuler
+              </button>
+              <button
+                type="button"
+                className="btn btn-destructif"
+                onClick={() => void confirmerSuppression()}
+              >
+                <Icone nom="corbeille" /> Confirmer la suppression
+              </button>
+            </>
+          }
+        >
+          <p>
+            Voulez-vous supprimer définitivement <strong>{suppression.libelle}</strong> ? Cette opération est
+            enregistrée dans le journal d&apos;audit SHA-256.
+          </p>
+        </Dialogue>
+      ) : null}
+
+      {dialogueNonEnregistre ? (
+        <Dialogue
+          titre="Modifications non enregistrées"
+          onFermer={() => setDialogueNonEnregistre(false)}
+          actions={
+            <>
+              <button
+                type="button"
+                className="btn btn-secondaire"
+                onClick={() => setDialogueNonEnregistre(false)}
+              >
+                Continuer la saisie
+              </button>
+              <button type="button" className="btn btn-destructif" onClick={() => quitterFormulaire(true)}>
+                Abandonner
+              </button>
+              <button type="button" className="btn btn-primaire" onClick={() => void enregistrer()}>
+                Enregistrer
+              </button>
+            </>
+          }
+        >
+          <p>
+            Vous avez commencé à renseigner ce formulaire. Souhaitez-vous enregistrer avant de quitter ou
+            abandonner vos modifications ?
+          </p>
+        </Dialogue>
+      ) : null}
+
+      {creationRapide ? (
+        <DialogueCreationRapide
+          etat={creationRapide}
+          devise={devise}
+          peutEcrire={droits.peutEcrire}
+          onChange={setCreationRapide}
+          onFermer={() => setCreationRapide(null)}
+          enregistrer={(cible, v) => chemin(cible.table, v)}
+          onCree={(fiche, msg, cible) => void creerEtSelectionner(fiche, msg, cible)}
+        />
+      ) : null}
+    </div>
+  );
+}

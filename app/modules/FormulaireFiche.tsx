@@ -1,0 +1,74 @@
+// Record form: built entirely from the module definition.
+import { moduleParTable, type DefinitionChamp, type DefinitionModule, type Fiche } from "../core";
+import { Icone } from "../shell/ui";
+import { GrilleChamps } from "./GrilleChamps";
+import { cleAffichage, type Erreurs, type Valeurs } from "./formulaire";
+
+export interface ProprietesFormulaire {
+  config: DefinitionModule;
+  /** Values with computed fields already derived. */
+  valeurs: Valeurs;
+  champs: DefinitionChamp[];
+  erreurs: Erreurs;
+  edition: boolean;
+  modeFormation: boolean;
+  peutEcrire: boolean;
+  devise: string;
+  references: Record<string, Fiche[]>;
+  onChange: (cle: string, valeur: unknown) => void;
+  onSoumettre: () => void;
+  onAnnuler: () => void;
+  onEntrainer: () => void;
+  onCreationRapide: (cle: string) => void;
+}
+
+export function FormulaireFiche(p: ProprietesFormulaire) {
+  const suggestions: Record<string, string[]> = {};
+  const creation: Record<string, string> = {};
+  for (const c of p.champs) {
+    if (!c.reference) continue;
+    suggestions[c.cle] = [
+      ...new Set((p.references[c.reference] ?? []).map((f) => cleAffichage(f)).filter(Boolean)),
+    ];
+    const cible = moduleParTable(c.reference);
+    if (cible && p.peutEcrire) creation[c.cle] = cible.objetCentral;
+  }
+  return (
+    <form
+      className="formulaire-fiche carte"
+      noValidate
+      onSubmit={(e) => {
+        e.preventDefault();
+        p.onSoumettre();
+      }}
+    >
+      <div className="formulaire-entete">
+        <h2>{`${p.edition ? "Modifier" : "Enregistrer"} — ${p.config.objetCentral}`}</h2>
+        {!p.edition && !p.modeFormation ? (
+          <button type="button" className="btn btn-secondaire" onClick={p.onEntrainer}>
+            <Icone nom="formation" /> S&apos;entraîner sur ce formulaire
+          </button>
+        ) : null}
+      </div>
+      <GrilleChamps
+        prefixe={`champ-${p.config.id}`}
+        champs={p.champs}
+        valeurs={p.valeurs}
+        erreurs={p.erreurs}
+        devise={p.devise}
+        onChange={p.onChange}
+        suggestions={suggestions}
+        creationRapide={creation}
+        onCreationRapide={p.onCreationRapide}
+      />
+      <div className="formulaire-actions">
+        <button type="button" className="btn btn-secondaire" onClick={p.onAnnuler}>
+          Annuler
+        </button>
+        <button type="submit" className="btn btn-primaire">
+          {p.edition ? "Mettre à jour" : "Enregistrer"}
+        </button>
+      </div>
+    </form>
+  );
+}

@@ -1,0 +1,205 @@
+// The list's table: full on desktop, compact with a totals row on phones. Only rows near the view are drawn.
+import { useRef, type ReactNode } from "react";
+import { estChampMontant, formaterMontant, type DefinitionModule, type Fiche } from "../core";
+import { Icone } from "../shell/ui";
+import { cleAffichage } from "./formulaire";
+import { useFenetreLignes } from "./fenetreLignes";
+import {
+  champsParCle,
+  colonnesCompactes,
+  couleurStatut,
+  totauxCompacts,
+  type Alignement,
+  type Sens,
+} from "./liste";
+
+export interface ProprietesTableModule {
+  config: DefinitionModule;
+  visibles: Fiche[];
+  devise: string;
+  telephone: boolean;
+  selection: Set<string>;
+  triColonne: string;
+  triSens: Sens;
+  peutEcrire: boolean;
+  onTrier: (cle: string) => void;
+  onBasculerSelection: (id: string) => void;
+  onToutSelectionner: () => void;
+  onOuvrir: (fiche: Fiche) => void;
+  onModifier: (fiche: Fiche) => void;
+  onActionsLigne: (fiche: Fiche) => void;
+}
+
+export function BadgeStatut({ valeur, petit }: { valeur: unknown; petit?: boolean }) {
+  return (
+    <span className={`badge badge-${couleurStatut(valeur)}${petit ? " badge-petit" : ""}`}>
+      {String(valeur)}
+    </span>
+  );
+}
+
+const enTexte = (v: unknown) => (v === undefined || v === null ? "" : String(v));
+
+interface Colonne {
+  cle: string;
+  entete: string;
+  alignement: Alignement;
+  estMontant: boolean;
+  estStatut: boolean;
+}
+
+/** A cell's content: example mark on the first column, status badge, amount or plain text. */
+function contenuCellule(f: Fiche, c: Colonne, marqueExemple: string | null, devise: string, petit: boolean) {
+  const v = f[c.cle];
+  return (
+    <>
+      {marqueExemple && f.est_exemple ? (
+        <span className="badge badge-gris badge-petit">{marqueExemple}</span>
+      ) : null}
+      {c.estStatut && enTexte(v) ? (
+        <BadgeStatut valeur={v} petit={petit} />
+      ) : c.estMontant ? (
+        <span className="montant">{formaterMontant(v, devise)}</span>
+      ) : (
+        enTexte(v)
+      )}
+    </>
+  );
+}
+
+/** Stands in for the rows that are not drawn, so the scroll height stays that of the whole list. */
+function Espace({ lignes, hauteur }: { lignes: number; hauteur: number }) {
+  return lignes > 0 ? <tr aria-hidden="true" style={{ height: lignes * hauteur }} /> : null;
+}
+
+export function TableModule(p: ProprietesTableModule) {
+  const corps = useRef<HTMLTableSectionElement>(null);
+  const { debut, fin, hauteurLigne } = useFenetreLignes(p.visibles.length, corps);
+  const champs = champsParCle(p.config);
+  const compact = p.telephone;
+  const colonnes: Colonne[] = compact
+    ? colonnesCompactes(p.config)
+    : p.config.colonnes.slice(0, 6).map((cle) => {
+        const c = champs.get(cle);
+        return {
+          cle,
+          entete: c?.libelle ?? cle,
+          alignement: c && estChampMontant(cle, c.type) ? "droite" : "gauche",
+          estMontant: c ? estChampMontant(cle, c.type) : false,
+          estStatut: c?.type === "statut",
+        };
+      });
+  const totaux = compact ? totauxCompacts(colonnesCompactes(p.config), p.visibles) : null;
+  const marque = (sens: Sens) =>
+    compact ? (sens === "asc" ? " ▲" : " ▼") : sens === "asc" ? " [A-Z]" : " [Z-A]";
+
+  const ligne = (f: Fiche): ReactNode => (
+    <tr key={f.id} data-ligne="">
+      <td className="colonne-case">
+        <input
+          type="checkbox"
+          aria-label={`Sélectionner ${cleAffichage(f)}`}
+          checked={p.selection.has(f.id)}
+          onChange={() => p.onBasculerSelection(f.id)}
+        />
+      </td>
+      {colonnes.map((c, i) => (
+        <td
+          key={c.cle}
+          className={`aligne-${c.alignement} cellule-coupee`}
+          title={compact && !c.estMontant ? enTexte(f[c.cle]) : undefined}
+          onClick={compact ? () => p.onOuvrir(f) : undefined}
+        >
+          {contenuCellule(f, c, i === 0 ? (compact ? "EX" : "EXEMPLE") : null, p.devise, compact)}
+        </td>
+      ))}
+      {compact ? (
+        <td>
+          <button
+            type="button"
+            className="btn btn-discret btn-icone"
+            aria-label={`Actions pour ${cleAffichage(f)}`}
+            onClick={() => p.onActionsLigne(f)}
+          >
+            ⋮
+          </button>
+        </td>
+      ) : (
+        <td className="cellule-actions">
+          <button type="button" className="btn btn-secondaire" onClick={() => p.onOuvrir(f)}>
+            Ouvrir
+          </button>
+          {p.peutEcrire ? (
+            <button
+              type="button"
+              className="btn btn-discret btn-icone"
+              aria-label="Modifier"
+              title="Modifier"
+              onClick={() => p.onModifier(f)}
+            >
+              <Icone nom="crayon" />
+            </button>
+          ) : null}
+        </td>
+      )}
+    </tr>
+  );
+
+  return (
+    <div className="tableau-defilant">
+      <table className={compact ? "tableau tableau-compact" : "tableau tableau-module"}>
+        <thead>
+          <tr>
+            <th className="colonne-case">
+              <input
+                type="checkbox"
+                aria-label="Tout sélectionner"
+                title="Tout sélectionner"
+                checked={p.visibles.length > 0 && p.selection.size === p.visibles.length}
+                onChange={p.onToutSelectionner}
+              />
+            </th>
+            {colonnes.map((c) => (
+              <th
+                key={c.cle}
+                className={compact ? `aligne-${c.alignement}` : undefined}
+                aria-sort={
+                  p.triColonne === c.cle ? (p.triSens === "asc" ? "ascending" : "descending") : undefined
+                }
+              >
+                <button
+                  type="button"
+                  className="entete-tri"
+                  title={compact ? undefined : "Cliquer pour trier"}
+                  onClick={() => p.onTrier(c.cle)}
+                >
+                  {c.entete}
+                  {p.triColonne === c.cle ? marque(p.triSens) : ""}
+                </button>
+              </th>
+            ))}
+            {compact ? <th aria-label="Actions">⋮</th> : <th>Actions</th>}
+          </tr>
+        </thead>
+        <tbody ref={corps}>
+          <Espace lignes={debut} hauteur={hauteurLigne} />
+          {p.visibles.slice(debut, fin).map(ligne)}
+          <Espace lignes={p.visibles.length - fin} hauteur={hauteurLigne} />
+        </tbody>
+        {totaux ? (
+          <tfoot>
+            <tr className="ligne-totaux">
+              <td colSpan={2}>{`Total (${p.visibles.length})`}</td>
+              {colonnes.slice(1).map((c, i) => (
+                <td key={c.cle} className={`aligne-${c.alignement}`}>
+                  {totaux[i + 1] === null ? "" : formaterMontant(totaux[i + 1], p.devise)}
+                </td>
+              ))}
+              <td />
+            </tr>
+          </tfoot>
+        ) : null}
+      </table>
+    </div>
+  );
+}

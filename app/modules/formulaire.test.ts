@@ -1,0 +1,156 @@
+import { appliquerCalculs, catalogue, dateDuJour, moduleParId } from "../core";
+import {
+  changerValeur,
+  champsCreationRapide,
+  cleAffichage,
+  cleBrouillon,
+  ecrireBrouillon,
+  lireBrouillon,
+  supprimerBrouillon,
+  validerCreationRapide,
+  validerValeurs,
+  valeursInitiales,
+  valeursNouvelle,
+} from "./formulaire";
+
+const biens = moduleParId("module1");
+const locations = moduleParId("module2");
+const travaux = moduleParId("module3");
+
+class StockageMemoire {
+  private m = new Map<string, string>();
+  getItem = (k: string) => this.m.get(k) ?? null;
+  setItem = (k: string, v: string) => void this.m.set(k, String(v));
+  removeItem = (k: string) => void this.m.delete(k);
+  clear = () => this.m.clear();
+}
+beforeEach(() => {
+  vi.stubGlobal("localStorage", new StockageMemoire());
+});
+afterEach(() => vi.unstubAllGlobals());
+
+describe("valeurs d'une nouvelle fiche", () => {
+  it("propose un code LOC, la date du jour, le premier statut et un bien vide", () => {
+    const v = valeursInitiales(locations);
+    expect(v.reference_loyer).toMatch(new RegExp(`^LOC-${new Date().getFullYear()}-\\d{4}$`));
+    expect(v.date_echeance).toBe(dateDuJour());
+    expect(v.statut).toBe("Payé");
+    expect(v.code_bien).toBe("");
+    expect(v.quantite).toBe("");
+    expect(valeursInitiales(moduleParId("module5")).type_mouvement).toBe("Entrée");
+  });
+
+  it("reprend le brouillon du module et du mode, les vides prenant la valeur par défaut", () => {
+    ecrireBrouillon("module1", false, { code_bien: "BIE-2026-0001", designation_bien: "Villa", statut: "" });
+    const v = valeursNouvelle(biens, false);
+    expect([v.code_bien, v.designation_bien, v.statut]).toEqual(["BIE-2026-0001", "Villa", "Loué"]);
+    expect(valeursNouvelle(biens, true).designation_bien).toBe("");
+    expect(localStorage.getItem(cleBrouillon("module1", false))).toContain("Villa");
+    expect(cleBrouillon("module1", true)).toBe("vantro-draft-module1-form");
+    supprimerBrouillon("module1", false);
+    expect(lireBrouillon("module1", false)).toEqual({});
+  });
+
+  it("ignore un brouillon illisible et un stockage qui refuse l'écriture", () => {
+    localStorage.setItem("vantro-draft-module2-op", "{pas du json");
+    expect(lireBrouillon("module2", false)).toEqual({});
+    localStorage.setItem = () => {
+      throw new Error("plein");
+    };
+    expect(() => ecrireBrouillon("module2", false, { a: 1 })).not.toThrow();
+  });
+});
+
+describe("validation du formulaire", () => {
+  const valide = {
+    ...valeursInitiales(locations),
+    code_bien: "KLV-2026-002",
+    locataire_nom: "A. Mbemba",
+    telephone: "+242 06 000 00 00",
+    periode_loyer: "Novembre 2026",
+    quantite: 3,
+    prix_unitaire: 110000,
+    montant_verse: 400000,
+  };
+
+  it("calcule le total et un arriéré jamais négatif", () => {
+    const c = appliquerCalculs(locations, valide);
+    expect([c.montant_total, c.reste_a_payer]).toEqual([330000, 0]);
+    expect(validerValeurs(locations, c)).toEqual({});
+  });
+
+  it.each([
+    ["code_bien", "", "Le champ « Code bien » est obligatoire."],
+    ["statut", "", "Le champ « Statut loyer » est obligatoire."],
+    ["locataire_nom", "   ", "Le champ « Nom locataire » est obligatoire."],
+    ["date_echeance", "31/04/2026", "La date 31/04/2026 n'existe pas dans le calendrier."],
+    ["date_echeance", "5/3/2024", "Format attendu : JJ/MM/AAAA (ex. 20/11/2026)."],
+    ["quantite", -1, "Le champ « Mois facturés » ne peut pas être négatif."],
+    ["montant_verse", -5, "Le champ « Montant encaissé » ne peut pas être négatif."],
+  ])("%s = %j donne son message", (cle, valeur, message) => {
+    const erreurs = validerValeurs(locations, appliquerCalculs(locations, { ...valide, [cle]: valeur }));
+    expect(erreurs).toEqual({ [cle]: message });
+  });
+});
+
+describe("références et création rapide", () => {
+  const parc = [{ id: "b1", code_bien: "KLV-2026-002", prix_unitaire: 9500000 }] as never[];
+
+  it("copie la valeur unitaire du bien choisi dans le coût unitaire", () => {
+    const v = changerValeur(travaux, { prix_unitaire: 1 }, "code_bien", " KLV-2026-002 ", {
+      biens_immobiliers: parc,
+    });
+    expect(v.prix_unitaire).toBe(9500000);
+    expect(
+      changerValeur(travaux, { prix_unitaire: 1 }, "code_bien", "INCONNU", { biens_immobiliers: parc }),
+    ).toMatchObject({ prix_unitaire: 1, code_bien: "INCONNU" });
+  });
+
+  it.each([
+    [{ designation: "Loyer Mbemba", reference_mvt: "CAI-1", id: "x" }, "Loyer Mbemba"],
+    [{ designation: " ", code_bien: " BIE-1 ", id: "x" }, "BIE-1"],
+    [{ reference_loyer: "", numero: "N-7", id: "x" }, "N-7"],
+    [{ id: "uuid-1" }, "uuid-1"],
+  ])("clé d'affichage de %j : %j", (fiche, cle) => {
+    expect(cleAffichage(fiche)).toBe(cle);
+  });
+
+  it("offre chaque champ obligatoire du module cible, au-delà des six premiers", () => {
+    for (const module of catalogue) {
+      const offerts = new Set(champsCreationRapide(module).map((c) => c.cle));
+      for (const c of module.champs) {
+        if (c.obligatoire && c.type !== "calcule") expect(offerts).toContain(c.cle);
+      }
+    }
+    expect(champsCreationRapide(biens).map((c) => c.cle)).toEqual([
+      "code_bien",
+      "designation_bien",
+      "type_bien",
+      "adresse_quartier",
+      "date_acquisition",
+      "quantite_stock",
+      "prix_unitaire",
+      "loyer_mensuel",
+      "statut",
+    ]);
+  });
+
+  it("vérifie tout le module cible et s'arrête à la première faute", () => {
+    const depart = valeursInitiales(biens);
+    expect(validerCreationRapide(biens, depart).erreur).toBe("Le champ « Nom du bien » est obligatoire.");
+    const rempli = {
+      ...depart,
+      designation_bien: "Villa",
+      adresse_quartier: "Moungali",
+      quantite_stock: 1,
+      prix_unitaire: 100,
+      loyer_mensuel: 50,
+    };
+    expect(validerCreationRapide(biens, { ...rempli, date_acquisition: "30/02/2024" }).erreur).toBe(
+      "Date achat / Titre : La date 30/02/2024 n'existe pas dans le calendrier.",
+    );
+    const ok = validerCreationRapide(biens, rempli);
+    expect(ok.erreur).toBeNull();
+    expect(ok.valeurs.valeur_stock).toBe(100);
+  });
+});

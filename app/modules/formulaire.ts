@@ -1,0 +1,157 @@
+// Record form logic: defaults, drafts, computed values, reference price copy, validation, display key.
+import { dateDuJour, validerDate, type DefinitionChamp, type DefinitionModule, type Fiche } from "../core";
+
+export type Valeurs = Record<string, unknown>;
+export type Erreurs = Record<string, string>;
+
+export function estVide(v: unknown): boolean {
+  return v === undefined || v === null || String(v).trim() === "";
+}
+
+export function valeursInitiales(config: DefinitionModule): Valeurs {
+  const valeurs: Valeurs = {};
+  for (const c of config.champs) {
+    if (c.auto) valeurs[c.cle] = c.auto();
+    else if (c.type === "date") valeurs[c.cle] = dateDuJour();
+    else if ((c.type === "statut" || c.type === "select") && c.options?.length) valeurs[c.cle] = c.options[0];
+    else if (c.type === "booleen") valeurs[c.cle] = true;
+    else valeurs[c.cle] = "";
+  }
+  return valeurs;
+}
+
+export function cleBrouillon(moduleId: string, modeFormation: boolean): string {
+  return `vantro-draft-${moduleId}-${modeFormation ? "form" : "op"}`;
+}
+
+export function lireBrouillon(moduleId: string, modeFormation: boolean): Valeurs {
+  try {
+    const brut = localStorage.getItem(cleBrouillon(moduleId, modeFormation));
+    const lu: unknown = brut ? JSON.parse(brut) : null;
+    return lu && typeof lu === "object" && !Array.isArray(lu) ? (lu as Valeurs) : {};
+  } catch {
+    return {};
+  }
+}
+
+// A draft is a convenience: a full or blocked storage must never stop the user from typing.
+export function ecrireBrouillon(moduleId: string, modeFormation: boolean, valeurs: Valeurs): void {
+  try {
+    localStorage.setItem(cleBrouillon(moduleId, modeFormation), JSON.stringify(valeurs));
+  } catch {
+    /* ignored */
+  }
+}
+
+export function supprimerBrouillon(moduleId: string, modeFormation: boolean): void {
+  try {
+    localStorage.removeItem(cleBrouillon(moduleId, modeFormation));
+  } catch {
+    /* ignored */
+  }
+}
+
+/** Values of a new record: the draft where it holds something, the defaults elsewhere. */
+export function valeursNouvelle(config: DefinitionModule, modeFormation: boolean): Valeurs {
+  const brouillon = lireBrouillon(config.id, modeFormation);
+  const valeurs = { ...brouillon };
+  for (const [cle, v] of Object.entries(valeursInitiales(config)))
+    if (estVide(valeurs[cle])) valeurs[cle] = v;
+  return valeurs;
+}
+
+export function valeursEdition(config: DefinitionModule, enr: Fiche): Valeurs {
+  const valeurs: Valeurs = { id: enr.id };
+  for (const c of config.champs) valeurs[c.cle] = enr[c.cle] ?? "";
+  return valeurs;
+}
+
+export function champsVisibles(config: DefinitionModule, valeurs: Valeurs): DefinitionChamp[] {
+  return config.champs.filter((c) => !c.afficheSi || c.afficheSi(valeurs));
+}
+
+/** Short text naming a record: designation, else its first code/reference/number, else its id. */
+export function cleAffichage(enr: Valeurs): string {
+  if (!estVide(enr.designation)) return String(enr.designation).trim();
+  for (const [cle, v] of Object.entries(enr)) {
+    if (/^(?:numero|reference|code)/.test(cle) && !estVide(v)) return String(v).trim();
+  }
+  return String(enr.id ?? "").trim();
+}
+
+export const messageObligatoire = (libelle: string) => `Le champ « ${libelle} » est obligatoire.`;
+const messageNegatif = (libelle: string) => `Le champ « ${libelle} » ne peut pas être négatif.`;
+
+const libelleComplet = (c: DefinitionChamp) => (c.libelle ?? "").trim() || c.cle;
+
+/** One message per faulty field, the first rule that applies (required, date, negative number). */
+export function validerValeurs(config: DefinitionModule, calculees: Valeurs): Erreurs {
+  const erreurs: Erreurs = {};
+  for (const c of champsVisibles(config, calculees)) {
+    const v = calculees[c.cle];
+    if (c.obligatoire && estVide(v)) {
+      erreurs[c.cle] = messageObligatoire(libelleComplet(c));
+    } else if (c.type === "date" && !estVide(v)) {
+      const r = validerDate(String(v));
+      if (!r.valide) erreurs[c.cle] = r.erreur ?? "";
+    } else if (
+      (c.type === "entier" || c.type === "montant") &&
+      v !== "" &&
+      v !== undefined &&
+      v !== null &&
+      Number(v) < 0
+    ) {
+      erreurs[c.cle] = messageNegatif(libelleComplet(c));
+    }
+  }
+  return erreurs;
+}
+
+/** Quick creation checks every field of the target module and stops at the first fault. */
+export function validerCreationRapide(
+  config: DefinitionModule,
+  valeurs: Valeurs,
+): { valeurs: Valeurs; erreur: string | null } {
+  const copie = { ...valeurs };
+  for (const c of config.champs) {
+    if (c.type === "calcule" && c.calcule) copie[c.cle] = c.calcule(copie);
+    if (c.obligatoire && estVide(copie[c.cle]))
+      return { valeurs: copie, erreur: messageObligatoire(libelleComplet(c)) };
+    if (c.type === "date" && !estVide(copie[c.cle])) {
+      const r = validerDate(String(copie[c.cle]));
+      if (!r.valide) return { valeurs: copie, erreur: `${c.libelle} : ${r.erreur}` };
+    }
+  }
+  return { valeurs: copie, erreur: null };
+}
+
+/** Fields the quick-create dialog offers: the first six plain inputs, plus every other required input. */
+export function champsCreationRapide(config: DefinitionModule): DefinitionChamp[] {
+  const saisissables = config.champs.filter((c) => c.type !== "calcule" && c.type !== "textarea");
+  const premiers = new Set(saisissables.slice(0, 6));
+  return saisissables.filter((c) => premiers.has(c) || c.obligatoire);
+}
+
+/**
+ * A new value, with the copy of the referenced record's unit price when the reference matches one.
+ * The user may overwrite the copied price afterwards.
+ */
+export function changerValeur(
+  config: DefinitionModule,
+  valeurs: Valeurs,
+  cle: string,
+  valeur: unknown,
+  references: Record<string, Fiche[]>,
+): Valeurs {
+  const copie = { ...valeurs, [cle]: valeur };
+  const champ = config.champs.find((c) => c.cle === cle);
+  const saisi = String(valeur ?? "").trim();
+  if (champ?.reference && saisi && config.champs.some((c) => c.cle === "prix_unitaire")) {
+    const cible = (references[champ.reference] ?? []).find((e) => cleAffichage(e) === saisi);
+    if (cible && !estVide(cible.prix_unitaire)) {
+      const prix = Number(cible.prix_unitaire);
+      if (Number.isFinite(prix)) copie.prix_unitaire = prix;
+    }
+  }
+  return copie;
+}

@@ -1,0 +1,7 @@
+// Module screens: the generic list, record form and record sheet, with the label and layout rules.
+export { EcranModule, type ProprietesModule } from "./EcranModule";
+export { ChampDate } from "./ChampDate";
+export { presenterChamp, type PresentationChamp } from "./libelles";
+export { disposerChamps, type PlaceChamp } from "./disposition";
+export { cleAffichage } from "./formulaire";
+export { cheminEnregistrement, type ResultatEnregistrement } from "./enregistrement";
