@@ -85,9 +85,12 @@ export function Application() {
           setModeCollaborateur(true);
           return;
         }
-        const tous = await chargerComptes();
-        const profil = await chargerStructure();
-        const nombres = await compterEnregistrements().catch(() => ({}));
+        // Independent reads: started together so the dashboard waits for the slowest only.
+        const [tous, profil, nombres] = await Promise.all([
+          chargerComptes(),
+          chargerStructure(),
+          compterEnregistrements().catch((): Comptages => ({})),
+        ]);
         if (annule) return;
         setComptes(tous);
         setStructure(profil);

@@ -36,14 +36,11 @@ export async function compterEnregistrements(): Promise<Comptages> {
   );
   const comptes = await Promise.all(
     catalogue.map(async (m) => {
-      const store = tx.objectStore(m.table);
-      // Booleans are not valid index keys, so training records cannot be counted through an index.
+      // Booleans are not valid index keys, so training records cannot be left out through an index;
+      // one getAll per store is far quicker than walking a cursor.
+      const fiches = (await tx.objectStore(m.table).getAll()) as { est_formation?: unknown }[];
       let n = 0;
-      let curseur = await store.openCursor();
-      while (curseur) {
-        if ((curseur.value as { est_formation?: unknown }).est_formation !== true) n++;
-        curseur = await curseur.continue();
-      }
+      for (const f of fiches) if (f.est_formation !== true) n++;
       return [m.id, n] as const;
     }),
   );

@@ -1,0 +1,95 @@
+// Page load → dashboard drawn with its counts, with 10,000 records over the five modules, in Chromium.
+// Prints the figures; the target (at most 1 s) is read, not enforced.
+import { existsSync } from "node:fs";
+import { resolve } from "node:path";
+
+const TABLES = [
+  "biens_immobiliers",
+  "locations_loyers",
+  "travaux_entretien",
+  "taxes_obligations",
+  "tresorerie_propriete",
+];
+const PAR_MODULE = 2000;
+const ESSAIS = 5;
+
+async function principal() {
+  // The e2e harness finds dist/ through __dirname, which an ES module run by tsx lacks.
+  Object.assign(globalThis, { __dirname: resolve(import.meta.dirname, "../tests/e2e") });
+  const { demarrerServeurDist, nouveauContexte, ouvrirApplication, ouvrirNavigateur } =
+    await import("../tests/e2e/outils");
+  const { creerCompte } = await import("../tests/e2e/shell-outils");
+  if (!existsSync(resolve(import.meta.dirname, "../dist/index.html"))) {
+    console.error("dist/ manque : lancez d'abord « npm run build ».");
+    process.exit(1);
+  }
+  const serveur = await demarrerServeurDist();
+  const navigateur = await ouvrirNavigateur();
+  try {
+    const contexte = await nouveauContexte(navigateur, "bureau");
+    const { page } = await ouvrirApplication(contexte, serveur.url);
+    await creerCompte(page);
+    await page.evaluate(
+      async ({ tables, n }) => {
+        const db = await new Promise<IDBDatabase>((ok, ko) => {
+          const r = indexedDB.open("vantro_com_vantro_logivo");
+          r.onsuccess = () => ok(r.result);
+          r.onerror = () => ko(r.error);
+        });
+        const maintenant = new Date().toISOString();
+        await new Promise<void>((ok, ko) => {
+          const tx = db.transaction(tables, "readwrite");
+          for (const table of tables) {
+            const store = tx.objectStore(table);
+            for (let i = 0; i < n; i++) {
+              store.put({
+                id: `${table}-${i}`,
+                op_uuid: crypto.randomUUID(),
+                version_enregistrement: 1,
+                cree_le: maintenant,
+                modifie_le: maintenant,
+                est_exemple: false,
+                est_formation: false,
+                statut: "Payé",
+                observations: `Enregistrement de mesure numéro ${i}`,
+              });
+            }
+          }
+          tx.oncomplete = () => ok();
+          tx.onerror = () => ko(tx.error);
+        });
+        db.close();
+      },
+      { tables: TABLES, n: PAR_MODULE },
+    );
+
+    const mesures: number[] = [];
+    for (let i = 0; i < ESSAIS; i++) {
+      await page.reload();
+      // Drawn = the five quick-access badges show the stored counts.
+      await page.waitForFunction(
+        (n) => {
+          const badges = Array.from(document.querySelectorAll(".acces-rapide .badge"));
+          return badges.length === 5 && badges.every((b) => b.textContent === String(n));
+        },
+        PAR_MODULE,
+        { polling: "raf", timeout: 30_000 },
+      );
+      mesures.push(await page.evaluate(() => performance.now()));
+    }
+    mesures.sort((a, b) => a - b);
+    const mediane = mesures[Math.floor(mesures.length / 2)];
+    console.log(`démarrage → tableau de bord dessiné, ${TABLES.length * PAR_MODULE} enregistrements`);
+    console.log(`  essais (ms) : ${mesures.map((m) => m.toFixed(0)).join(", ")}`);
+    console.log(`  médiane : ${mediane.toFixed(0)} ms (objectif : ≤ 1000 ms)`);
+    await contexte.close();
+  } finally {
+    await navigateur.close();
+    await serveur.arreter();
+  }
+}
+
+principal().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
