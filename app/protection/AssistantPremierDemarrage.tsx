@@ -4,6 +4,7 @@ import { filtrerPin, estPinValide } from "./crypto";
 import { effacerBrouillon, ecrireBrouillon, lireBrouillon, type BrouillonAssistant } from "./brouillon";
 import { creerCompteProprietaire } from "./compteProprietaire";
 import { EnTeteMarque } from "./EnTeteMarque";
+import { MessageErreur } from "./MessageErreur";
 import { ListePays } from "./ListePays";
 import { ecrireMarqueurSession } from "./session";
 import { structureDepuisAssistant } from "./structure";
@@ -123,11 +124,7 @@ export function AssistantPremierDemarrage({ onTermine }: ProprietesAssistant) {
             </div>
           ))
         )}
-        {erreur ? (
-          <p className="erreur-champ" role="alert">
-            {erreur}
-          </p>
-        ) : null}
+        <MessageErreur message={erreur} />
         <div className="rangee">
           {brouillon.etape === 1 ? (
             <button type="button" className="btn btn-secondaire" onClick={() => modifier({ etape: 2 })}>

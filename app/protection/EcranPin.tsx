@@ -3,6 +3,7 @@ import type { ProprietesEcranPin } from "../shell/contrats";
 import { Icone } from "../shell/ui";
 import { empreinteSecret, estPinValide, filtrerPin } from "./crypto";
 import { EnTeteMarque } from "./EnTeteMarque";
+import { MessageErreur } from "./MessageErreur";
 import { ecrireMarqueurSession } from "./session";
 import "./protection.css";
 
@@ -133,11 +134,7 @@ export function EcranPin({ comptes, raison, onDeverrouille }: ProprietesEcranPin
             {statutPin(pin.length, verification)}
           </p>
         </div>
-        {erreur ? (
-          <p className="erreur-champ" role="alert">
-            {erreur}
-          </p>
-        ) : null}
+        <MessageErreur message={erreur} />
         <button type="submit" className="btn btn-primaire" disabled={verification}>
           <Icone nom="cadenas" />
           {verification ? "Vérification..." : "Déverrouiller l'application"}

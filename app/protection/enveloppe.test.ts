@@ -5,7 +5,6 @@ import {
   ERREUR_PHRASE_COURTE,
   nomFichierSauvegarde,
   serialiserEnveloppe,
-  texteVersBase64,
   type EnveloppeSauvegarde,
 } from "./enveloppe";
 
@@ -47,7 +46,6 @@ describe("backup file format", () => {
     expect(enveloppe.iv).toHaveLength(12);
     expect(enveloppe.donnees).toHaveLength(Buffer.byteLength(JSON.stringify(chargeUtile), "utf8") + 16);
     expect(fichier).toMatch(/\n {2}"sel": \[\n {4}\d+,\n {4}\d+,/);
-    expect(Buffer.from(texteVersBase64(fichier), "base64").toString("utf8")).toBe(fichier);
   });
 
   it("reads a file written outside the application, with 600 000 iterations when the count is missing", async () => {

@@ -102,13 +102,3 @@ export function serialiserEnveloppe(enveloppe: EnveloppeSauvegarde): string {
 export function nomFichierSauvegarde(ms: number): string {
   return `klv-sauvegarde-${ms}.vantro.json`;
 }
-
-/** Base64 of the file's UTF-8 bytes, as the file-saving operation takes it. */
-export function texteVersBase64(texte: string): string {
-  const octets = new TextEncoder().encode(texte);
-  let binaire = "";
-  for (let i = 0; i < octets.length; i += 0x8000) {
-    binaire += String.fromCharCode(...octets.subarray(i, i + 0x8000));
-  }
-  return btoa(binaire);
-}

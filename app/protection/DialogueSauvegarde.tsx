@@ -1,0 +1,87 @@
+import { useId, useState, type FormEvent } from "react";
+import { Dialogue } from "../shell/ui";
+import { MessageErreur } from "./MessageErreur";
+import { MESSAGES_SAUVEGARDE, phraseAssezLongue } from "./sauvegarde";
+
+export type ModeSauvegarde = "export" | "restauration";
+
+/**
+ * One dialog for both directions. `onValider` runs the operation; when it throws, the dialog stays open
+ * with the message that the error carries.
+ */
+export function DialogueSauvegarde({
+  mode,
+  onFermer,
+  onValider,
+}: {
+  mode: ModeSauvegarde;
+  onFermer: () => void;
+  onValider: (phrase: string) => Promise<void>;
+}) {
+  const [phrase, setPhrase] = useState("");
+  const [erreur, setErreur] = useState("");
+  const [enCours, setEnCours] = useState(false);
+  const idPhrase = useId();
+  const idFormulaire = useId();
+
+  async function valider(e: FormEvent) {
+    e.preventDefault();
+    if (enCours) return;
+    if (!phraseAssezLongue(phrase)) return setErreur(MESSAGES_SAUVEGARDE.phraseCourte);
+    setErreur("");
+    setEnCours(true);
+    try {
+      await onValider(phrase);
+    } catch (err) {
+      setErreur(err instanceof Error && err.message ? err.message : MESSAGES_SAUVEGARDE.echecExport);
+      setEnCours(false);
+    }
+  }
+
+  return (
+    <Dialogue
+      titre="Sauvegarde chiffrée AES-256-GCM"
+      className="protection-dialogue-sauvegarde"
+      onFermer={enCours ? undefined : onFermer}
+      actions={
+        <>
+          <button type="button" className="btn btn-secondaire" onClick={onFermer} disabled={enCours}>
+            Annuler
+          </button>
+          <button type="submit" form={idFormulaire} className="btn btn-primaire" disabled={enCours}>
+            {mode === "export" ? "Chiffrer et enregistrer" : "Déchiffrer et restaurer"}
+          </button>
+        </>
+      }
+    >
+      <form id={idFormulaire} className="pile" onSubmit={valider} noValidate>
+        <h3>
+          {mode === "export" ? "Exporter une sauvegarde chiffrée" : "Restaurer une sauvegarde chiffrée"}
+        </h3>
+        <p className="muet">
+          Chiffrement local AES-256-GCM (PBKDF2 600 000 itérations). Conservez soigneusement cette phrase
+          secrète.
+        </p>
+        <div>
+          <label className="libelle" htmlFor={idPhrase}>
+            Phrase secrète *
+          </label>
+          <input
+            id={idPhrase}
+            className="champ"
+            type="password"
+            autoComplete="off"
+            placeholder="6 caractères minimum"
+            value={phrase}
+            onChange={(e) => {
+              setPhrase(e.target.value);
+              setErreur("");
+            }}
+            autoFocus
+          />
+        </div>
+        <MessageErreur message={erreur} />
+      </form>
+    </Dialogue>
+  );
+}
