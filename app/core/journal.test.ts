@@ -73,6 +73,24 @@ describe("journaliser", () => {
     expect(recentes.map((e) => e.details)).toEqual(["n39", "n38", "n37", "n36", "n35"]);
   });
 
+  it("lit la chaîne par lots sans couper les entrées d'une même milliseconde", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    const ecrites: EntreeJournal[] = [];
+    for (const [instant, nombre] of [
+      ["08:30:00.001", 7],
+      ["08:30:00.002", 3],
+      ["08:30:00.003", 12],
+      ["08:30:00.004", 1],
+    ] as const) {
+      vi.setSystemTime(new Date(`2026-11-05T${instant}Z`));
+      ecrites.push(...(await journaliserSerie(nombre)));
+    }
+    for (const taille of [1, 4, 5, 23, 100]) {
+      expect((await lireJournal(taille)).map((e) => e.id)).toEqual(ecrites.map((e) => e.id));
+    }
+    expect(await verifierJournal()).toEqual({ intact: true, total: 23 });
+  });
+
   it("ne place jamais une entrée avant la précédente quand l'horloge recule", async () => {
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(new Date("2026-11-05T08:30:00.000Z"));

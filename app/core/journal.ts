@@ -10,6 +10,7 @@ import type { EntreeJournal, ResultatVerification } from "./types";
 
 export const HASH_GENESE = "0".repeat(64);
 export const TAILLE_JOURNAL_RECENT = 80;
+const TAILLE_LOT = 5000;
 
 /** Synchronous SHA-256: usable inside an IndexedDB transaction, which any other await would commit. */
 export function sha256HexSync(texte: string): string {
@@ -97,25 +98,64 @@ export async function journaliser(
   return enUneTransaction([STORE_JOURNAL], (tx) => journaliserDans(tx, utilisateur, action, cible, details));
 }
 
-/** Every entry, in chain order. */
-export async function lireJournal(): Promise<EntreeJournal[]> {
+/**
+ * The journal in chain order, lot by lot. Each lot is one read of its own, and the next one is already
+ * requested while the caller checks the current one. A lot never splits entries of one timestamp.
+ */
+async function* lotsDuJournal(taille = TAILLE_LOT): AsyncGenerator<EntreeJournal[]> {
   const db = await ouvrirBase();
-  const entrees = (await db.getAllFromIndex(STORE_JOURNAL, "horodatage")) as EntreeJournal[];
-  return entrees.sort(comparerEntrees);
+  const lire = (plage: IDBKeyRange | null) => {
+    const lecture = db.getAllFromIndex(STORE_JOURNAL, "horodatage", plage, taille) as Promise<
+      EntreeJournal[]
+    >;
+    lecture.catch(() => undefined); // still rejects for whoever awaits it
+    return lecture;
+  };
+  let suivant: Promise<EntreeJournal[]> | null = lire(null);
+  while (suivant) {
+    const lot: EntreeJournal[] = await suivant;
+    suivant = null;
+    let complet = lot;
+    if (lot.length === taille) {
+      const dernier = lot[lot.length - 1].horodatage;
+      complet = lot.filter((e) => e.horodatage < dernier);
+      if (complet.length > 0) {
+        suivant = lire(IDBKeyRange.lowerBound(dernier));
+      } else {
+        complet = (await db.getAllFromIndex(
+          STORE_JOURNAL,
+          "horodatage",
+          IDBKeyRange.only(dernier),
+        )) as EntreeJournal[];
+        suivant = lire(IDBKeyRange.lowerBound(dernier, true));
+      }
+    }
+    yield complet.sort(comparerEntrees);
+  }
+}
+
+/** Every entry, in chain order. */
+export async function lireJournal(tailleLot = TAILLE_LOT): Promise<EntreeJournal[]> {
+  const entrees: EntreeJournal[] = [];
+  for await (const lot of lotsDuJournal(tailleLot)) entrees.push(...lot);
+  return entrees;
 }
 
 /** Walks the whole chain; the first wrong entry's position is reported. */
 export async function verifierJournal(): Promise<ResultatVerification> {
-  const entrees = await lireJournal();
   let attendu = HASH_GENESE;
-  for (let i = 0; i < entrees.length; i++) {
-    const e = entrees[i];
-    if (e.hash_precedent !== attendu || sha256HexSync(contenuChaine(e)) !== e.hash_courant) {
-      return { intact: false, total: entrees.length, anomalieIndex: i };
+  let position = 0;
+  for await (const lot of lotsDuJournal()) {
+    for (const e of lot) {
+      if (e.hash_precedent !== attendu || sha256HexSync(contenuChaine(e)) !== e.hash_courant) {
+        const total = await (await ouvrirBase()).count(STORE_JOURNAL);
+        return { intact: false, total, anomalieIndex: position };
+      }
+      attendu = e.hash_courant;
+      position++;
     }
-    attendu = e.hash_courant;
   }
-  return { intact: true, total: entrees.length };
+  return { intact: true, total: position };
 }
 
 /** The most recent entries, newest first (the journal screen shows 80). */
