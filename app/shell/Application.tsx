@@ -27,7 +27,7 @@ import {
   basculerMenuPlus,
   basculerTiroir,
   continuerSaisie,
-  depiler,
+  decisionRetour,
   etatInitial,
   fermerMenus,
   naviguer,
@@ -145,31 +145,18 @@ export function Application() {
   }
 
   function retour() {
-    // 1. An open calendar closes first.
-    if (document.body.dataset.calendrierOuvert === "1") {
-      window.dispatchEvent(new Event(EVENEMENT_RETOUR_CALENDRIER));
-      return;
-    }
-    // 2. The unsaved-input dialog.
-    if (nav.enAttente) {
-      setNav(continuerSaisie(nav));
-      return;
-    }
-    // 3. The settings screen's backup dialog.
-    if (nav.ecran === "parametres" && refRetour.current?.()) return;
-    // 5. The menus.
-    if (nav.tiroirOuvert || nav.menuPlusOuvert) {
-      setNav(fermerMenus(nav));
-      return;
-    }
-    // 6. The module screen's own sub-views and dialogs.
-    if (nav.ecran === "module" && refRetour.current?.()) return;
-    // 7. The back stack.
-    const suivant = depiler(nav);
-    if (suivant === nav) return;
+    const decision = decisionRetour(nav, {
+      calendrierOuvert: document.body.dataset.calendrierOuvert === "1",
+      retourInterne: refRetour.current,
+    });
+    if (decision.type === "calendrier") window.dispatchEvent(new Event(EVENEMENT_RETOUR_CALENDRIER));
+    if (decision.type !== "etat") return;
+    const suivant = decision.etat;
     setNav(suivant);
-    defilerEnHaut();
-    if (suivant.ecran === "accueil") void recompter();
+    if (suivant.ecran !== nav.ecran || suivant.moduleId !== nav.moduleId) {
+      defilerEnHaut();
+      if (suivant.ecran === "accueil") void recompter();
+    }
   }
 
   function entrer(c: Compte) {

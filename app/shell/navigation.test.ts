@@ -1,12 +1,14 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { permissionsDuRole } from "../team/roles";
 import type { CleEcran } from "./contrats";
 import {
   continuerSaisie,
+  decisionRetour,
   depiler,
   etatInitial,
   naviguer,
   quitterSansEnregistrer,
+  type ContexteRetour,
   type Demande,
   type Droits,
   type EtatNavigation,
@@ -136,5 +138,68 @@ describe("écrans réservés", () => {
     const droits = { permissions: permissionsDuRole("lecteur"), modeCollaborateur: false };
     const depart = { ...parcourir([versModule("module2")], droits), formulaireSale: true };
     expect(naviguer(depart, versEcran("parametres"), droits).enAttente).toBeNull();
+  });
+});
+
+describe("étapes du retour", () => {
+  const base = (): EtatNavigation => parcourir([versModule("module2"), versEcran("parametres")]);
+  const consomme = () => true;
+  const refuse = () => false;
+
+  it.each<[string, Partial<EtatNavigation>, Partial<ContexteRetour>, string]>([
+    [
+      "calendrier ouvert d'abord",
+      { enAttente: versModule("module3"), tiroirOuvert: true },
+      { calendrierOuvert: true },
+      "calendrier",
+    ],
+    [
+      "navigation retenue abandonnée",
+      { enAttente: versModule("module3"), tiroirOuvert: true },
+      { retourInterne: consomme },
+      "etat:enAttente=null",
+    ],
+    [
+      "dialogue de sauvegarde des paramètres avant les menus",
+      { tiroirOuvert: true },
+      { retourInterne: consomme },
+      "interne",
+    ],
+    [
+      "menus fermés quand les paramètres n'ont rien à fermer",
+      { tiroirOuvert: true },
+      { retourInterne: refuse },
+      "etat:menus fermés",
+    ],
+    [
+      "sur l'écran de module, les menus passent avant le retour interne",
+      { ecran: "module", menuPlusOuvert: true },
+      { retourInterne: consomme },
+      "etat:menus fermés",
+    ],
+    ["retour interne du module", { ecran: "module" }, { retourInterne: consomme }, "interne"],
+    ["sinon la pile", { ecran: "module" }, { retourInterne: refuse }, "etat:module:module2"],
+    ["rien à la racine", { ecran: "accueil", pile: [] }, {}, "rien"],
+  ])("%s", (_, modif, ctx, attendu) => {
+    const etat = { ...base(), ...modif };
+    const r = decisionRetour(etat, { calendrierOuvert: false, retourInterne: null, ...ctx });
+    let vu: string = r.type;
+    if (r.type === "etat") {
+      if (etat.enAttente && !r.etat.enAttente) vu = "etat:enAttente=null";
+      else if ((etat.tiroirOuvert || etat.menuPlusOuvert) && !r.etat.tiroirOuvert && !r.etat.menuPlusOuvert)
+        vu = "etat:menus fermés";
+      else vu = `etat:${ou(r.etat)}`;
+    }
+    expect(vu).toBe(attendu);
+  });
+
+  it("le retour interne d'un autre écran n'est pas appelé", () => {
+    const appele = vi.fn(() => true);
+    const r = decisionRetour(
+      { ...base(), ecran: "journal" },
+      { calendrierOuvert: false, retourInterne: appele },
+    );
+    expect(appele).not.toHaveBeenCalled();
+    expect(r.type).toBe("etat");
   });
 });

@@ -153,3 +153,27 @@ export function basculerMenuPlus(etat: EtatNavigation): EtatNavigation {
 }
 
 export { fermerMenus };
+
+export interface ContexteRetour {
+  /** A date field's calendar is open (body data-calendrier-ouvert). */
+  calendrierOuvert: boolean;
+  /** The hosted screen's own back (settings: backup dialog; module screen: dialogs and sub-views). */
+  retourInterne: (() => boolean) | null;
+}
+
+export type ResultatRetour =
+  { type: "calendrier" } | { type: "interne" } | { type: "etat"; etat: EtatNavigation } | { type: "rien" };
+
+/**
+ * Back, in order: close an open calendar, drop a held navigation, let the settings screen close its
+ * backup dialog, close the menus, let the module screen step back inside itself, then pop the stack.
+ */
+export function decisionRetour(etat: EtatNavigation, ctx: ContexteRetour): ResultatRetour {
+  if (ctx.calendrierOuvert) return { type: "calendrier" };
+  if (etat.enAttente) return { type: "etat", etat: continuerSaisie(etat) };
+  if (etat.ecran === "parametres" && ctx.retourInterne?.()) return { type: "interne" };
+  if (etat.tiroirOuvert || etat.menuPlusOuvert) return { type: "etat", etat: fermerMenus(etat) };
+  if (etat.ecran === "module" && ctx.retourInterne?.()) return { type: "interne" };
+  const suivant = depiler(etat);
+  return suivant === etat ? { type: "rien" } : { type: "etat", etat: suivant };
+}
