@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         vantro::RegistreCommandes registre;
         vantro::enregistrer_commandes_natives(registre);
 #ifdef VANTRO_AVEC_LAN
-        auto wifi = std::make_shared<vantro::lan::WifiRuntime>();
+        auto wifi = vantro::lan::creer_runtime();
         vantro::lan::enregistrer_commandes_wifi(registre, wifi);
 #endif
         return vantro::fenetre::executer(argc, argv, registre, options_depuis_environnement());

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "dossier_temporaire.h"
+#include "plateforme.h"
+#include "pont/commandes_natives.h"
+#include "pont/liens.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+using vantro::essai::lire_fichier;
+
+// The commands with a recording stand-in for the desktop opener.
+class Commandes : public vantro::essai::EnvironnementTemporaire {
+  protected:
+    void SetUp() override {
+        EnvironnementTemporaire::SetUp();
+        vantro::Systeme systeme{vantro::plateforme::dossier_documents, [this](const std::string& cible) {
+                                    ouvertures.push_back(cible);
+                                    return echec_ouverture;
+                                }};
+        vantro::enregistrer_commandes_natives(registre, systeme);
+    }
+
+    vantro::RegistreCommandes registre;
+    std::vector<std::string> ouvertures;
+    std::optional<std::string> echec_ouverture;
+};
+
+TEST_F(Commandes, EnregistreDansLesDocumentsDuDossierPersonnel) {
+    auto r = registre.appeler("enregistrer_fichier_local", {{"dossierApp", "VANTRO Logivo Pro"},
+                                                            {"nomFichier", "module1-12-12-2026.csv"},
+                                                            {"contenuBase64", "QUJD"},
+                                                            {"ouvrirApres", false}});
+    ASSERT_TRUE(r.ok) << r.erreur;
+    const fs::path attendu = racine / "maison" / "Documents" / "VANTRO Logivo Pro" / "module1-12-12-2026.csv";
+    EXPECT_EQ(r.valeur, attendu.string());
+    EXPECT_EQ(lire_fichier(attendu), "ABC");
+    EXPECT_TRUE(ouvertures.empty());
+}
+
+TEST_F(Commandes, OuvreApresEnregistrementEtIgnoreUnEchecDuLecteur) {
+    echec_ouverture = "No such file or directory";
+    auto r = registre.appeler("enregistrer_fichier_local",
+                              {{"nomFichier", "a.pdf"}, {"contenuBase64", "QUJD"}, {"ouvrirApres", true}});
+    ASSERT_TRUE(r.ok) << r.erreur;
+    EXPECT_EQ(ouvertures, std::vector<std::string>{r.valeur.get<std::string>()});
+    EXPECT_EQ(r.valeur, (racine / "maison" / "Documents" / "VANTRO" / "a.pdf").string());
+}
+
+TEST_F(Commandes, ErreurDEnregistrementRendueCommeTexte) {
+    auto r =
+        registre.appeler("enregistrer_fichier_local", {{"nomFichier", "a.pdf"}, {"contenuBase64", "QU*D"}});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.erreur, "Caractère base64 invalide");
+    EXPECT_FALSE(fs::exists(racine / "maison" / "Documents"));
+}
+
+TEST_F(Commandes, ArgumentsManquantsOuMalTypesPrennentLesDefauts) {
+    for (const json& args :
+         {json::object(), json{{"dossierApp", 12}, {"nomFichier", nullptr}}, json::array()}) {
+        auto r = registre.appeler("enregistrer_fichier_local", args);
+        ASSERT_TRUE(r.ok) << r.erreur;
+        EXPECT_EQ(r.valeur, (racine / "maison" / "Documents" / "VANTRO" / "document-vantro.pdf").string());
+    }
+}
+
+TEST_F(Commandes, LienAutoriseConfieAuBureau) {
+    const std::string url = "https://wa.me/242065000000?text=Bonjour";
+    auto r = registre.appeler("ouvrir_url_externe", {{"url", url}});
+    ASSERT_TRUE(r.ok) << r.erreur;
+    EXPECT_TRUE(r.valeur.is_null());
+    EXPECT_EQ(ouvertures, std::vector<std::string>{url});
+}
+
+TEST_F(Commandes, LienRefuseNOuvreRien) {
+    for (const json& args : {json{{"url", "http://wa.me/242"}}, json{{"url", "https://wa.me.evil.com/"}},
+                             json{{"url", "javascript:alert(1)"}}, json::object()}) {
+        auto r = registre.appeler("ouvrir_url_externe", args);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.erreur, vantro::liens::message_lien_refuse);
+    }
+    EXPECT_TRUE(ouvertures.empty());
+}
+
+TEST_F(Commandes, EchecDuLecteurPourUnLien) {
+    echec_ouverture = "Permission denied";
+    auto r = registre.appeler("ouvrir_url_externe", {{"url", "https://vantro-logivo.com/"}});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.erreur, "Ouverture externe impossible : Permission denied");
+}
+
+class Plateforme : public vantro::essai::EnvironnementTemporaire {};
+
+TEST_F(Plateforme, DossierDesDocuments) {
+    EXPECT_EQ(vantro::plateforme::dossier_documents(), racine / "maison" / "Documents");
+    definir("XDG_DOCUMENTS_DIR", (racine / "Mes documents").string());
+    EXPECT_EQ(vantro::plateforme::dossier_documents(), racine / "Mes documents");
+    definir("XDG_DOCUMENTS_DIR", std::nullopt);
+    definir("HOME", std::nullopt);
+    EXPECT_EQ(vantro::plateforme::dossier_documents(), fs::temp_directory_path());
+}
+
+TEST_F(Plateforme, DossierDesDonneesLocales) {
+    EXPECT_EQ(vantro::plateforme::dossier_donnees_locales(),
+              racine / "maison" / ".local" / "share" / "VANTRO");
+    definir("XDG_DATA_HOME", (racine / "donnees").string());
+    EXPECT_EQ(vantro::plateforme::dossier_donnees_locales(), racine / "donnees" / "VANTRO");
+}
+
+// The real opener gets the link as one argument: nothing in it reaches a shell.
+TEST_F(Plateforme, LOuvreurRecoitUnSeulArgumentSansShell) {
+    const fs::path bin = racine / "bin";
+    fs::create_directories(bin);
+    const fs::path trace = racine / "trace.txt";
+    {
+        std::ofstream f(bin / "xdg-open");
+        f << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" << (racine / "trace.tmp").string() << "\"\nmv \""
+          << (racine / "trace.tmp").string() << "\" \"" << trace.string() << "\"\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    definir("PATH", bin.string() + ":/usr/bin:/bin");
+
+    const std::string url = "https://wa.me/1?text=a;touch${IFS}" + (racine / "pirate").string() + "&b=$(id)";
+    EXPECT_EQ(vantro::plateforme::ouvrir_externe(url), std::nullopt);
+    for (int i = 0; i < 200 && !fs::exists(trace); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(lire_fichier(trace), "1|" + url);
+    EXPECT_FALSE(fs::exists(racine / "pirate"));
+}
+
+TEST_F(Plateforme, OuvreurAbsent) {
+    definir("PATH", (racine / "vide").string());
+    const auto erreur = vantro::plateforme::ouvrir_externe("https://wa.me/1");
+    ASSERT_TRUE(erreur.has_value());
+    EXPECT_FALSE(erreur->empty());
+}
+
+}  // namespace
