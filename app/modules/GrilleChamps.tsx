@@ -1,5 +1,5 @@
 // Fields laid out in their rows: used by the record form and by quick creation.
-import { useState, type CSSProperties } from "react";
+import { useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { afficherNombre, formaterMontant, lireNombreSaisi, type DefinitionChamp } from "../core";
 import { ChampDate } from "./ChampDate";
 import { disposerChamps, type PlaceChamp } from "./disposition";
@@ -53,6 +53,11 @@ function Saisie({
   onChange: (v: unknown) => void;
 }) {
   const [focus, setFocus] = useState(false);
+  const nombre = useRef<HTMLInputElement>(null);
+  // The grouped text turns raw on focus; selecting it all keeps "select then type" replacing the value.
+  useLayoutEffect(() => {
+    if (focus) nombre.current?.select();
+  }, [focus]);
   const texte = valeur === undefined || valeur === null ? "" : String(valeur);
   switch (champ.type) {
     case "select":
@@ -91,6 +96,7 @@ function Saisie({
     case "decimal":
       return (
         <input
+          ref={nombre}
           id={id}
           className="champ"
           type="text"
