@@ -30,7 +30,10 @@
     if (!window.isSecureContext) throw new Error("contexte non sécurisé");
 
     // The application itself started and opened its database.
-    await attendre(() => document.getElementById("racine")?.childElementCount > 0, "application non affichée");
+    await attendre(
+      () => document.getElementById("racine")?.childElementCount > 0,
+      "application non affichée",
+    );
     await attendre(
       async () => (await indexedDB.databases()).some((b) => b.name === BASE_APP),
       "base de l'application jamais ouverte",
@@ -41,8 +44,15 @@
     const politique = reponse.headers.get("content-security-policy") || "";
     if (!politique.includes("default-src 'self'") || politique.includes("unsafe-eval"))
       throw new Error("politique de contenu inattendue : " + politique);
+    // A screen's address gets the page itself; a missing file does not.
+    const ecran = await fetch("/modules/biens_immobiliers");
+    if (!ecran.ok || !(await ecran.text()).includes('id="racine"'))
+      throw new Error("repli sur la page absent");
+    if ((await fetch("/assets/absent.js")).status !== 404) throw new Error("fichier absent servi");
+
     const script = document.createElement("script");
-    script.textContent = "try { eval('1'); window.__evalPermis = true; } catch { window.__evalPermis = false; }";
+    script.textContent =
+      "try { eval('1'); window.__evalPermis = true; } catch { window.__evalPermis = false; }";
     document.head.appendChild(script);
     if (window.__evalPermis !== false) throw new Error("eval permis");
 
@@ -69,12 +79,16 @@
       );
       if (!(refus instanceof Error) || refus.message !== "Caractère base64 invalide")
         throw new Error("refus inattendu : " + refus);
-      const inconnue = await hote.appeler("commande_inexistante", {}).then(() => null, (e) => e);
+      const inconnue = await hote.appeler("commande_inexistante", {}).then(
+        () => null,
+        (e) => e,
+      );
       if (!(inconnue instanceof Error)) throw new Error("commande inconnue acceptée");
       await hote.appeler("terminer_test", { ok: true, message: "chemin=" + chemin });
     } else {
       const ligne = await requete(db.transaction("essai").objectStore("essai").get(1));
-      if (!ligne || ligne.marque !== MARQUE) throw new Error("base perdue au redémarrage : " + JSON.stringify(ligne));
+      if (!ligne || ligne.marque !== MARQUE)
+        throw new Error("base perdue au redémarrage : " + JSON.stringify(ligne));
       if (localStorage.getItem("vantro-essai-fumee") !== MARQUE) throw new Error("stockage local perdu");
       await hote.appeler("terminer_test", { ok: true, message: "relu=" + MARQUE });
     }
