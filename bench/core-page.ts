@@ -1,0 +1,72 @@
+// Page side of the core benchmark: bundled with app/core and run in Chromium on the real IndexedDB.
+import { enregistrerFiche, enUneTransaction, STORE_JOURNAL, verifierJournal } from "../app/core";
+import { contenuChaine, HASH_GENESE, sha256HexSync } from "../app/core/journal";
+import type { EntreeJournal } from "../app/core";
+
+function mediane(valeurs: number[]): number {
+  const v = [...valeurs].sort((a, b) => a - b);
+  const m = Math.floor(v.length / 2);
+  return v.length % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+/** Median and 95th percentile (ms) of `mesures` Save record calls, after `chauffe` unmeasured ones. */
+async function enregistrements(chauffe: number, mesures: number) {
+  const durees: number[] = [];
+  for (let i = 0; i < chauffe + mesures; i++) {
+    const debut = performance.now();
+    await enregistrerFiche(
+      "locations_loyers",
+      {
+        reference_loyer: `QTT-BANC-${i}`,
+        date_echeance: "05/11/2026",
+        code_bien: "KLV-2026-002",
+        locataire_nom: "Locataire de mesure",
+        telephone: "+242 06 000 00 00",
+        periode_loyer: "Novembre 2026",
+        quantite: 1,
+        prix_unitaire: 110000,
+        montant_verse: 65000,
+        statut: "Partiel",
+        est_exemple: false,
+      },
+      "proprietaire",
+    );
+    if (i >= chauffe) durees.push(performance.now() - debut);
+  }
+  const triees = [...durees].sort((a, b) => a - b);
+  return { mediane: mediane(durees), p95: triees[Math.floor(triees.length * 0.95)] };
+}
+
+/** Appends a valid chain of `total` entries after what the journal holds, in large transactions. */
+async function remplirJournal(total: number, parLot = 5000) {
+  let precedent = HASH_GENESE;
+  const base = Date.parse("2020-01-01T00:00:00.000Z");
+  for (let debut = 0; debut < total; debut += parLot) {
+    const lot: EntreeJournal[] = [];
+    for (let i = debut; i < Math.min(total, debut + parLot); i++) {
+      const sansHash = {
+        id: crypto.randomUUID(),
+        horodatage: new Date(base + Math.floor(i / 3)).toISOString(),
+        utilisateur: "proprietaire",
+        action: "MODIFICATION",
+        cible: `locations_loyers:${i}`,
+        details: "version=2",
+        hash_precedent: precedent,
+        sequence: i + 1,
+      };
+      precedent = sha256HexSync(contenuChaine(sansHash));
+      lot.push({ ...sansHash, hash_courant: precedent });
+    }
+    await enUneTransaction([STORE_JOURNAL], async (tx) => {
+      for (const e of lot) await tx.objectStore(STORE_JOURNAL).add(e);
+    });
+  }
+}
+
+async function verification() {
+  const debut = performance.now();
+  const resultat = await verifierJournal();
+  return { ms: performance.now() - debut, ...resultat };
+}
+
+Object.assign(globalThis, { bancCoeur: { enregistrements, remplirJournal, verification } });

@@ -1,0 +1,104 @@
+// Data core in Debian's Chromium on the real IndexedDB: one Save record with its journal entry, and the
+// verification of a 100 000-entry journal. Prints figures; asserts nothing.
+import { createServer } from "node:http";
+import { loadavg } from "node:os";
+import { resolve } from "node:path";
+import { build } from "esbuild";
+
+const ENTREES_JOURNAL = 100_000;
+
+// What bench/core-page.ts puts on the page (functions passed to page.evaluate run there, not here).
+interface Fenetre {
+  bancCoeur: {
+    enregistrements(chauffe: number, mesures: number): Promise<{ mediane: number; p95: number }>;
+    remplirJournal(total: number): Promise<void>;
+    verification(): Promise<{ ms: number; intact: boolean; total: number }>;
+  };
+}
+
+async function main(): Promise<void> {
+  // The e2e harness is written for Vitest, which gives modules a __dirname; tsx runs it as plain ESM.
+  Object.assign(globalThis, { __dirname: resolve(import.meta.dirname, "../tests/e2e") });
+  const { ouvrirNavigateur } = await import("../tests/e2e/outils");
+  const paquet = await build({
+    entryPoints: [resolve(import.meta.dirname, "core-page.ts")],
+    bundle: true,
+    format: "iife",
+    target: "es2022",
+    write: false,
+    logLevel: "error",
+  });
+  const script = paquet.outputFiles[0].text;
+  // A real origin on loopback: IndexedDB is not offered to about:blank.
+  const serveur = createServer((req, res) => {
+    if (req.url === "/banc.js") {
+      res.writeHead(200, { "Content-Type": "text/javascript; charset=utf-8" }).end(script);
+    } else {
+      res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+      res.end('<!doctype html><meta charset="utf-8"><title>banc</title><script src="/banc.js"></script>');
+    }
+  });
+  await new Promise<void>((ok) => serveur.listen(0, "127.0.0.1", ok));
+  const adresse = serveur.address();
+  const port = typeof adresse === "object" && adresse ? adresse.port : 0;
+  const navigateur = await ouvrirNavigateur();
+  try {
+    const page = await (await navigateur.newContext()).newPage();
+    await page.goto(`http://127.0.0.1:${port}/`);
+    await page.waitForFunction(() => "bancCoeur" in globalThis);
+
+    // Figures scale with whatever else the machine is doing: print its load beside them.
+    console.log(
+      `(charge de la machine : ${loadavg()
+        .map((c) => c.toFixed(1))
+        .join(" / ")})`,
+    );
+    const vide = await page.evaluate(() =>
+      (globalThis as unknown as Fenetre).bancCoeur.enregistrements(20, 300),
+    );
+    console.log(
+      `Enregistrer une fiche (journal presque vide) : médiane ${vide.mediane.toFixed(2)} ms, ` +
+        `p95 ${vide.p95.toFixed(2)} ms (cible ≤ 5 ms)`,
+    );
+
+    // Fresh database for the chain: a journal of exactly 100 000 consistent entries.
+    await page
+      .evaluate(
+        () =>
+          new Promise<void>((ok) => {
+            indexedDB.deleteDatabase("vantro_com_vantro_logivo").onsuccess = () => ok();
+          }),
+      )
+      .catch(() => undefined);
+    const debutRemplissage = Date.now();
+    await page.evaluate(
+      (n) => (globalThis as unknown as Fenetre).bancCoeur.remplirJournal(n),
+      ENTREES_JOURNAL,
+    );
+    console.log(
+      `(journal de ${ENTREES_JOURNAL} entrées écrit en ${((Date.now() - debutRemplissage) / 1000).toFixed(1)} s)`,
+    );
+
+    const verif = await page.evaluate(() => (globalThis as unknown as Fenetre).bancCoeur.verification());
+    console.log(
+      `verifierJournal sur ${verif.total} entrées : ${(verif.ms / 1000).toFixed(2)} s, ` +
+        `${verif.intact ? "intacte" : "ANOMALIE"} (cible ≤ 3 s)`,
+    );
+
+    const plein = await page.evaluate(() =>
+      (globalThis as unknown as Fenetre).bancCoeur.enregistrements(20, 300),
+    );
+    console.log(
+      `Enregistrer une fiche (journal de ${ENTREES_JOURNAL} entrées) : médiane ${plein.mediane.toFixed(2)} ms, ` +
+        `p95 ${plein.p95.toFixed(2)} ms (cible ≤ 5 ms)`,
+    );
+  } finally {
+    await navigateur.close();
+    serveur.close();
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
