@@ -98,7 +98,8 @@ void servir(WebKitURISchemeRequest* requete, gpointer) {
         repondre(requete, 404, "text/plain; charset=utf-8", "Introuvable");
         return;
     }
-    std::string chemin = decoder_pourcent(webkit_uri_scheme_request_get_path(requete));
+    const char* brut = webkit_uri_scheme_request_get_path(requete);
+    std::string chemin = decoder_pourcent(brut ? brut : "/");
     if (chemin.empty() || chemin == "/") chemin = "/index.html";
     const Ressource* ressource = trouver_ressource(chemin);
     const auto nom = chemin.substr(chemin.rfind('/') + 1);
@@ -176,6 +177,23 @@ void ajouter_script(WebKitUserContentManager* contenu, const char* source,
     webkit_user_script_unref(script);
 }
 
+// The window's icon is the application's logo, from the same embedded table as the page.
+void poser_icone(GtkWindow* fenetre) {
+    const Ressource* logo = trouver_ressource("/medias/logos/logo-vantro.svg");
+    if (logo == nullptr) return;
+    const auto contenu = decompresser(*logo);
+    if (!contenu) return;
+    GdkPixbufLoader* chargeur = gdk_pixbuf_loader_new();
+    if (gdk_pixbuf_loader_write(chargeur, reinterpret_cast<const guchar*>(contenu->data()), contenu->size(),
+                                nullptr) &&
+        gdk_pixbuf_loader_close(chargeur, nullptr)) {
+        if (GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(chargeur)) gtk_window_set_icon(fenetre, image);
+    } else {
+        gdk_pixbuf_loader_close(chargeur, nullptr);
+    }
+    g_object_unref(chargeur);
+}
+
 // Test mode only: the script reports its outcome with `terminer_test` {ok, message}, and the host quits.
 void enregistrer_commande_test(RegistreCommandes& registre, Etat& etat) {
     registre.enregistrer("terminer_test", [&etat](const nlohmann::json& arguments) {
@@ -219,6 +237,7 @@ int executer(int& argc, char**& argv, RegistreCommandes& registre, const Options
                                         "base-cache-directory", (donnees / "cache").c_str(), nullptr);
     WebKitWebContext* contexte = webkit_web_context_new_with_website_data_manager(gestionnaire);
     g_object_unref(gestionnaire);
+    webkit_web_context_set_cache_model(contexte, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(contexte, schema, servir, nullptr, nullptr);
     WebKitSecurityManager* securite = webkit_web_context_get_security_manager(contexte);
     // Both are needed for a custom scheme to be a secure context (IndexedDB, WebCrypto) at top level.
@@ -263,6 +282,7 @@ int executer(int& argc, char**& argv, RegistreCommandes& registre, const Options
     minimum.min_width = 360;
     minimum.min_height = 560;
     gtk_window_set_geometry_hints(GTK_WINDOW(etat.fenetre), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+    poser_icone(GTK_WINDOW(etat.fenetre));
     gtk_container_add(GTK_CONTAINER(etat.fenetre), GTK_WIDGET(etat.vue));
     g_signal_connect(etat.fenetre, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer donnees) {
                          static_cast<Etat*>(donnees)->fenetre = nullptr;

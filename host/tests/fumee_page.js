@@ -84,6 +84,10 @@
         (e) => e,
       );
       if (!(inconnue instanceof Error)) throw new Error("commande inconnue acceptée");
+      // The LAN commands share the bridge: before any start the server is off.
+      const etat = JSON.parse(await hote.appeler("etat_serveur_wifi", {}));
+      if (etat.actif !== false || etat.port !== 47820)
+        throw new Error("état Wi-Fi inattendu : " + JSON.stringify(etat));
       await hote.appeler("terminer_test", { ok: true, message: "chemin=" + chemin });
     } else {
       const ligne = await requete(db.transaction("essai").objectStore("essai").get(1));
