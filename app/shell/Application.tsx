@@ -2,11 +2,17 @@
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { catalogue, genererExemples, moduleParId } from "../core";
 import { EcranModule } from "../modules";
-import { AssistantPremierDemarrage } from "../protection/AssistantPremierDemarrage";
-import { EcranPin } from "../protection/EcranPin";
-import { etatDemarrage, RAISON_MANUELLE } from "../protection/session";
-import { STRUCTURE_DEFAUT, type Structure } from "../protection/structure";
-import { useVerrouSession } from "../protection/verrou";
+import {
+  AssistantPremierDemarrage,
+  EcranPin,
+  etatDemarrage,
+  RAISON_MANUELLE,
+  STRUCTURE_DEFAUT,
+  useVerrouSession,
+  type Structure,
+} from "../protection";
+import { EcranJournal } from "../protection/EcranJournal";
+import { EcranParametres } from "../protection/EcranParametres";
 import type { Compte } from "../team/comptes";
 import { permissionsDuRole } from "../team/roles";
 import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "./affichage";
@@ -39,7 +45,12 @@ import { appliquerTheme, lireTheme, type Theme } from "./theme";
 import "./cadre.css";
 
 /** Screens that exist in this build: the others get no menu entries and no route. */
-const ECRANS_DISPONIBLES: ReadonlySet<CleEcran> = new Set<CleEcran>(["accueil", "module"]);
+const ECRANS_DISPONIBLES: ReadonlySet<CleEcran> = new Set<CleEcran>([
+  "accueil",
+  "module",
+  "parametres",
+  "journal",
+]);
 
 function defilerEnHaut() {
   try {
@@ -257,6 +268,19 @@ export function Application() {
       />
     );
   }
+
+  if (nav.ecran === "parametres") {
+    ecran = (
+      <EcranParametres
+        compte={compte}
+        structure={structure}
+        onStructureModifiee={setStructure}
+        onDonneesModifiees={surDonnees}
+        refRetour={refRetour}
+      />
+    );
+  }
+  if (nav.ecran === "journal") ecran = <EcranJournal compte={compte} />;
 
   return (
     <Cadre

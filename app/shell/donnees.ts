@@ -1,6 +1,6 @@
 // What the shell reads from the record store at start-up and after changes.
-import { catalogue, lireParametre, ouvrirBase, STORE_COMPTES } from "../core";
-import { fusionnerStructure, type Structure } from "../protection/structure";
+import { catalogue, ouvrirBase, STORE_COMPTES } from "../core";
+import { fusionnerStructure, lireStructure, type Structure } from "../protection";
 import type { Compte } from "../team/comptes";
 
 /**
@@ -19,7 +19,7 @@ export async function chargerComptes(): Promise<Compte[]> {
 /** The organisation profile merged over its defaults; an unreadable one gives the defaults. */
 export async function chargerStructure(): Promise<Structure> {
   try {
-    return fusionnerStructure(await lireParametre("structure"));
+    return await lireStructure();
   } catch {
     return fusionnerStructure(undefined);
   }

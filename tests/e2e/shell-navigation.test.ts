@@ -72,4 +72,34 @@ describe("navigation dans le cadre", () => {
     expect(erreurs).toEqual([]);
     await contexte.close();
   });
+
+  it("sur téléphone, les écrans secondaires s'ouvrent du menu Plus avec leur barre contextuelle", async () => {
+    const contexte = await nouveauContexte(navigateur, "telephone");
+    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
+    await creerCompte(page);
+    const barre = page.getByRole("navigation", { name: "Navigation mobile" });
+    const plus = page.getByRole("navigation", { name: "Menu Plus" });
+
+    await barre.getByRole("button", { name: "Plus" }).click();
+    await plus.getByRole("button", { name: "Audit SHA-256" }).click();
+    const contextuelle = page.locator(".barre-contextuelle");
+    await expect(contextuelle.textContent()).resolves.toContain("Journal d'audit SHA-256");
+    await expect(barre.count()).resolves.toBe(0);
+
+    await page.getByRole("button", { name: "Menu principal" }).click();
+    await page
+      .getByRole("navigation", { name: "Menu principal" })
+      .getByRole("button", { name: "Paramètres" })
+      .click();
+    await expect(contextuelle.textContent()).resolves.toContain("Paramètres");
+
+    // Back: settings → journal → dashboard (the stack), then "Accueil" from a secondary screen.
+    await contextuelle.getByRole("button", { name: "Retour" }).click();
+    await expect(contextuelle.textContent()).resolves.toContain("Journal d'audit SHA-256");
+    await contextuelle.getByRole("button", { name: "Accueil" }).click();
+    await page.getByRole("heading", { name: TITRE_TABLEAU }).waitFor();
+    await barre.waitFor();
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
 });
