@@ -86,3 +86,21 @@ export {
   type OptionsImport,
   type ResultatImport,
 } from "./csv";
+export { FEUILLE, LIGNES_PAR_PAGE, pagesApercu, facteurLargeur, facteurPage, zoomPas } from "./apercu";
+export { ApercuA4, type ProprietesApercuA4 } from "./ApercuA4";
+export { SelecteurOrientation } from "./SelecteurOrientation";
+export {
+  useAlignementTableau,
+  BarreAlignement,
+  appliquerACible,
+  type AlignementTableau,
+  type CibleAlignement,
+  type Portee,
+} from "./alignement";
+export {
+  useDocumentsModule,
+  BarreOutilsDocuments,
+  ActionsDocumentsFiche,
+  type DocumentsModule,
+  type OptionsDocumentsModule,
+} from "./documentsModule";
