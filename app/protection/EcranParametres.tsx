@@ -19,7 +19,7 @@ import { estDispositionTelephone, useFenetre } from "../shell/disposition";
 import { BarreMessage } from "../shell/ui";
 import { SelecteurOrientation } from "./SelecteurOrientation";
 import { DialogueSauvegarde, type ModeSauvegarde } from "./DialogueSauvegarde";
-import { lireImageDataUrl, MESSAGE_IMAGE_ILLISIBLE } from "./images";
+import { lireFichier, lireImageDataUrl, MESSAGE_IMAGE_ILLISIBLE } from "./images";
 import { ListePays } from "./ListePays";
 import {
   exporterSauvegarde,
@@ -99,6 +99,11 @@ const ORIENTATIONS: { type: TypeDocument; libelle: string; message: string }[] =
     message: "Orientation des fiches vierges enregistrée",
   },
 ];
+
+const CURSEURS = [
+  { cle: "hauteurChampPx", libelle: "Hauteur", bornes: BORNES_HAUTEUR },
+  { cle: "espacementLibellePx", libelle: "Écart libellé", bornes: BORNES_ESPACEMENT },
+] as const;
 
 const RUBRIQUES = [
   ["parametres-identite", "Identité"],
@@ -189,7 +194,7 @@ export function EcranParametres({
     e.target.value = "";
     if (!fichier) return;
     try {
-      setDialogue({ mode: "restauration", texte: await fichier.text() });
+      setDialogue({ mode: "restauration", texte: await lireFichier(fichier, "texte") });
     } catch {
       erreur(MESSAGES_SAUVEGARDE.restaurationImpossible);
     }
@@ -424,29 +429,19 @@ export function EcranParametres({
       <section id="parametres-affichage" className="carte pile protection-section">
         <h2>Affichage des formulaires, sauvegardes chiffrées et exemples</h2>
         <div className="protection-grille">
-          {champTexte(
-            "parametres-hauteur",
-            `Hauteur (${prefs.hauteurChampPx} ${unite})`,
-            <input
-              id="parametres-hauteur"
-              type="range"
-              min={BORNES_HAUTEUR.min}
-              max={BORNES_HAUTEUR.max}
-              value={prefs.hauteurChampPx}
-              onChange={(e) => changerAffichage({ hauteurChampPx: Number(e.target.value) })}
-            />,
-          )}
-          {champTexte(
-            "parametres-ecart",
-            `Écart libellé (${prefs.espacementLibellePx} ${unite})`,
-            <input
-              id="parametres-ecart"
-              type="range"
-              min={BORNES_ESPACEMENT.min}
-              max={BORNES_ESPACEMENT.max}
-              value={prefs.espacementLibellePx}
-              onChange={(e) => changerAffichage({ espacementLibellePx: Number(e.target.value) })}
-            />,
+          {CURSEURS.map(({ cle, libelle, bornes }) =>
+            champTexte(
+              `parametres-${cle}`,
+              `${libelle} (${prefs[cle]} ${unite})`,
+              <input
+                id={`parametres-${cle}`}
+                type="range"
+                min={bornes.min}
+                max={bornes.max}
+                value={prefs[cle]}
+                onChange={(e) => changerAffichage({ [cle]: Number(e.target.value) })}
+              />,
+            ),
           )}
         </div>
         <div className="carte pile">

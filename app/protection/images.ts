@@ -17,11 +17,24 @@ export function typeImage(octets: Uint8Array): "image/png" | "image/jpeg" | "ima
   return null;
 }
 
+/** FileReader rather than Blob.arrayBuffer(): older web views lack the latter. */
+export function lireFichier(fichier: Blob, comme: "texte"): Promise<string>;
+export function lireFichier(fichier: Blob, comme: "octets"): Promise<ArrayBuffer>;
+export function lireFichier(fichier: Blob, comme: "texte" | "octets"): Promise<string | ArrayBuffer> {
+  return new Promise((resoudre, rejeter) => {
+    const lecteur = new FileReader();
+    lecteur.onload = () => resoudre(lecteur.result as string | ArrayBuffer);
+    lecteur.onerror = () => rejeter(lecteur.error ?? new Error("Lecture du fichier impossible."));
+    if (comme === "texte") lecteur.readAsText(fichier, "utf-8");
+    else lecteur.readAsArrayBuffer(fichier);
+  });
+}
+
 /** The whole file as a data URL (no resizing), or null when it cannot be read as one of the three kinds. */
 export async function lireImageDataUrl(fichier: Blob): Promise<string | null> {
   let octets: Uint8Array;
   try {
-    octets = new Uint8Array(await fichier.arrayBuffer());
+    octets = new Uint8Array(await lireFichier(fichier, "octets"));
   } catch {
     return null;
   }
