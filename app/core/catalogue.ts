@@ -555,9 +555,12 @@ export function appliquerCalculs(module: DefinitionModule, valeurs: ValeursFiche
   return resultat;
 }
 
-/** Default values of a new record: each field's `auto`, if any. */
+/** Default values of a new record: each field's `auto`, and true for yes/no fields. */
 export function valeursParDefaut(module: DefinitionModule): ValeursFiche {
   const valeurs: ValeursFiche = {};
-  for (const champ of module.champs) if (champ.auto) valeurs[champ.cle] = champ.auto();
+  for (const champ of module.champs) {
+    if (champ.auto) valeurs[champ.cle] = champ.auto();
+    else if (champ.type === "booleen") valeurs[champ.cle] = true;
+  }
   return valeurs;
 }

@@ -154,11 +154,19 @@ describe("enregistrerFiche", () => {
     expect(await actions()).toEqual([`MODIFICATION ${BIENS}:fo1 version=2`]);
   });
 
-  it("refuse un magasin qui n'est pas un module, sans rien écrire", async () => {
-    await expect(enregistrerFiche("comptes", { id: "x" }, "proprietaire")).rejects.toThrow(
+  it.each<[string, () => Promise<unknown>, string]>([
+    [
+      "un magasin hors module",
+      () => enregistrerFiche("comptes", { id: "x" }, "p"),
       "Module inconnu : « comptes ».",
-    );
+    ],
+    ["des valeurs absentes", () => enregistrerFiche(BIENS, null as never, "p"), "Fiche invalide"],
+    ["une liste d'ids absente", () => supprimerFiches(BIENS, "b1" as never, "p"), "Suppression impossible"],
+    ["une suppression hors module", () => supprimerFiches("meta", ["x"], "p"), "Module inconnu : « meta »."],
+  ])("refuse %s avec un message clair, sans rien écrire", async (_cas, operation, message) => {
+    await expect(operation()).rejects.toThrow(message);
     expect(await lireJournal()).toEqual([]);
+    expect(await lireTombstones()).toEqual([]);
   });
 
   it("n'écrit rien quand une valeur ne peut pas être stockée", async () => {

@@ -59,6 +59,7 @@ export async function enregistrerFiche(
   formation = false,
 ): Promise<Fiche> {
   const module = exigerModule(table);
+  if (!estObjet(valeurs)) throw new Error("Fiche invalide : les valeurs des champs manquent.");
   const maintenant = new Date().toISOString();
   const id = texteNonVide(valeurs.id) ?? crypto.randomUUID();
   const opUuid = texteNonVide(valeurs.op_uuid) ?? crypto.randomUUID();
@@ -103,6 +104,7 @@ export async function supprimerFiches(
   utilisateur: string,
 ): Promise<number> {
   exigerModule(table);
+  if (!Array.isArray(ids)) throw new Error("Suppression impossible : la liste des fiches manque.");
   if (ids.length === 0) return 0;
   const maintenant = new Date().toISOString();
   return enUneTransaction([table, STORE_JOURNAL, STORE_META], async (tx) => {
