@@ -143,8 +143,12 @@ export function EcranModule(props: ProprietesModule) {
   }, [charger]);
 
   const { onDirtyChange, onVueChange } = props;
-  useEffect(() => onDirtyChange(sale && sousVue === "formulaire"), [sale, sousVue, onDirtyChange]);
-  useEffect(() => onVueChange(sousVue), [sousVue, onVueChange]);
+  useEffect(() => {
+    onDirtyChange(sale && sousVue === "formulaire");
+  }, [sale, sousVue, onDirtyChange]);
+  useEffect(() => {
+    onVueChange(sousVue);
+  }, [sousVue, onVueChange]);
 
   const changerVue = (modif: Partial<typeof vue>) => {
     const suivante = { ...vue, ...modif };

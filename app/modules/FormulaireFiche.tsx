@@ -33,8 +33,10 @@ export function FormulaireFiche(p: ProprietesFormulaire) {
     const cible = moduleParTable(c.reference);
     if (cible && p.peutEcrire) creation[c.cle] = cible.objetCentral;
   }
+  const titre = `${p.edition ? "Modifier" : "Enregistrer"} — ${p.config.objetCentral}`;
   return (
     <form
+      aria-label={titre}
       className="formulaire-fiche carte"
       noValidate
       onSubmit={(e) => {
@@ -43,7 +45,7 @@ export function FormulaireFiche(p: ProprietesFormulaire) {
       }}
     >
       <div className="formulaire-entete">
-        <h2>{`${p.edition ? "Modifier" : "Enregistrer"} — ${p.config.objetCentral}`}</h2>
+        <h2>{titre}</h2>
         {!p.edition && !p.modeFormation ? (
           <button type="button" className="btn btn-secondaire" onClick={p.onEntrainer}>
             <Icone nom="formation" /> S&apos;entraîner sur ce formulaire

@@ -1,0 +1,150 @@
+// @vitest-environment jsdom
+import { createRef, type MutableRefObject } from "react";
+import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { fermerBase, genererExemples, lireFiches, lireJournal, moduleParId, NOM_BASE } from "../core";
+import type { StructureHebergee } from "../shell/contrats";
+import { EcranModule, type ProprietesModule } from "./EcranModule";
+import { oublierMemoiresVue } from "./memoireVue";
+
+const structure: StructureHebergee = { nomOrganisme: "Mon Entreprise", paysCode: "CG", devise: "FCFA" };
+
+function proprietes(modifs: Partial<ProprietesModule> = {}): ProprietesModule {
+  return {
+    config: moduleParId("module1"),
+    utilisateur: "proprio",
+    role: "proprietaire",
+    devise: "FCFA",
+    structure,
+    modeFormation: false,
+    onDonneesModifiees: vi.fn(),
+    onDirtyChange: vi.fn(),
+    onVueChange: vi.fn(),
+    onEntrainerFormulaire: vi.fn(),
+    refRetour: createRef() as MutableRefObject<(() => boolean) | null>,
+    ...modifs,
+  };
+}
+
+const formulaire = () => screen.getByRole("form");
+const compte = () => document.querySelector(".entete-module p")?.textContent;
+const champ = (libelle: string) =>
+  within(formulaire()).getByLabelText(libelle, {
+    exact: true,
+  }) as HTMLInputElement;
+
+async function remplirBien(nom: string) {
+  await userEvent.type(champ("Nom du bien *"), nom);
+  await userEvent.type(champ("Quartier / Ville *"), "Poto-Poto");
+  await userEvent.type(champ("Unités / Lots *"), "2");
+  await userEvent.type(champ("Valeur unitaire (FCFA) *"), "1000");
+  await userEvent.type(champ("Loyer cible (FCFA) *"), "50");
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  oublierMemoiresVue();
+});
+afterEach(async () => {
+  cleanup();
+  await fermerBase();
+  await new Promise<void>((ok) => {
+    const r = indexedDB.deleteDatabase(NOM_BASE);
+    r.onsuccess = r.onerror = r.onblocked = () => ok();
+  });
+});
+
+describe("écran de module", { timeout: 20_000 }, () => {
+  it("en mode formation, enregistre à part, sans journal, et ne liste que les fiches de formation", async () => {
+    const p = proprietes({ modeFormation: true });
+    const { rerender } = render(<EcranModule {...p} />);
+    await screen.findByText("Aucun élément enregistré dans Biens, lots et titres fonciers.");
+    await userEvent.click(screen.getByRole("button", { name: "Ajouter Bien immobilier" }));
+    expect(screen.queryByRole("button", { name: "S'entraîner sur ce formulaire" })).toBeNull();
+    await remplirBien("Villa d'essai");
+    await userEvent.click(within(formulaire()).getByRole("button", { name: "Enregistrer" }));
+    await screen.findByText("Enregistrement créé avec succès.");
+    expect(compte()).toBe("1 élément");
+
+    const [stockee] = await lireFiches("biens_immobiliers");
+    expect(stockee).toMatchObject({
+      designation_bien: "Villa d'essai",
+      est_formation: true,
+      valeur_stock: 2000,
+    });
+    expect((await lireJournal()).filter((e) => e.action === "CREATION")).toEqual([]);
+    expect(p.onDonneesModifiees).toHaveBeenCalled();
+
+    rerender(<EcranModule {...p} modeFormation={false} />);
+    await screen.findByText("Aucun élément enregistré dans Biens, lots et titres fonciers.");
+  });
+
+  it("garde le brouillon d'une saisie abandonnée, jamais celui d'un formulaire intact", async () => {
+    render(<EcranModule {...proprietes()} />);
+    const ajouter = () => screen.getByRole("button", { name: "Ajouter Bien immobilier" });
+    await screen.findByRole("button", { name: "Ajouter Bien immobilier" });
+    await userEvent.click(ajouter());
+    await userEvent.click(within(formulaire()).getByRole("button", { name: "Annuler" }));
+    expect(localStorage.getItem("vantro-draft-module1-op")).toBeNull();
+
+    await userEvent.click(ajouter());
+    const code = champ("Code bien *").value;
+    await userEvent.type(champ("Nom du bien *"), "Studio");
+    await userEvent.click(within(formulaire()).getByRole("button", { name: "Annuler" }));
+    const dialogue = screen.getByRole("dialog", { name: "Modifications non enregistrées" });
+    await userEvent.click(within(dialogue).getByRole("button", { name: "Abandonner" }));
+
+    await userEvent.click(screen.getByRole("button", { name: "Ajouter Bien immobilier" }));
+    expect([champ("Code bien *").value, champ("Nom du bien *").value]).toEqual([code, "Studio"]);
+    await remplirBien(" meublé");
+    await userEvent.click(within(formulaire()).getByRole("button", { name: "Enregistrer" }));
+    await screen.findByText("Enregistrement créé avec succès.");
+    expect(localStorage.getItem("vantro-draft-module1-op")).toBeNull();
+    expect((await lireFiches("biens_immobiliers"))[0]).toMatchObject({
+      code_bien: code,
+      est_formation: false,
+    });
+  });
+
+  it("le retour de l'application ferme d'abord ce que l'écran a ouvert", async () => {
+    const p = proprietes();
+    render(<EcranModule {...p} />);
+    await userEvent.click(await screen.findByRole("button", { name: "Ajouter Bien immobilier" }));
+    await userEvent.type(champ("Nom du bien *"), "x");
+    expect(p.onDirtyChange).toHaveBeenLastCalledWith(true);
+    expect(p.onVueChange).toHaveBeenLastCalledWith("formulaire");
+
+    const retour = () => p.refRetour.current?.();
+    expect(await waitFor(() => retour())).toBe(true);
+    await screen.findByRole("dialog", { name: "Modifications non enregistrées" });
+    expect(await waitFor(() => retour())).toBe(true);
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(champ("Nom du bien *").value).toBe("x");
+  });
+
+  it("compte les exemples, calcule les indicateurs, supprime depuis la fiche", async () => {
+    await genererExemples("proprio");
+    const p = proprietes();
+    render(<EcranModule {...p} />);
+    await waitFor(() => expect(compte()).toBe("3 éléments (exemples)"));
+    expect(screen.getByText("118 000 000 FCFA")).toBeTruthy();
+    await userEvent.click(screen.getAllByRole("button", { name: "Ouvrir" })[0]);
+    expect(screen.getByRole("heading", { name: /^Fiche Bien immobilier — KLV-2026-00/ })).toBeTruthy();
+    expect(screen.getByText("Version 1")).toBeTruthy();
+    await userEvent.click(screen.getByRole("button", { name: "Supprimer" }));
+    const dialogue = screen.getByRole("dialog", { name: "Confirmer la suppression" });
+    await userEvent.click(within(dialogue).getByRole("button", { name: "Confirmer la suppression" }));
+    await screen.findByText("1 élément(s) supprimé(s) définitivement.");
+    expect(compte()).toBe("2 éléments (exemples)");
+    expect(p.onVueChange).toHaveBeenLastCalledWith("liste");
+  });
+
+  it("un opérateur écrit mais ne supprime pas", async () => {
+    await genererExemples("proprio");
+    render(<EcranModule {...proprietes({ role: "operateur" })} />);
+    await waitFor(() => expect(compte()).toBe("3 éléments (exemples)"));
+    await userEvent.click(screen.getByRole("checkbox", { name: "Tout sélectionner" }));
+    expect(screen.queryByRole("button", { name: /^Supprimer/ })).toBeNull();
+    expect(screen.getAllByRole("button", { name: "Modifier" })).toHaveLength(3);
+  });
+});
