@@ -170,6 +170,24 @@ export function Application() {
     }
   }
 
+  // The device's or browser's Back button runs the same steps: a history entry is kept in reserve and
+  // put back each time it is used, so Back never leaves the application.
+  const cadreVisible = actif;
+  const retourCourant = useRef(retour);
+  useEffect(() => {
+    retourCourant.current = retour;
+  });
+  useEffect(() => {
+    if (!cadreVisible) return;
+    history.pushState({ vantroRetour: true }, "");
+    const surPop = () => {
+      retourCourant.current();
+      history.pushState({ vantroRetour: true }, "");
+    };
+    window.addEventListener("popstate", surPop);
+    return () => window.removeEventListener("popstate", surPop);
+  }, [cadreVisible]);
+
   function entrer(c: Compte) {
     setCompte(c);
     setVerrouille(false);

@@ -43,6 +43,14 @@ describe("navigation dans le cadre", () => {
     await retour.click();
     await page.getByRole("heading", { name: TITRE_TABLEAU }).waitFor();
     await expect(retour.count()).resolves.toBe(0);
+
+    // The browser's own Back button takes the same road and never leaves the application.
+    await laterale.getByRole("button", { name: "Travaux" }).click();
+    await page.goBack();
+    await page.getByRole("heading", { name: TITRE_TABLEAU }).waitFor();
+    await page.goBack();
+    await page.getByRole("heading", { name: TITRE_TABLEAU }).waitFor();
+    expect(page.url()).toBe(`${serveur.url}/`);
     expect(erreurs).toEqual([]);
     await contexte.close();
   });
