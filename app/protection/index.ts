@@ -41,3 +41,13 @@ export {
 export { AssistantPremierDemarrage } from "./AssistantPremierDemarrage";
 export { EcranPin } from "./EcranPin";
 export { NOM_APPLICATION, EnTeteMarque } from "./EnTeteMarque";
+export {
+  MESSAGES_SAUVEGARDE,
+  construireChargeUtile,
+  exporterSauvegarde,
+  restaurerSauvegarde,
+  messageRestauration,
+} from "./sauvegarde";
+export { DialogueSauvegarde, type ModeSauvegarde } from "./DialogueSauvegarde";
+export { EcranParametres } from "./EcranParametres";
+export { EcranJournal } from "./EcranJournal";
