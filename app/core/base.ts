@@ -53,21 +53,28 @@ function creerStores(db: IDBPDatabase): void {
 /** The shared connection, opened (and its stores created) at first use. */
 export function ouvrirBase(): Promise<Base> {
   if (!connexion) {
-    const ouverture = openDB(NOM_BASE, VERSION_BASE, {
-      upgrade: (db) => creerStores(db as unknown as IDBPDatabase),
-      // Another tab asking for a newer version, or the browser closing the base: reopen next time.
-      blocking: () => {
-        void ouverture.then((db) => db.close());
-        connexion = null;
-      },
-      terminated: () => {
-        connexion = null;
-      },
-    }) as Promise<Base>;
-    connexion = ouverture;
-    ouverture.catch(() => {
+    let ouverte: Promise<Base>;
+    try {
+      ouverte = openDB(NOM_BASE, VERSION_BASE, {
+        upgrade: (db) => creerStores(db as unknown as IDBPDatabase),
+        // Another tab asking for a newer version, or the browser closing the base: reopen next time.
+        blocking: () => {
+          void ouverture.then((db) => db.close());
+          connexion = null;
+        },
+        terminated: () => {
+          connexion = null;
+        },
+      }) as Promise<Base>;
+    } catch (erreur) {
+      ouverte = Promise.reject(erreur);
+    }
+    const ouverture = ouverte.catch((erreur: unknown) => {
       if (connexion === ouverture) connexion = null;
+      const detail = erreur instanceof Error ? erreur.message : String(erreur);
+      throw new Error(`Base de données locale inaccessible : ${detail}`, { cause: erreur });
     });
+    connexion = ouverture;
   }
   return connexion;
 }

@@ -1,4 +1,4 @@
-import { NOM_BASE, lireParametre, ouvrirBase, STORE_META, VERSION_BASE } from "./base";
+import { fermerBase, NOM_BASE, lireParametre, ouvrirBase, STORE_META, VERSION_BASE } from "./base";
 import { catalogue, moduleParTable } from "./catalogue";
 import {
   appliquerDonneesRestaurees,
@@ -78,6 +78,21 @@ describe("base", () => {
       ].map((colonnes) => ["id", [...fixes, ...colonnes].sort()]),
     );
     expect(db.objectStoreNames).toHaveLength(10);
+  });
+
+  it("rapporte en français une base qui ne s'ouvre pas, puis s'ouvre à l'essai suivant", async () => {
+    await fermerBase();
+    const vraie = globalThis.indexedDB;
+    globalThis.indexedDB = {
+      open: () => {
+        throw new DOMException("stockage désactivé", "InvalidStateError");
+      },
+    } as unknown as IDBFactory;
+    await expect(lireFiches(BIENS)).rejects.toThrow(
+      "Base de données locale inaccessible : stockage désactivé",
+    );
+    globalThis.indexedDB = vraie;
+    expect(await lireFiches(BIENS)).toEqual([]);
   });
 });
 
