@@ -6,6 +6,7 @@ import {
   retablirOrientations,
   type Orientation,
   type TypeDocument,
+  SelecteurOrientation,
 } from "../documents";
 import {
   modifierPreferencesAffichage,
@@ -17,7 +18,6 @@ import {
 import type { ProprietesEcranParametres } from "../shell/contrats";
 import { estDispositionTelephone, useFenetre } from "../shell/disposition";
 import { BarreMessage } from "../shell/ui";
-import { SelecteurOrientation } from "./SelecteurOrientation";
 import { DialogueSauvegarde, type ModeSauvegarde } from "./DialogueSauvegarde";
 import { lireFichier, lireImageDataUrl, MESSAGE_IMAGE_ILLISIBLE } from "./images";
 import { ListePays } from "./ListePays";
