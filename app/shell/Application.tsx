@@ -28,6 +28,7 @@ import {
 } from "./donnees";
 import { EnTeteNu } from "./EnTeteNu";
 import { TableauDeBord } from "./TableauDeBord";
+import { BarreMessage } from "./ui";
 import { TEXTE_CHARGEMENT } from "./marque";
 import {
   basculerMenuPlus,
@@ -62,6 +63,7 @@ function defilerEnHaut() {
 
 export function Application() {
   const [pret, setPret] = useState(false);
+  const [erreurDemarrage, setErreurDemarrage] = useState("");
   const [modeCollaborateur, setModeCollaborateur] = useState(false);
   const [comptes, setComptes] = useState<Compte[]>([]);
   const [compte, setCompte] = useState<Compte | null>(null);
@@ -115,6 +117,13 @@ export function Application() {
             setRaison(depart.raison);
           }
         }
+      } catch (e) {
+        // Without the local database nothing can be shown safely, least of all the first-run wizard.
+        // The core's errors are already French sentences.
+        if (!annule)
+          setErreurDemarrage(
+            e instanceof Error && e.message ? e.message : `Démarrage impossible : ${String(e)}`,
+          );
       } finally {
         if (!annule) setPret(true);
       }
@@ -231,6 +240,17 @@ export function Application() {
   }
 
   if (!pret) return <p className="chargement">{TEXTE_CHARGEMENT}</p>;
+
+  if (erreurDemarrage) {
+    return (
+      <>
+        <EnTeteNu largeur={fenetre.largeur} />
+        <div className="zone-principale">
+          <BarreMessage type="erreur" message={erreurDemarrage} />
+        </div>
+      </>
+    );
+  }
 
   if (!modeCollaborateur && comptes.length === 0) {
     return (
