@@ -27,7 +27,10 @@ async function journaliserSerie(n: number): Promise<EntreeJournal[]> {
 }
 
 beforeEach(baseNeuve);
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
 
 describe("sha256Hex", () => {
   it.each(["", "abc", "Chaîne | accentuée 🏠"])(
@@ -146,6 +149,15 @@ describe("verifierJournal", () => {
     expect(await verifierJournal()).toEqual({ intact: true, total: 3 });
     await db.delete(STORE_JOURNAL, entrees[1].id);
     expect(await verifierJournal()).toEqual({ intact: false, total: 2, anomalieIndex: 1 });
+  });
+
+  it("vérifie de même hors contexte sécurisé, sans la cryptographie de la plateforme", async () => {
+    const entrees = await journaliserSerie(4);
+    vi.spyOn(crypto, "subtle", "get").mockReturnValue(undefined as unknown as SubtleCrypto);
+    expect(await sha256Hex("abc")).toBe(sha256Node("abc"));
+    expect(await verifierJournal()).toEqual({ intact: true, total: 4 });
+    await ecrireBrut({ ...entrees[3], details: "modifié" });
+    expect(await verifierJournal()).toEqual({ intact: false, total: 4, anomalieIndex: 3 });
   });
 
   it("signale une entrée insérée au milieu de la chaîne", async () => {

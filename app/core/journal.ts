@@ -141,13 +141,25 @@ export async function lireJournal(tailleLot = TAILLE_LOT): Promise<EntreeJournal
   return entrees;
 }
 
+/** Digests of a lot: the platform's native SHA-256 runs them side by side when the page offers it. */
+async function empreintesLot(lot: EntreeJournal[]): Promise<string[]> {
+  const subtle = globalThis.crypto?.subtle;
+  if (!subtle) return lot.map((e) => sha256HexSync(contenuChaine(e)));
+  const encodeur = new TextEncoder();
+  const digests = await Promise.all(
+    lot.map((e) => subtle.digest("SHA-256", encodeur.encode(contenuChaine(e)))),
+  );
+  return digests.map((d) => bytesToHex(new Uint8Array(d)));
+}
+
 /** Walks the whole chain; the first wrong entry's position is reported. */
 export async function verifierJournal(): Promise<ResultatVerification> {
   let attendu = HASH_GENESE;
   let position = 0;
   for await (const lot of lotsDuJournal()) {
-    for (const e of lot) {
-      if (e.hash_precedent !== attendu || sha256HexSync(contenuChaine(e)) !== e.hash_courant) {
+    const empreintes = await empreintesLot(lot);
+    for (const [i, e] of lot.entries()) {
+      if (e.hash_precedent !== attendu || empreintes[i] !== e.hash_courant) {
         const total = await (await ouvrirBase()).count(STORE_JOURNAL);
         return { intact: false, total, anomalieIndex: position };
       }
