@@ -112,12 +112,12 @@ function tableau(req: RequeteDocument, orientation: Orientation): Bloc {
   const corps = req.lignes.map((ligne, i) =>
     Array.from({ length: n }, (_, j) => {
       const mep = req.alignementsCellules?.[i]?.[j];
-      return {
-        text: ligne[j] ?? "",
-        alignment: mep?.h ?? alignCol(j),
-        fillColor: i % 2 === 1 ? COULEURS.ligneAlternee : undefined,
-        margin: margeVerticale(mep),
-      };
+      // Only the members in use: long statements have tens of thousands of cells.
+      const cellule: Bloc = { text: ligne[j] ?? "", alignment: mep?.h ?? alignCol(j) };
+      if (i % 2 === 1) cellule.fillColor = COULEURS.ligneAlternee;
+      const marge = margeVerticale(mep);
+      if (marge) cellule.margin = marge;
+      return cellule;
     }),
   );
   const body: Bloc[][] = [ligneEntete, ...corps];
