@@ -1,0 +1,260 @@
+// Owner lock, settings, encrypted backup and journal, driven through the built application in Chromium.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Browser, Page } from "playwright-core";
+import { creerCompte, TITRE_TABLEAU } from "./shell-outils";
+import {
+  demarrerServeurDist,
+  nouveauContexte,
+  ouvrirApplication,
+  ouvrirNavigateur,
+  type ServeurDist,
+  type Taille,
+} from "./outils";
+
+const TABLES = [
+  "biens_immobiliers",
+  "locations_loyers",
+  "travaux_entretien",
+  "taxes_obligations",
+  "tresorerie_propriete",
+];
+
+let serveur: ServeurDist;
+let navigateur: Browser;
+let dossier: string;
+beforeAll(async () => {
+  serveur = await demarrerServeurDist();
+  navigateur = await ouvrirNavigateur();
+  dossier = await mkdtemp(join(tmpdir(), "vantro-protection-"));
+});
+afterAll(async () => {
+  await navigateur?.close();
+  await serveur?.arreter();
+  if (dossier) await rm(dossier, { recursive: true, force: true });
+});
+
+/** Settings or journal through the menus of the layout in use. */
+async function ouvrirEcran(page: Page, taille: Taille, ecran: "parametres" | "journal" | "accueil") {
+  if (taille === "telephone") {
+    await page
+      .getByRole("navigation", { name: "Navigation mobile" })
+      .getByRole("button", { name: "Plus" })
+      .click();
+    const nom = { parametres: "Paramètres", journal: "Audit SHA-256", accueil: "Tableau de bord" }[ecran];
+    await page
+      .getByRole("navigation", { name: "Menu Plus" })
+      .getByRole("button", { name: nom, exact: true })
+      .click();
+    return;
+  }
+  // Desktop: the header's gear button for settings, the side bar for the rest.
+  if (ecran === "parametres") {
+    await page.getByRole("banner").getByRole("button", { name: "Paramètres" }).click();
+    return;
+  }
+  await page
+    .getByRole("navigation", { name: "Navigation principale" })
+    .getByRole("button", { name: ecran === "journal" ? "Audit" : "Accueil", exact: true })
+    .click();
+}
+
+async function verrouiller(page: Page, taille: Taille) {
+  if (taille === "bureau") {
+    await page.getByRole("banner").getByRole("button", { name: "Verrouiller la session" }).click();
+    return;
+  }
+  await page
+    .getByRole("navigation", { name: "Navigation mobile" })
+    .getByRole("button", { name: "Plus" })
+    .click();
+  await page
+    .getByRole("navigation", { name: "Menu Plus" })
+    .getByRole("button", { name: "Verrouiller" })
+    .click();
+}
+
+async function saisirPin(page: Page, pin: string) {
+  await page.getByLabel("Code PIN (6 chiffres) *").fill(pin);
+  await page.getByRole("button", { name: "Déverrouiller l'application" }).click();
+}
+
+/** Every module store's records, to compare two devices. */
+function lireModules(page: Page): Promise<Record<string, unknown[]>> {
+  return page.evaluate(
+    (tables) =>
+      new Promise((ok, ko) => {
+        const req = indexedDB.open("vantro_com_vantro_logivo");
+        req.onerror = () => ko(req.error);
+        req.onsuccess = () => {
+          const tx = req.result.transaction(tables, "readonly");
+          const resultat: Record<string, unknown[]> = {};
+          for (const t of tables) {
+            const r = tx.objectStore(t).getAll();
+            r.onsuccess = () => (resultat[t] = r.result);
+          }
+          tx.oncomplete = () => {
+            req.result.close();
+            ok(resultat);
+          };
+        };
+      }),
+    TABLES,
+  );
+}
+
+async function chargerExemples(page: Page) {
+  const charger = page.getByRole("button", { name: "Charger des exemples (5 modules)" });
+  await charger.click();
+  await charger.waitFor({ state: "detached" });
+}
+
+describe.each<Taille>(["bureau", "telephone"])("verrouillage (%s)", (taille) => {
+  it("a lock asks for the PIN, a wrong PIN shows its message, a reload keeps the lock", async () => {
+    const contexte = await nouveauContexte(navigateur, taille);
+    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
+    await creerCompte(page, "proprio", "246810");
+
+    await page.reload();
+    await page.getByRole("heading", { name: TITRE_TABLEAU }).waitFor();
+
+    await verrouiller(page, taille);
+    await page.getByText("Session verrouillée manuellement.").waitFor();
+    await expect(page.getByLabel("Compte *").inputValue()).resolves.toBe("proprio");
+    await saisirPin(page, "135790");
+    await expect(page.getByRole("alert").textContent()).resolves.toBe(
+      "Code PIN incorrect. Veuillez réessayer.",
+    );
+    await expect(page.getByLabel("Code PIN (6 chiffres) *").inputValue()).resolves.toBe("");
+
+    await page.reload();
+    await page
+      .getByText("Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.")
+      .waitFor();
+    await page.getByLabel("Compte *").fill("PROPRIO");
+    await saisirPin(page, "246810");
+    await page.getByRole("heading", { name: TITRE_TABLEAU }).waitFor();
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
+});
+
+describe("paramètres, sauvegarde chiffrée et journal (bureau)", () => {
+  it("identity saved is shown in the dashboard title and survives a reload", async () => {
+    const contexte = await nouveauContexte(navigateur, "bureau");
+    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
+    await creerCompte(page);
+    await ouvrirEcran(page, "bureau", "parametres");
+    await page.getByLabel("Entreprise *").fill("SCI Les Manguiers");
+    await page.getByRole("button", { name: "Enregistrer l'identité" }).click();
+    await page.getByText("Identité et préférences documentaires enregistrées.").waitFor();
+    await ouvrirEcran(page, "bureau", "accueil");
+    await page.getByRole("heading", { name: "Tableau de bord — SCI Les Manguiers" }).waitFor();
+    await page.reload();
+    await page.getByRole("heading", { name: "Tableau de bord — SCI Les Manguiers" }).waitFor();
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
+
+  it("a backup exported on one device restores the same records on a fresh one", async () => {
+    const source = await nouveauContexte(navigateur, "bureau");
+    const { page: a } = await ouvrirApplication(source, serveur.url);
+    await creerCompte(a);
+    await chargerExemples(a);
+    await ouvrirEcran(a, "bureau", "parametres");
+    await a.getByLabel("Entreprise *").fill("SCI Sauvegardée");
+    await a.getByRole("button", { name: "Exporter sauvegarde AES-256-GCM" }).click();
+    const dialogue = a.getByRole("dialog", { name: "Sauvegarde chiffrée AES-256-GCM" });
+    await dialogue.getByLabel("Phrase secrète *").fill("court");
+    await dialogue.getByRole("button", { name: "Chiffrer et enregistrer" }).click();
+    await expect(dialogue.getByRole("alert").textContent()).resolves.toBe(
+      "La phrase secrète doit contenir au moins 6 caractères.",
+    );
+    await dialogue.getByLabel("Phrase secrète *").fill("phrase très secrète");
+    const [telechargement] = await Promise.all([
+      a.waitForEvent("download"),
+      dialogue.getByRole("button", { name: "Chiffrer et enregistrer" }).click(),
+    ]);
+    expect(telechargement.suggestedFilename()).toMatch(/^klv-sauvegarde-\d+\.vantro\.json$/);
+    const fichier = join(dossier, telechargement.suggestedFilename());
+    await telechargement.saveAs(fichier);
+    await a.getByText(/^Sauvegarde chiffrée AES-256-GCM créée\./).waitFor();
+    const attendu = await lireModules(a);
+    expect(Object.values(attendu).map((l) => l.length)).toEqual([3, 3, 3, 3, 3]);
+
+    const cible = await nouveauContexte(navigateur, "bureau");
+    const { page: b, erreurs } = await ouvrirApplication(cible, serveur.url);
+    await creerCompte(b, "second", "654321");
+    await ouvrirEcran(b, "bureau", "parametres");
+    const choisir = async () => {
+      const [selecteur] = await Promise.all([
+        b.waitForEvent("filechooser"),
+        b.getByRole("button", { name: "Restaurer sauvegarde" }).click(),
+      ]);
+      await selecteur.setFiles(fichier);
+    };
+    await choisir();
+    const restauration = b.getByRole("dialog", { name: "Sauvegarde chiffrée AES-256-GCM" });
+    await restauration.getByText("Restaurer une sauvegarde chiffrée").waitFor();
+    await restauration.getByLabel("Phrase secrète *").fill("phrase très secrètE");
+    await restauration.getByRole("button", { name: "Déchiffrer et restaurer" }).click();
+    await expect(restauration.getByRole("alert").textContent()).resolves.toBe(
+      "Phrase secrète incorrecte ou fichier de sauvegarde invalide.",
+    );
+    expect(Object.values(await lireModules(b)).flat()).toEqual([]);
+
+    await restauration.getByLabel("Phrase secrète *").fill("phrase très secrète");
+    await restauration.getByRole("button", { name: "Déchiffrer et restaurer" }).click();
+    await b.getByText("Sauvegarde restaurée : 5 module(s), 15 fiche(s).").waitFor();
+    expect(await lireModules(b)).toEqual(attendu);
+    await ouvrirEcran(b, "bureau", "accueil");
+    await b.getByRole("heading", { name: "Tableau de bord — SCI Sauvegardée" }).waitFor();
+    expect(erreurs).toEqual([]);
+    await source.close();
+    await cible.close();
+  });
+
+  it("the journal verifies intact, then reports the position of an entry changed in the database", async () => {
+    const contexte = await nouveauContexte(navigateur, "bureau");
+    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
+    await creerCompte(page);
+    await chargerExemples(page);
+    await ouvrirEcran(page, "bureau", "parametres");
+    await page.getByRole("button", { name: "Enregistrer l'identité" }).click();
+    await page.getByText("Identité et préférences documentaires enregistrées.").waitFor();
+
+    await ouvrirEcran(page, "bureau", "journal");
+    await page.getByRole("heading", { name: "Journal d'audit chaîné (SHA-256)" }).waitFor();
+    await expect.poll(() => page.getByRole("row").count()).toBe(4);
+    const verifier = page.getByRole("button", { name: "Vérifier l'intégrité SHA-256" });
+    await verifier.click();
+    await page.getByText("Chaîne SHA-256 intacte (3 entrées).").waitFor();
+
+    // The second entry in time order (the examples) is altered behind the application's back.
+    await page.evaluate(
+      () =>
+        new Promise<void>((ok, ko) => {
+          const req = indexedDB.open("vantro_com_vantro_logivo");
+          req.onsuccess = () => {
+            const tx = req.result.transaction("journal", "readwrite");
+            const lecture = tx.objectStore("journal").index("horodatage").getAll();
+            lecture.onsuccess = () => {
+              const entree = lecture.result[1];
+              tx.objectStore("journal").put({ ...entree, details: "nb=0" });
+            };
+            tx.oncomplete = () => {
+              req.result.close();
+              ok();
+            };
+            tx.onerror = () => ko(tx.error);
+          };
+        }),
+    );
+    await verifier.click();
+    await page.getByText("Anomalie détectée à l'index 1.").waitFor();
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
+});
