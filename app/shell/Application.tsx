@@ -336,6 +336,7 @@ export function Application() {
       onRetour={retour}
       onBasculerTiroir={() => setNav(basculerTiroir(nav))}
       onBasculerMenuPlus={() => setNav(basculerMenuPlus(nav))}
+      onFermerMenus={() => setNav(fermerMenus(nav))}
       onBasculerBarreLaterale={() => setBarreLateraleRepliee((v) => !v)}
       onBasculerTheme={() => {
         const t: Theme = theme === "clair" ? "sombre" : "clair";

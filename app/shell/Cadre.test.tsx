@@ -32,6 +32,7 @@ function dessiner(largeur: number, modif: Partial<ProprietesCadre> = {}, nav: Pa
     onBasculerMenuPlus: vi.fn(),
     onBasculerBarreLaterale: vi.fn(),
     onBasculerTheme: vi.fn(),
+    onFermerMenus: vi.fn(),
     onVerrouiller: vi.fn(),
     onQuitterFormation: vi.fn(),
     onContinuerSaisie: vi.fn(),
@@ -147,6 +148,13 @@ describe("menus et dialogue", () => {
         .getByRole("button", { name: "Trésorerie et rentabilité immobilière" })
         .getAttribute("aria-current"),
     ).toBe("page");
+  });
+
+  it("Échap ou une pression hors du menu le ferment", async () => {
+    const r = dessiner(390, {}, { menuPlusOuvert: true });
+    await userEvent.keyboard("{Escape}");
+    await userEvent.click(document.querySelector(".voile-menu") as HTMLElement);
+    expect(r.onFermerMenus).toHaveBeenCalledTimes(2);
   });
 
   it("verrou de l'en-tête avec son infobulle", async () => {

@@ -1,6 +1,6 @@
 // The working frame around every screen: header, modules drawer, sidebar, contextual bar, Plus menu,
 // phone bottom bar, banners and the unsaved-input dialog.
-import { useLayoutEffect, useRef, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useRef, type ReactNode } from "react";
 import { permissionsDuRole } from "../team/roles";
 import type { Compte } from "../team/comptes";
 import { CARTE_ECRANS } from "./carteEcrans";
@@ -30,6 +30,7 @@ export interface ProprietesCadre {
   onBasculerMenuPlus: () => void;
   onBasculerBarreLaterale: () => void;
   onBasculerTheme: () => void;
+  onFermerMenus: () => void;
   onVerrouiller: () => void;
   onQuitterFormation: () => void;
   onContinuerSaisie: () => void;
@@ -55,6 +56,17 @@ export function Cadre(p: ProprietesCadre) {
   const bureau = largeur >= 1024;
   const carte = CARTE_ECRANS[nav.ecran];
   const titreRef = useRef<HTMLSpanElement>(null);
+
+  const menuOuvert = nav.tiroirOuvert || nav.menuPlusOuvert;
+  const fermerMenus = p.onFermerMenus;
+  useEffect(() => {
+    if (!menuOuvert) return;
+    const surTouche = (e: KeyboardEvent) => {
+      if (e.key === "Escape") fermerMenus();
+    };
+    window.addEventListener("keydown", surTouche);
+    return () => window.removeEventListener("keydown", surTouche);
+  }, [menuOuvert, fermerMenus]);
 
   useLayoutEffect(() => {
     const el = titreRef.current;
@@ -231,6 +243,11 @@ export function Cadre(p: ProprietesCadre) {
           </button>
         </span>
       </header>
+
+      {nav.tiroirOuvert || nav.menuPlusOuvert ? (
+        // A press outside an open menu closes it, as Escape does.
+        <div className="voile-menu" aria-hidden="true" onClick={p.onFermerMenus} />
+      ) : null}
 
       {nav.tiroirOuvert ? (
         <nav className="tiroir-modules" aria-label="Menu principal">
