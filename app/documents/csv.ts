@@ -139,8 +139,19 @@ export function fichesDepuisCsv(module: DefinitionModule, texte: string): Valeur
   });
 }
 
+async function lireOctets(fichier: Blob): Promise<ArrayBuffer> {
+  if (typeof fichier.arrayBuffer === "function") return fichier.arrayBuffer();
+  // Older web views: the file reader gives the same bytes.
+  return new Promise((ok, echec) => {
+    const lecteur = new FileReader();
+    lecteur.onload = () => ok(lecteur.result as ArrayBuffer);
+    lecteur.onerror = () => echec(lecteur.error);
+    lecteur.readAsArrayBuffer(fichier);
+  });
+}
+
 async function lireTexte(fichier: Blob): Promise<string> {
-  return new TextDecoder("utf-8").decode(await fichier.arrayBuffer());
+  return new TextDecoder("utf-8").decode(await lireOctets(fichier));
 }
 
 /**

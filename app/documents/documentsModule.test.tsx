@@ -168,9 +168,6 @@ describe("outils documentaires de l'écran de module", () => {
     const fichier = new File(["reference_loyer;locataire_nom\nQ-9;Zoé\nQ-10;Yann"], "l.csv", {
       type: "text/csv",
     });
-    Object.defineProperty(fichier, "arrayBuffer", {
-      value: async () => new TextEncoder().encode("reference_loyer;locataire_nom\nQ-9;Zoé\nQ-10;Yann").buffer,
-    });
     await u.upload(choix, fichier);
     await vi.waitFor(() => expect(message()).toBe("2 ligne(s) importée(s) depuis le fichier CSV."));
     expect(choix.value).toBe("");
