@@ -32,7 +32,16 @@ import {
   type Erreurs,
   type Valeurs,
 } from "./formulaire";
-import { champStatut, entreeIndicateurs, listeVisible, ordreDeChargement, TOUS, type Sens } from "./liste";
+import {
+  champStatut,
+  creerFiltreIncremental,
+  entreeIndicateurs,
+  ordreDeChargement,
+  prechaufferRecherche,
+  trierFiches,
+  TOUS,
+  type Sens,
+} from "./liste";
 import { ecrireMemoireVue, lireMemoireVue } from "./memoireVue";
 import { cheminEnregistrement } from "./enregistrement";
 import "./modules.css";
@@ -156,7 +165,16 @@ export function EcranModule(props: ProprietesModule) {
     ecrireMemoireVue(config.id, suivante);
   };
 
-  const visibles = useMemo(() => listeVisible(config, fiches, vue), [config, fiches, vue]);
+  const triees = useMemo(
+    () => trierFiches(config, fiches, vue.triColonne, vue.triSens),
+    [config, fiches, vue.triColonne, vue.triSens],
+  );
+  const [filtrer] = useState(creerFiltreIncremental);
+  const visibles = useMemo(
+    () => filtrer(config, triees, vue.filtreStatut, vue.recherche),
+    [filtrer, config, triees, vue.filtreStatut, vue.recherche],
+  );
+  useEffect(() => prechaufferRecherche(fiches), [fiches]);
   const statut = champStatut(config);
 
   function memoriserDefilement() {

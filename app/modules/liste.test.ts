@@ -2,12 +2,14 @@ import { moduleParId, type Fiche } from "../core";
 import {
   colonnesCompactes,
   couleurStatut,
+  creerFiltreIncremental,
   enteteCourt,
   entreeIndicateurs,
   listeVisible,
   normaliserRecherche,
   ordreDeChargement,
   totauxCompacts,
+  trierFiches,
   TOUS,
   type CriteresListe,
 } from "./liste";
@@ -78,6 +80,29 @@ describe("liste visible", () => {
     expect(ordre("date_echeance")).toEqual(["É", "b", "a", "c"]);
     expect(ordre("reference_loyer")).toEqual(["a", "b", "c", "É"]);
     expect(ordre("")).toEqual(["b", "É", "a", "c"]);
+  });
+
+  it("le filtre incrémental donne toujours la même liste qu'un filtrage complet", () => {
+    const filtrer = creerFiltreIncremental();
+    const base = trierFiches(biens, parc, "code_bien", "desc");
+    const etapes: [string, string][] = [
+      [TOUS, "o"],
+      [TOUS, "oc"],
+      [TOUS, "occ"],
+      [TOUS, "o"],
+      ["Loué", "o"],
+      ["Loué", "lo"],
+      [TOUS, ""],
+    ];
+    for (const [filtreStatut, recherche] of etapes) {
+      expect(filtrer(biens, base, filtreStatut, recherche)).toEqual(
+        listeVisible(
+          biens,
+          parc,
+          criteres({ filtreStatut, recherche, triColonne: "code_bien", triSens: "desc" }),
+        ),
+      );
+    }
   });
 
   it("charge les fiches de la plus récente à la plus ancienne", () => {

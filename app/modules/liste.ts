@@ -64,16 +64,49 @@ function enTexte(v: unknown): string {
   return v === undefined || v === null ? "" : String(v);
 }
 
-export function comparateur(genre: Genre, cle: string, sens: Sens) {
-  const facteur = sens === "asc" ? 1 : -1;
-  if (genre === "nombre") return (a: Fiche, b: Fiche) => facteur * (enNombre(a[cle]) - enNombre(b[cle]));
-  if (genre === "date")
-    return (a: Fiche, b: Fiche) => {
-      const ka = cleTriDate(enTexte(a[cle]));
-      const kb = cleTriDate(enTexte(b[cle]));
-      return facteur * (ka < kb ? -1 : ka > kb ? 1 : 0);
-    };
-  return (a: Fiche, b: Fiche) => facteur * collation.compare(enTexte(a[cle]), enTexte(b[cle]));
+function cleDeTri(genre: Genre, v: unknown): number | string {
+  if (genre === "nombre") return enNombre(v);
+  if (genre === "date") return cleTriDate(enTexte(v));
+  return enTexte(v);
+}
+
+/**
+ * Stable sort on one column. Keys are computed once per record rather than once per comparison,
+ * which matters with tens of thousands of records.
+ */
+export function trierFiches(
+  config: DefinitionModule,
+  fiches: readonly Fiche[],
+  triColonne: string,
+  triSens: Sens,
+): Fiche[] {
+  if (!triColonne) return [...fiches];
+  const genre = genreDeTri(champsParCle(config).get(triColonne), triColonne);
+  const facteur = triSens === "asc" ? 1 : -1;
+  const cles = fiches.map((f) => cleDeTri(genre, f[triColonne]));
+  const ordre = fiches.map((_, i) => i);
+  const comparer =
+    genre === "texte"
+      ? (a: number, b: number) => collation.compare(cles[a] as string, cles[b] as string)
+      : genre === "nombre"
+        ? (a: number, b: number) => (cles[a] as number) - (cles[b] as number)
+        : (a: number, b: number) => (cles[a] < cles[b] ? -1 : cles[a] > cles[b] ? 1 : 0);
+  ordre.sort((a, b) => facteur * comparer(a, b) || a - b);
+  return ordre.map((i) => fiches[i]);
+}
+
+export function filtrerFiches(
+  config: DefinitionModule,
+  fiches: readonly Fiche[],
+  filtreStatut: string,
+  recherche: string,
+): Fiche[] {
+  const statut = champStatut(config);
+  const terme = normaliserRecherche(recherche);
+  let liste: Fiche[] = [...fiches];
+  if (statut && filtreStatut !== TOUS) liste = liste.filter((e) => enTexte(e[statut.cle]) === filtreStatut);
+  if (terme) liste = liste.filter((e) => texteRecherche(e).includes(terme));
+  return liste;
 }
 
 export interface CriteresListe {
@@ -84,19 +117,53 @@ export interface CriteresListe {
 }
 
 /** Records passing filter and search, sorted stably (equal values keep the load order). */
-export function listeVisible(
-  config: DefinitionModule,
-  enregistrements: Fiche[],
-  { recherche, filtreStatut, triColonne, triSens }: CriteresListe,
-): Fiche[] {
-  const statut = champStatut(config);
-  const terme = normaliserRecherche(recherche);
-  let liste = enregistrements;
-  if (statut && filtreStatut !== TOUS) liste = liste.filter((e) => enTexte(e[statut.cle]) === filtreStatut);
-  if (terme) liste = liste.filter((e) => texteRecherche(e).includes(terme));
-  if (!triColonne) return liste === enregistrements ? [...liste] : liste;
-  const genre = genreDeTri(champsParCle(config).get(triColonne), triColonne);
-  return [...liste].sort(comparateur(genre, triColonne, triSens));
+export function listeVisible(config: DefinitionModule, fiches: Fiche[], c: CriteresListe): Fiche[] {
+  return filtrerFiches(
+    config,
+    trierFiches(config, fiches, c.triColonne, c.triSens),
+    c.filtreStatut,
+    c.recherche,
+  );
+}
+
+/**
+ * Filtering that reuses its last answer: a search that only grows narrows the previous result instead
+ * of the whole list, so each keystroke costs less than the one before.
+ */
+export function creerFiltreIncremental() {
+  let dernier: { base: readonly Fiche[]; filtre: string; terme: string; resultat: Fiche[] } | null = null;
+  return (
+    config: DefinitionModule,
+    base: readonly Fiche[],
+    filtreStatut: string,
+    recherche: string,
+  ): Fiche[] => {
+    const terme = normaliserRecherche(recherche);
+    const precedent =
+      dernier && dernier.base === base && dernier.filtre === filtreStatut && terme.startsWith(dernier.terme)
+        ? dernier
+        : null;
+    const resultat = !precedent
+      ? filtrerFiches(config, base, filtreStatut, recherche)
+      : terme === precedent.terme
+        ? precedent.resultat
+        : precedent.resultat.filter((e) => texteRecherche(e).includes(terme));
+    dernier = { base, filtre: filtreStatut, terme, resultat };
+    return resultat;
+  };
+}
+
+/** Computes the search texts ahead, a slice per task, so the first keystroke does not pay for them. */
+export function prechaufferRecherche(fiches: readonly Fiche[], tranche = 2000): () => void {
+  let i = 0;
+  let minuteur: ReturnType<typeof setTimeout> | undefined;
+  const suite = () => {
+    const fin = Math.min(fiches.length, i + tranche);
+    for (; i < fin; i++) texteRecherche(fiches[i]);
+    if (i < fiches.length) minuteur = setTimeout(suite, 0);
+  };
+  minuteur = setTimeout(suite, 0);
+  return () => clearTimeout(minuteur);
 }
 
 /** Newest first by modification time, compared as text. */
