@@ -2,6 +2,7 @@
 // kept for the rest of the session, so starting the application never pays for them.
 import type { DefinitionModule } from "../core";
 import { documentHtml } from "./html";
+import { pluginNatif } from "./hote";
 import { construireDocument } from "./miseEnPagePdf";
 import { orientationPour } from "./orientation";
 import {
@@ -75,10 +76,13 @@ export async function exporterPdf(
   return enregistrerFichier(nom, "application/pdf", base64, ouvrirApres);
 }
 
-/** Prints the HTML rendering (the PDF goes along for the mobile shell, which prints PDF files). */
+/**
+ * Prints the HTML rendering; only the mobile shell prints the PDF, so the PDF is built only there and a long
+ * statement does not keep the desktop print dialog waiting for a file nobody uses.
+ */
 export async function imprimerDocument(req: RequeteDocument): Promise<Resultat> {
   const orientation: Orientation = req.orientation ?? "portrait";
-  const { base64 } = await produirePdf(req);
+  const base64 = pluginNatif()?.printPdf ? (await produirePdf(req)).base64 : "";
   const html = documentHtml({ ...req, orientation });
   const r = await imprimerA4(base64, html, req.titre, orientation);
   return { ok: r.ok, message: r.message };
