@@ -80,6 +80,7 @@ describe("identity form", () => {
     expect((await message()).textContent).toBe("Identité et préférences documentaires enregistrées.");
     expect(await lireStructure()).toEqual(suivi.structure);
     expect(await actions()).toEqual(["MAJ_PARAMETRES:SCI Mayombe"]);
+    expect(suivi.donneesModifiees).toBe(1);
   });
 });
 

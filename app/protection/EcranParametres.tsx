@@ -124,7 +124,7 @@ export function EcranParametres({
   refRetour,
 }: ProprietesEcranParametres<Structure>) {
   const [message, setMessage] = useState<{ texte: string; erreur: boolean } | null>(null);
-  const [dialogue, setDialogue] = useState<{ mode: ModeSauvegarde; texte?: string } | null>(null);
+  const [dialogue, setDialogueEtat] = useState<{ mode: ModeSauvegarde; texte?: string } | null>(null);
   const [orientations, setOrientations] = useState(lireOrientations);
   const telephone = estDispositionTelephone(useFenetre());
   const [prefs, setPrefs] = useState(() => lirePreferencesAffichage(telephone, compte.id));
@@ -141,12 +141,10 @@ export function EcranParametres({
     setPrefs(lirePreferencesAffichage(telephone, compte.id));
   }, [telephone, compte.id]);
   useEffect(() => {
-    dialogueOuvert.current = dialogue !== null;
-  }, [dialogue]);
-  useEffect(() => {
     refRetour.current = () => {
       if (!dialogueOuvert.current) return false;
-      setDialogue(null);
+      dialogueOuvert.current = false;
+      setDialogueEtat(null);
       return true;
     };
     return () => {
@@ -154,6 +152,11 @@ export function EcranParametres({
     };
   }, [refRetour]);
 
+  // The ref answers the shell's Back at once, before the next render.
+  const setDialogue = (d: typeof dialogue) => {
+    dialogueOuvert.current = d !== null;
+    setDialogueEtat(d);
+  };
   const info = (texte: string) => setMessage({ texte, erreur: false });
   const erreur = (texte: string) => setMessage({ texte, erreur: true });
 
@@ -172,6 +175,8 @@ export function EcranParametres({
     try {
       await enregistrerStructure(s, compte.identifiant);
       info(texte);
+      // The shell's data-changed hook also publishes a fresh snapshot while local sharing runs.
+      onDonneesModifiees();
     } catch (e) {
       erreur(`Enregistrement impossible : ${texteErreur(e)}`);
     }

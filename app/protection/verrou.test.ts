@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
-import { creerControleurVerrou, DELAI_VERROU_MS } from "./verrou";
+import { act, fireEvent, renderHook } from "@testing-library/react";
+import { creerControleurVerrou, DELAI_VERROU_MS, useVerrouSession } from "./verrou";
 import {
   CLE_SESSION,
   ecrireMarqueurSession,
@@ -106,5 +107,42 @@ describe("etatDemarrage", () => {
     const e = etatDemarrage(comptes);
     expect(e.etat === "assistant" ? e.etat : `${e.etat}:${e.compte.id}`).toBe(attendu);
     if (e.etat === "verrouille") expect(e.raison).toBe(RAISON_DEMARRAGE);
+  });
+});
+
+describe("useVerrouSession", () => {
+  function visibilite(etat: "hidden" | "visible") {
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => etat });
+    fireEvent(document, new Event("visibilitychange"));
+  }
+
+  it("counts key and pointer presses on the window while active, and nothing once inactive", () => {
+    const raisons: string[] = [];
+    const { rerender } = renderHook(({ actif }) => useVerrouSession(actif, (r) => raisons.push(r)), {
+      initialProps: { actif: true },
+    });
+    act(() => vi.advanceTimersByTime(14 * MINUTE));
+    fireEvent.pointerDown(window);
+    act(() => vi.advanceTimersByTime(14 * MINUTE));
+    fireEvent.keyDown(window, { key: "a" });
+    act(() => vi.advanceTimersByTime(14 * MINUTE));
+    expect(raisons).toEqual([]);
+    act(() => vi.advanceTimersByTime(MINUTE + 15_000));
+    expect(raisons).toEqual([RAISON_INACTIVITE]);
+
+    rerender({ actif: false });
+    act(() => vi.advanceTimersByTime(60 * MINUTE));
+    expect(raisons).toHaveLength(1);
+  });
+
+  it("locks on return after 15 minutes hidden, and hands out the manual lock", () => {
+    const raisons: string[] = [];
+    const { result } = renderHook(() => useVerrouSession(true, (r) => raisons.push(r)));
+    visibilite("hidden");
+    vi.setSystemTime(Date.now() + 15 * MINUTE);
+    visibilite("visible");
+    expect(raisons).toEqual([RAISON_ARRIERE_PLAN]);
+    act(() => result.current(RAISON_MANUELLE));
+    expect(raisons).toEqual([RAISON_ARRIERE_PLAN, RAISON_MANUELLE]);
   });
 });
