@@ -1,0 +1,71 @@
+// Sharing a record from its sheet in a plain browser: the WhatsApp link opens in a new window with the
+// record summary. The window's navigation is stopped in the browser: nothing leaves the machine.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Browser, Page } from "playwright-core";
+import { creerCompte } from "./shell-outils";
+import {
+  demarrerServeurDist,
+  nouveauContexte,
+  ouvrirApplication,
+  ouvrirNavigateur,
+  type ServeurDist,
+} from "./outils";
+
+describe("partage d'une fiche par WhatsApp (navigateur)", () => {
+  let serveur: ServeurDist;
+  let navigateur: Browser;
+  beforeAll(async () => {
+    serveur = await demarrerServeurDist();
+    navigateur = await ouvrirNavigateur();
+  });
+  afterAll(async () => {
+    await navigateur?.close();
+    await serveur?.arreter();
+  });
+
+  it("ouvre le lien de discussion avec le récapitulatif encodé et le signale", async () => {
+    const contexte = await nouveauContexte(navigateur, "bureau");
+    const liens: string[] = [];
+    await contexte.route(
+      (url) => url.hostname !== "127.0.0.1",
+      (route) => {
+        liens.push(route.request().url());
+        return route.abort();
+      },
+    );
+    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
+    await creerCompte(page);
+    const exemples = page.getByRole("button", { name: "Charger des exemples (5 modules)" });
+    await exemples.click();
+    await exemples.waitFor({ state: "detached" });
+    await page
+      .locator(".acces-rapide")
+      .getByRole("button", { name: /Locations/ })
+      .click();
+    const ecran = page.locator(".ecran-module");
+    await ecran
+      .getByRole("searchbox", { name: "Rechercher dans Locations, baux et loyers" })
+      .fill("QTT-KLV-103");
+    await expect.poll(() => ecran.locator(".entete-module p").textContent()).toBe("1 élément (exemples)");
+    await ecran.getByRole("button", { name: "Ouvrir" }).first().click();
+    await page.getByRole("heading", { name: /^Fiche Quittance loyer — QTT-KLV-103/ }).waitFor();
+
+    const fenetre = contexte.waitForEvent("page");
+    await page.getByRole("button", { name: "WhatsApp" }).click();
+    const popup: Page = await fenetre;
+    await expect.poll(() => liens.length).toBeGreaterThan(0);
+    await popup.close();
+    const url = new URL(liens[0]);
+    expect(`${url.origin}${url.pathname}`).toBe("https://wa.me/242065000000");
+    const texte = url.searchParams.get("text")!.split("\n");
+    expect(texte[0]).toBe("*Mon Entreprise — Quittance loyer*");
+    expect(texte).toContain("- N° quittance : QTT-KLV-103");
+    expect(texte).toContain("- Total dû : 110 000 FCFA");
+    expect(texte).toContain("- Arriéré restant : 45 000 FCFA");
+    await expect
+      .poll(() => page.locator(".ecran-module .barre-message-texte").textContent())
+      .toBe("WhatsApp ouvert avec le récapitulatif de la fiche.");
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
+});
