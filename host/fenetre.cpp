@@ -58,6 +58,7 @@ struct Etat {
     WebKitWebView* vue = nullptr;
     int code_sortie = 0;
     bool mode_test = false;
+    int relances = 0;  // reloads after the page's process ended, bounded so a crash at load cannot loop
 };
 
 bool dans_application(const char* uri) {
@@ -268,7 +269,7 @@ int executer(int& argc, char**& argv, RegistreCommandes& registre, const Options
                              std::cout << "TEST ECHOUE : processus de la page arrêté" << std::endl;
                              e->code_sortie = 4;
                              gtk_main_quit();
-                         } else {
+                         } else if (++e->relances <= 3) {
                              webkit_web_view_reload(vue);
                          }
                      }),

@@ -1,6 +1,7 @@
 #include "plateforme.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +80,9 @@ std::optional<std::string> ouvrir_externe(const std::string& cible) {
         ::setsid();
         const pid_t petit = ::fork();
         if (petit == 0) {
+            // The host's other descriptors (the LAN server's socket, the web view's pipes) must not outlive
+            // it in a browser that the opener starts.
+            ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
             ::execv(argv[0], argv.data());
             const int e = errno;
             (void)!::write(tube[1], &e, sizeof e);

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -116,24 +117,31 @@ TEST_F(Plateforme, DossierDesDonneesLocales) {
     EXPECT_EQ(vantro::plateforme::dossier_donnees_locales(), racine / "donnees" / "VANTRO");
 }
 
-// The real opener gets the link as one argument: nothing in it reaches a shell.
-TEST_F(Plateforme, LOuvreurRecoitUnSeulArgumentSansShell) {
+// The real opener gets the link as one argument (nothing in it reaches a shell) and none of the host's
+// descriptors.
+TEST_F(Plateforme, LOuvreurRecoitUnSeulArgumentSansShellNiDescripteur) {
     const fs::path bin = racine / "bin";
     fs::create_directories(bin);
     const fs::path trace = racine / "trace.txt";
+    const fs::path brouillon = racine / "trace.tmp";
     {
         std::ofstream f(bin / "xdg-open");
-        f << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" << (racine / "trace.tmp").string() << "\"\nmv \""
-          << (racine / "trace.tmp").string() << "\" \"" << trace.string() << "\"\n";
+        f << "#!/bin/sh\nif [ -e /proc/$$/fd/$VANTRO_ESSAI_FD ]; then fd=herite; else fd=ferme; fi\n"
+          << "printf '%s|%s|%s' \"$#\" \"$1\" \"$fd\" > \"" << brouillon.string() << "\"\n"
+          << "mv \"" << brouillon.string() << "\" \"" << trace.string() << "\"\n";
     }
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     definir("PATH", bin.string() + ":/usr/bin:/bin");
+    const int descripteur = ::open("/dev/null", O_RDONLY);  // deliberately without close-on-exec
+    ASSERT_GE(descripteur, 3);
+    definir("VANTRO_ESSAI_FD", std::to_string(descripteur));
 
     const std::string url = "https://wa.me/1?text=a;touch${IFS}" + (racine / "pirate").string() + "&b=$(id)";
     EXPECT_EQ(vantro::plateforme::ouvrir_externe(url), std::nullopt);
     for (int i = 0; i < 200 && !fs::exists(trace); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    EXPECT_EQ(lire_fichier(trace), "1|" + url);
+    ::close(descripteur);
+    EXPECT_EQ(lire_fichier(trace), "1|" + url + "|ferme");
     EXPECT_FALSE(fs::exists(racine / "pirate"));
 }
 
