@@ -139,6 +139,32 @@ describe("écran de module", { timeout: 20_000 }, () => {
     expect(p.onVueChange).toHaveBeenLastCalledWith("liste");
   });
 
+  it("retrouve recherche, filtre et tri du module en y revenant ; le bouton d'entraînement passe la main", async () => {
+    await genererExemples("proprio");
+    const p = proprietes();
+    const premier = render(<EcranModule {...p} />);
+    await waitFor(() => expect(compte()).toBe("3 éléments (exemples)"));
+    await userEvent.type(
+      screen.getByRole("searchbox", { name: "Rechercher dans Biens, lots et titres fonciers" }),
+      "loue",
+    );
+    await userEvent.selectOptions(screen.getByRole("combobox", { name: "Filtrer par statut" }), "Loué");
+    await userEvent.click(screen.getByRole("button", { name: /^Nom du bien/ }));
+    premier.unmount();
+
+    render(<EcranModule {...p} />);
+    await waitFor(() => expect(compte()).toBe("2 éléments (exemples)"));
+    expect((screen.getByRole("searchbox") as HTMLInputElement).value).toBe("loue");
+    expect((screen.getByRole("combobox", { name: "Filtrer par statut" }) as HTMLSelectElement).value).toBe(
+      "Loué",
+    );
+    expect(screen.getByRole("button", { name: "Nom du bien [A-Z]" })).toBeTruthy();
+
+    await userEvent.click(screen.getByRole("button", { name: "Ajouter Bien immobilier" }));
+    await userEvent.click(screen.getByRole("button", { name: "S'entraîner sur ce formulaire" }));
+    expect(p.onEntrainerFormulaire).toHaveBeenCalledWith("module1");
+  });
+
   it("un opérateur écrit mais ne supprime pas", async () => {
     await genererExemples("proprio");
     render(<EcranModule {...proprietes({ role: "operateur" })} />);

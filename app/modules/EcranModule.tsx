@@ -94,6 +94,8 @@ export function EcranModule(props: ProprietesModule) {
   const [creationRapide, setCreationRapide] = useState<CreationRapide | null>(null);
   const racine = useRef<HTMLDivElement>(null);
   const scrollMemorise = useRef(0);
+  // Set on opening a module: once its records are drawn, the list goes back where it was left.
+  const aRestaurer = useRef(false);
 
   const informer = useCallback(
     (texte: string, type: TypeMessage = "info") => setMessage({ texte, type }),
@@ -133,7 +135,10 @@ export function EcranModule(props: ProprietesModule) {
 
   // Opening a module (or switching training mode) starts from its remembered view and a clean screen.
   useEffect(() => {
-    setVue(lireMemoireVue(config));
+    const memoire = lireMemoireVue(config);
+    setVue(memoire);
+    scrollMemorise.current = memoire.scrollY;
+    aRestaurer.current = memoire.scrollY > 0;
     setSousVue("liste");
     setFicheOuverte(null);
     setSelection(new Set());
@@ -150,6 +155,13 @@ export function EcranModule(props: ProprietesModule) {
   useEffect(() => {
     void charger();
   }, [charger]);
+
+  useEffect(() => {
+    if (chargement || !aRestaurer.current) return;
+    aRestaurer.current = false;
+    const y = scrollMemorise.current;
+    requestAnimationFrame(() => defileur(racine.current).scrollTo?.(0, y));
+  }, [chargement]);
 
   const { onDirtyChange, onVueChange } = props;
   useEffect(() => {
