@@ -22,6 +22,12 @@ import {
 import "./documents.css";
 
 export type Portee = "cellule" | "colonne";
+
+/** Tooltips of the list table's column headers, in and out of the alignment mode. */
+export const INFOBULLES_ENTETE = {
+  alignement: "Cliquer pour aligner cette colonne",
+  tri: "Cliquer pour trier (double-clic pour aligner)",
+};
 /** A header (id "__header__") or a body cell. */
 export interface CibleAlignement {
   id: string;

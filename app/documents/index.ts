@@ -93,6 +93,7 @@ export {
   useAlignementTableau,
   BarreAlignement,
   appliquerACible,
+  INFOBULLES_ENTETE,
   type AlignementTableau,
   type CibleAlignement,
   type Portee,
