@@ -110,4 +110,25 @@ describe("navigation dans le cadre", () => {
     expect(erreurs).toEqual([]);
     await contexte.close();
   });
+
+  it("un téléphone en paysage reste en disposition téléphone, avec des barres plus basses", async () => {
+    const contexte = await navigateur.newContext({
+      viewport: { width: 844, height: 390 },
+      isMobile: true,
+      hasTouch: true,
+      locale: "fr-FR",
+    });
+    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
+    await creerCompte(page);
+    const mesures = await page.evaluate(() => ({
+      hauteurChamp: document.documentElement.style.getPropertyValue("--vantro-field-height"),
+      cle: localStorage.getItem("vantro-form-affichage-android"),
+      entete: document.querySelector("header")?.getBoundingClientRect().height,
+    }));
+    expect(mesures.hauteurChamp).toBe("40px");
+    expect(JSON.parse(mesures.cle ?? "null")).toMatchObject({ hauteurChampPx: 40, espacementLibellePx: 2 });
+    expect(mesures.entete).toBe(48);
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
 });
