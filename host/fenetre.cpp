@@ -101,13 +101,9 @@ void servir(WebKitURISchemeRequest* requete, gpointer) {
     }
     const char* brut = webkit_uri_scheme_request_get_path(requete);
     std::string chemin = decoder_pourcent(brut ? brut : "/");
-    if (chemin.empty() || chemin == "/") chemin = "/index.html";
-    const Ressource* ressource = trouver_ressource(chemin);
-    const auto nom = chemin.substr(chemin.rfind('/') + 1);
-    if (ressource == nullptr && nom.find('.') == std::string::npos)
-        ressource = trouver_ressource("/index.html");
+    const Ressource* ressource = ressource_pour_url(chemin);
     if (ressource == nullptr) {
-        if (chemin == "/index.html")
+        if (trouver_ressource("/index.html") == nullptr)
             repondre(
                 requete, 404, "text/html; charset=utf-8",
                 "<!doctype html><meta charset=utf-8><title>VANTRO</title><p>Application web absente de cet "

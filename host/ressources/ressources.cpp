@@ -17,6 +17,12 @@ const Ressource* trouver_ressource(std::string_view chemin) {
     return (it != fin && it->chemin == chemin) ? it : nullptr;
 }
 
+const Ressource* ressource_pour_url(std::string_view chemin) {
+    if (const Ressource* exacte = trouver_ressource(chemin)) return exacte;
+    const auto nom = chemin.substr(chemin.rfind('/') + 1);
+    return nom.find('.') == std::string_view::npos ? trouver_ressource("/index.html") : nullptr;
+}
+
 const std::vector<const Ressource*>& toutes_les_ressources() {
     static const std::vector<const Ressource*> toutes = [] {
         std::vector<const Ressource*> v;

@@ -21,6 +21,10 @@ struct Ressource {
 // The entry for an exact URL path, or nullptr.
 const Ressource* trouver_ressource(std::string_view chemin);
 
+// What the window serves for a decoded URL path: the exact entry; "/" and any path whose last segment has no
+// extension (a screen of the single-page application) get "/index.html"; anything else nullptr.
+const Ressource* ressource_pour_url(std::string_view chemin);
+
 // Every embedded file, in path order.
 const std::vector<const Ressource*>& toutes_les_ressources();
 

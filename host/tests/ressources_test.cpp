@@ -61,6 +61,26 @@ TEST(RessourcesEmbarquees, CheminInconnuOuApproche) {
         EXPECT_EQ(vantro::trouver_ressource(chemin), nullptr) << chemin;
 }
 
+struct CasUrl {
+    std::string url;
+    std::string servi;  // empty: nothing
+};
+class ServiPourUrl : public ::testing::TestWithParam<CasUrl> {};
+TEST_P(ServiPourUrl, ChoisitLaRessource) {
+    if (vantro::trouver_ressource("/index.html") == nullptr) GTEST_SKIP() << "dist/ absent : npm run build";
+    const auto* r = vantro::ressource_pour_url(GetParam().url);
+    EXPECT_EQ(r ? std::string(r->chemin) : std::string(), GetParam().servi);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ServiPourUrl,
+    ::testing::Values(CasUrl{"/", "/index.html"}, CasUrl{"", "/index.html"},
+                      CasUrl{"/index.html", "/index.html"},
+                      CasUrl{"/modules/biens_immobiliers", "/index.html"},
+                      CasUrl{"/dossier.v2/ecran", "/index.html"},
+                      CasUrl{"/medias/logos/logo-vantro.svg", "/medias/logos/logo-vantro.svg"},
+                      CasUrl{"/assets/absent.js", ""}, CasUrl{"/../etc/passwd", "/index.html"},
+                      CasUrl{"/icones/", "/index.html"}));
+
 TEST(RessourcesEmbarquees, DonneesEndommageesRefusees) {
     const unsigned char dechets[] = {0x1b, 0xff, 0x00, 0x42, 0x99, 0x13, 0x37};
     const vantro::Ressource abimee{"/x.js", "text/javascript", dechets, sizeof dechets, 100};
