@@ -264,17 +264,18 @@ void ecrire_fichier_etat(const EtatServeur& etat) {
     if (chemin.empty()) return;
     json operations = json::array();
     for (const auto& op : etat.operations_appliquees) operations.push_back(op);
-    const std::string contenu = compact(json{{"sessions", etat.sessions},
-                                             {"applied_op_uuids", std::move(operations)},
-                                             {"mutations", etat.mutations},
-                                             {"revision", etat.revision}});
+    // Written member by member, in name order, so that the queue and sessions are not copied at each change.
+    const std::string contenu =
+        "{\"applied_op_uuids\":" + compact(operations) + ",\"mutations\":" + compact(etat.mutations) +
+        ",\"revision\":" + std::to_string(etat.revision) + ",\"sessions\":" + compact(etat.sessions) + "}";
     std::error_code erreur;
     const fs::path cible(chemin);
     if (cible.has_parent_path()) {
         fs::create_directories(cible.parent_path(), erreur);
         if (erreur) return;
     }
-    // Write beside the target then rename: a crash never leaves half a file, and mkstemp makes it 0600.
+    // Write beside the target then rename: a stopped process never leaves half a file, and mkstemp makes it
+    // 0600. No fsync: it would hold the state lock for a disk flush at every change.
     std::string modele = chemin + ".XXXXXX";
     const int fd = mkstemp(modele.data());
     if (fd < 0) return;
@@ -287,7 +288,6 @@ void ecrire_fichier_etat(const EtatServeur& etat) {
         else
             ecrit += static_cast<std::size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok || std::rename(modele.c_str(), chemin.c_str()) != 0) ::unlink(modele.c_str());
 }

@@ -1,1 +1,510 @@
+#include "api.h"
+
 #include <gtest/gtest.h>
+
+#include "outils.h"
+#include "securite.h"
+
+namespace vantro::lan {
+namespace {
+
+using essais::corps_json;
+using essais::DossierTemporaire;
+using essais::EtatEssai;
+using essais::mdp_alice;
+using essais::pin_alice;
+
+class Api : public essais::AvecEtat {
+  protected:
+    static void attendre_erreur(const ReponseHttp& reponse, int statut, const std::string& message) {
+        EXPECT_EQ(reponse.statut, statut) << reponse.corps;
+        EXPECT_EQ(reponse.type_contenu, "application/json; charset=utf-8");
+        EXPECT_EQ(reponse.corps, compact({{"ok", false}, {"erreur", message}}));
+    }
+
+    json table(const std::string& nom) { return etat.tables.value(nom, json::array()); }
+};
+
+TEST_F(Api, InfoDonneLeNomDeLaStructureOuLeDefaut) {
+    EXPECT_EQ(api_info(etat).corps,
+              R"({"app_nom":"VANTRO Logivo Pro","app_version":"2.0.0","mode_principal":true,"revision":1,)"
+              R"("structure_nom":"SCI Les Palmiers"})");
+    etat.structure = {{"nomOrganisme", 12}};
+    EXPECT_EQ(corps_json(api_info(etat))["structure_nom"], "Mon Entreprise");
+}
+
+struct CasSel {
+    const char* requete;
+    int statut;
+    std::string attendu;  // whole body
+};
+
+class ApiSel : public Api, public ::testing::WithParamInterface<CasSel> {};
+
+TEST_P(ApiSel, Repond) {
+    const auto reponse = api_salt(etat, GetParam().requete);
+    EXPECT_EQ(reponse.statut, GetParam().statut);
+    EXPECT_EQ(reponse.corps, GetParam().attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ApiSel,
+    ::testing::Values(
+        CasSel{
+            "identifiant=alice", 200,
+            R"({"a_mot_de_passe":true,"ok":true,"premier_acces":false,"sel_hex":"00112233445566778899aabbccddeeff"})"},
+        CasSel{
+            "x=1&identifiant=+%41LICE%20", 200,
+            R"({"a_mot_de_passe":true,"ok":true,"premier_acces":false,"sel_hex":"00112233445566778899aabbccddeeff"})"},
+        CasSel{
+            "identifiant=paul", 200,
+            R"({"a_mot_de_passe":false,"ok":true,"premier_acces":true,"sel_hex":"00112233445566778899aabbccddeeff"})"},
+        CasSel{"identifiant=zoe", 403,
+               R"({"erreur":"Ce compte a été révoqué par le Propriétaire.","ok":false})"},
+        CasSel{"identifiant=inconnu", 404,
+               R"({"erreur":"Identifiant collaborateur introuvable sur l'appareil maître.","ok":false})"},
+        CasSel{"", 404,
+               R"({"erreur":"Identifiant collaborateur introuvable sur l'appareil maître.","ok":false})"}));
+
+struct CasRejoindre {
+    const char* corps;
+    int statut;
+    std::string message_ou_identifiant;
+    std::string statut_invitation;  // afterwards, for the code sent
+    bool marqueur;
+};
+
+class ApiRejoindre : public Api, public ::testing::WithParamInterface<CasRejoindre> {};
+
+TEST_P(ApiRejoindre, Repond) {
+    const auto& cas = GetParam();
+    const auto reponse = api_rejoindre(etat, cas.corps);
+    if (cas.statut == 200) {
+        EXPECT_EQ(reponse.statut, 200) << reponse.corps;
+        EXPECT_EQ(corps_json(reponse)["identifiant"], cas.message_ou_identifiant);
+    } else {
+        attendre_erreur(reponse, cas.statut, cas.message_ou_identifiant);
+    }
+    const json demande = json::parse(cas.corps, nullptr, false);
+    const std::string code = rogner(texte_de(demande, "code"));
+    for (const auto& invitation : etat.invitations) {
+        if (invitation["code"] == code) EXPECT_EQ(invitation["statut"], cas.statut_invitation);
+    }
+    EXPECT_EQ(etat.invitations_modifiees, cas.marqueur);
+    EXPECT_TRUE(etat.sessions.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ApiRejoindre,
+    ::testing::Values(
+        CasRejoindre{R"({"code":" 111111 ","device_label":"x"})", 200, "paul", "reservee", true},
+        CasRejoindre{R"({"code":"555555"})", 200, "Alice", "reservee", true},
+        CasRejoindre{R"({"code":"888888"})", 200, "gerard", "reservee", true},
+        CasRejoindre{R"({"code":"222222"})", 400, "Cette invitation a déjà été utilisée.", "consommee",
+                     false},
+        CasRejoindre{R"({"code":"333333"})", 400, "Cette invitation a été annulée.", "annulee", false},
+        CasRejoindre{R"({"code":"444444"})", 400,
+                     "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.",
+                     "expiree", true},
+        CasRejoindre{R"({"code":"666666"})", 403, "Ce compte collaborateur a été révoqué.", "active", false},
+        CasRejoindre{R"({"code":"777777"})", 404, "Compte collaborateur associé introuvable.", "active",
+                     false},
+        CasRejoindre{R"({"code":"999999"})", 404, "Code d'invitation introuvable sur l'appareil maître.", "",
+                     false},
+        CasRejoindre{R"({"code":111111})", 404, "Code d'invitation introuvable sur l'appareil maître.", "",
+                     false},
+        CasRejoindre{"pas du json", 404, "Code d'invitation introuvable sur l'appareil maître.", "", false}));
+
+TEST_F(Api, RejoindreRepondLeCompte) {
+    EXPECT_EQ(api_rejoindre(etat, R"({"code":"111111"})").corps,
+              R"({"a_mot_de_passe":false,"identifiant":"paul","nom_complet":"Nom paul","ok":true,)"
+              R"("premier_acces":true,"role":"gestionnaire","sel_hex":"00112233445566778899aabbccddeeff"})");
+}
+
+struct CasConnexion {
+    const char* nom;
+    json corps;
+    int statut;
+    std::string message;  // empty on success
+};
+
+class ApiConnexion : public Api, public ::testing::WithParamInterface<CasConnexion> {};
+
+TEST_P(ApiConnexion, Repond) {
+    const auto& cas = GetParam();
+    const auto reponse = api_login(etat, compact(cas.corps));
+    if (cas.message.empty()) {
+        EXPECT_EQ(reponse.statut, 200) << reponse.corps;
+        EXPECT_EQ(etat.sessions.size(), 1u);
+    } else {
+        attendre_erreur(reponse, cas.statut, cas.message);
+        EXPECT_TRUE(etat.sessions.empty());
+        EXPECT_FALSE(etat.comptes_modifies);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ApiConnexion,
+    ::testing::Values(
+        CasConnexion{
+            "correcte",
+            {{"identifiant", " ALICE "}, {"pin_hash_hex", pin_alice}, {"mot_de_passe_hash_hex", mdp_alice}},
+            200,
+            ""},
+        CasConnexion{"pin_faux",
+                     {{"identifiant", "alice"},
+                      {"pin_hash_hex", std::string(64, 'c')},
+                      {"mot_de_passe_hash_hex", mdp_alice}},
+                     401,
+                     "Code PIN incorrect."},
+        CasConnexion{"pin_prefixe",
+                     {{"identifiant", "alice"},
+                      {"pin_hash_hex", std::string(63, 'a')},
+                      {"mot_de_passe_hash_hex", mdp_alice}},
+                     401,
+                     "Code PIN incorrect."},
+        CasConnexion{"pin_absent",
+                     {{"identifiant", "alice"}, {"mot_de_passe_hash_hex", mdp_alice}},
+                     401,
+                     "Code PIN incorrect."},
+        CasConnexion{"pin_nombre",
+                     {{"identifiant", "alice"}, {"pin_hash_hex", 123}, {"mot_de_passe_hash_hex", mdp_alice}},
+                     401,
+                     "Code PIN incorrect."},
+        CasConnexion{"mot_de_passe_faux",
+                     {{"identifiant", "alice"}, {"pin_hash_hex", pin_alice}, {"mot_de_passe_hash_hex", "b"}},
+                     401,
+                     "Mot de passe incorrect."},
+        CasConnexion{"inconnu",
+                     {{"identifiant", "personne"}, {"pin_hash_hex", pin_alice}},
+                     401,
+                     "Identifiant introuvable sur l'appareil maître."},
+        CasConnexion{
+            "inactif",
+            {{"identifiant", "zoe"}, {"pin_hash_hex", pin_alice}, {"mot_de_passe_hash_hex", mdp_alice}},
+            403,
+            "Ce compte collaborateur a été révoqué par le Propriétaire."},
+        CasConnexion{"premier_acces_sans_secrets",
+                     {{"identifiant", "paul"}, {"pin_hash_hex", pin_alice}, {"nouveau_sel_hex", "ab"}},
+                     400,
+                     "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ "
+                     "caractères) et votre nouveau PIN à 6 chiffres."}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Api, PremierAccesRemplaceLesSecretsEtMarqueLesComptes) {
+    const auto reponse = api_login(etat, compact({{"identifiant", "paul"},
+                                                  {"pin_hash_hex", pin_alice},
+                                                  {"nouveau_sel_hex", "5e1"},
+                                                  {"nouveau_pin_hash_hex", "p1"},
+                                                  {"nouveau_mdp_hash_hex", "m1"},
+                                                  {"code_invite", " 111111 "}}));
+    ASSERT_EQ(reponse.statut, 200) << reponse.corps;
+    const json corps = corps_json(reponse);
+    EXPECT_EQ(corps["compte"], json({{"actif", true},
+                                     {"id", "c5"},
+                                     {"identifiant", "paul"},
+                                     {"nom_complet", "Nom paul"},
+                                     {"premier_acces", false},
+                                     {"role", "gestionnaire"}}));
+    EXPECT_EQ(corps["structure"], json({{"nomOrganisme", "SCI Les Palmiers"}}));
+    EXPECT_EQ(corps["revision"], 1);
+    EXPECT_EQ(etat.comptes[4]["pin_hash_hex"], "p1");
+    EXPECT_EQ(etat.comptes[4]["mot_de_passe_hash_hex"], "m1");
+    EXPECT_EQ(etat.comptes[4]["sel_hex"], "5e1");
+    EXPECT_TRUE(etat.comptes_modifies);
+    EXPECT_EQ(etat.invitations[0]["statut"], "consommee");
+    EXPECT_TRUE(etat.invitations_modifiees);
+}
+
+TEST_F(Api, SessionCreeeAvecUnJetonAleatoireDontSeulLeCondensatEstGarde) {
+    const std::string long_label(100, 'x');
+    const auto reponse = api_login(etat, compact({{"identifiant", "gerard"},
+                                                  {"pin_hash_hex", pin_alice},
+                                                  {"mot_de_passe_hash_hex", mdp_alice},
+                                                  {"device_label", "Téléphone " + long_label}}));
+    const std::string jeton = corps_json(reponse)["token"];
+    EXPECT_EQ(jeton.size(), 64u);
+    EXPECT_EQ(jeton.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(jeton, connecter("gerard"));
+    const json& session = etat.sessions[0];
+    EXPECT_EQ(session, json({{"token_sha256", sha256_hex(jeton)},
+                             {"compte_id", "c3"},
+                             {"identifiant", "gerard"},
+                             {"nom_complet", "Nom gerard"},
+                             {"role", "gestionnaire"},
+                             {"device_label", "Téléphone " + std::string(70, 'x')},
+                             {"cree_le_ms", essais::instant_depart},
+                             {"derniere_activite_ms", essais::instant_depart},
+                             {"expire_le_ms", essais::instant_depart + 86400000},
+                             {"revoquee", false}}));
+    EXPECT_EQ(etat.sessions[1]["device_label"], "Appareil collaborateur");
+    EXPECT_EQ(essais::lire_texte(etat.fichier_etat).find(jeton), std::string::npos);
+}
+
+TEST_F(Api, EchecsRepetesRalentissentLIdentifiant) {
+    const std::string faux = compact({{"identifiant", "alice"}, {"pin_hash_hex", "0"}});
+    const std::string bon = compact(
+        {{"identifiant", "alice"}, {"pin_hash_hex", pin_alice}, {"mot_de_passe_hash_hex", mdp_alice}});
+    // Failures more than a minute apart never add up.
+    for (int i = 0; i < 8; ++i, essai.maintenant += 61000) EXPECT_EQ(api_login(etat, faux).statut, 401);
+    for (int i = 0; i < echecs_avant_blocage; ++i) EXPECT_EQ(api_login(etat, faux).statut, 401);
+    const auto refus = api_login(etat, bon);
+    attendre_erreur(refus, 429,
+                    "Trop de tentatives de connexion pour cet identifiant. Réessayez dans 30 secondes.");
+    EXPECT_EQ(api_login(etat, compact({{"identifiant", "gerard"},
+                                       {"pin_hash_hex", pin_alice},
+                                       {"mot_de_passe_hash_hex", mdp_alice}}))
+                  .statut,
+              200);
+    essai.maintenant += duree_blocage_ms;
+    EXPECT_EQ(api_login(etat, bon).statut, 200);
+}
+
+TEST_F(Api, AuthentificationRefuseChaqueCasAvecSonMessage) {
+    attendre_erreur(api_snapshot(etat, ""), 401, "Jeton de session manquant.");
+    attendre_erreur(api_snapshot(etat, std::string(64, 'f')), 401, "Session inconnue ou expirée.");
+
+    const std::string fermee = connecter("alice");
+    api_logout(etat, fermee);
+    attendre_erreur(api_snapshot(etat, fermee), 401, "Session révoquée par le Propriétaire.");
+
+    const std::string vieille = connecter("alice");
+    // Used every 4 minutes, it outlives the 5-minute idle limit but not the 24 hours.
+    for (int minute = 4; minute < 24 * 60; minute += 4) {
+        essai.maintenant = essais::instant_depart + minute * 60000LL;
+        ASSERT_EQ(api_snapshot(etat, vieille).statut, 200) << minute;
+    }
+    essai.maintenant = essais::instant_depart + 86400001;
+    attendre_erreur(api_snapshot(etat, vieille), 401,
+                    "Session expirée (durée maximale de 24 heures atteinte).");
+
+    const std::string oisive = connecter("alice");
+    essai.maintenant += 300001;
+    attendre_erreur(api_snapshot(etat, oisive), 401, "Session expirée après 5 minutes d'inactivité.");
+    attendre_erreur(api_snapshot(etat, oisive), 401, "Session révoquée par le Propriétaire.");
+
+    const std::string sans_compte = connecter("gerard");
+    etat.comptes.erase(2);
+    attendre_erreur(api_snapshot(etat, sans_compte), 401, "Compte collaborateur introuvable.");
+
+    const std::string desactive = connecter("bob");
+    etat.comptes[1]["actif"] = false;
+    attendre_erreur(api_snapshot(etat, desactive), 401, "Ce compte a été révoqué par le Propriétaire.");
+    etat.comptes[1]["actif"] = true;
+    attendre_erreur(api_snapshot(etat, desactive), 401, "Session révoquée par le Propriétaire.");
+}
+
+TEST_F(Api, LectureDuSnapshotPourChaqueRole) {
+    const auto reponse = api_snapshot(etat, connecter("bob"));
+    ASSERT_EQ(reponse.statut, 200);
+    const json corps = corps_json(reponse);
+    EXPECT_EQ(corps["ok"], true);
+    EXPECT_EQ(corps["compte"]["identifiant"], "bob");
+    EXPECT_FALSE(corps["compte"].contains("pin_hash_hex"));
+    EXPECT_EQ(corps["tables"], etat.tables);
+    EXPECT_EQ(corps["tombstones"], etat.tombstones);
+    EXPECT_EQ(corps["structure"], etat.structure);
+    EXPECT_EQ(corps["revision"], etat.revision);
+}
+
+struct CasRefusMutation {
+    const char* nom;
+    const char* qui;
+    json corps;
+    int statut;
+    std::string message;
+};
+
+class ApiMutationRefusee : public Api, public ::testing::WithParamInterface<CasRefusMutation> {};
+
+TEST_P(ApiMutationRefusee, NeChangeRien) {
+    const auto& cas = GetParam();
+    const std::string jeton = connecter(cas.qui);
+    const json avant = etat.tables;
+    const auto revision = etat.revision;
+    attendre_erreur(api_mutate(etat, jeton, compact(cas.corps)), cas.statut, cas.message);
+    EXPECT_EQ(etat.tables, avant);
+    EXPECT_EQ(etat.revision, revision);
+    EXPECT_TRUE(etat.mutations.empty());
+    EXPECT_TRUE(etat.operations_appliquees.empty());
+}
+
+const json fiche = {{"id", "b3"}, {"designation", "Local"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ApiMutationRefusee,
+    ::testing::Values(
+        CasRefusMutation{"lecteur",
+                         "bob",
+                         {{"type", "upsert"}, {"table", "t"}, {"op_uuid", "o"}, {"record", fiche}},
+                         403,
+                         "Rôle Lecteur : accès strictement en lecture seule."},
+        CasRefusMutation{"operateur_supprime",
+                         "alice",
+                         {{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "o"}, {"id", "b1"}},
+                         403,
+                         "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire."},
+        CasRefusMutation{"sans_table",
+                         "alice",
+                         {{"type", "upsert"}, {"op_uuid", "o"}, {"record", fiche}},
+                         400,
+                         "Paramètres de mutation incomplets (table/op_uuid)."},
+        CasRefusMutation{"op_non_texte",
+                         "alice",
+                         {{"type", "upsert"}, {"table", "t"}, {"op_uuid", 5}, {"record", fiche}},
+                         400,
+                         "Paramètres de mutation incomplets (table/op_uuid)."},
+        CasRefusMutation{"type_inconnu",
+                         "alice",
+                         {{"type", "patch"}, {"table", "t"}, {"op_uuid", "o"}, {"record", fiche}},
+                         400,
+                         "Type de mutation inconnu."},
+        CasRefusMutation{"suppression_sans_id",
+                         "gerard",
+                         {{"type", "delete"}, {"table", "t"}, {"op_uuid", "o"}},
+                         400,
+                         "Identifiant à supprimer manquant."},
+        CasRefusMutation{"sans_enregistrement",
+                         "alice",
+                         {{"type", "upsert"}, {"table", "t"}, {"op_uuid", "o"}, {"record", "b3"}},
+                         400,
+                         "Enregistrement manquant."},
+        CasRefusMutation{"enregistrement_sans_id",
+                         "alice",
+                         {{"type", "upsert"}, {"table", "t"}, {"op_uuid", "o"}, {"record", {{"id", 3}}}},
+                         400,
+                         "Identifiant d'enregistrement manquant."}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+struct CasVersion {
+    const char* nom;
+    std::string id;
+    json base_version;  // null: absent
+    bool force;
+    int version_attendue;  // 0: conflict
+};
+
+class ApiVersions : public Api, public ::testing::WithParamInterface<CasVersion> {};
+
+TEST_P(ApiVersions, CalculeLaVersionOuRefuseLeConflit) {
+    const auto& cas = GetParam();
+    json corps = {{"type", "upsert"},
+                  {"table", "biens_immobiliers"},
+                  {"op_uuid", "op-1"},
+                  {"record", {{"id", cas.id}, {"designation", "Nouvelle"}, {"est_formation", true}}}};
+    if (!cas.base_version.is_null()) corps["base_version"] = cas.base_version;
+    if (cas.force) corps["force"] = true;
+    const auto reponse = api_mutate(etat, connecter("alice"), compact(corps));
+    if (cas.version_attendue == 0) {
+        EXPECT_EQ(reponse.statut, 409);
+        EXPECT_EQ(corps_json(reponse),
+                  json({{"ok", false},
+                        {"conflit", true},
+                        {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
+                        {"current", table("biens_immobiliers")[0]},
+                        {"revision", 1}}));
+        EXPECT_EQ(table("biens_immobiliers")[0]["designation"], "Villa");
+        return;
+    }
+    ASSERT_EQ(reponse.statut, 200) << reponse.corps;
+    const json stocke = etat.tables["biens_immobiliers"].back().value("id", "") == cas.id
+                            ? etat.tables["biens_immobiliers"].back()
+                            : etat.tables["biens_immobiliers"][0];
+    EXPECT_EQ(stocke["version_enregistrement"], cas.version_attendue);
+    EXPECT_EQ(stocke["op_uuid"], "op-1");
+    EXPECT_EQ(stocke["est_formation"], false);
+    EXPECT_EQ(stocke["modifie_le"], "2025-10-09T08:53:20.000Z");
+    EXPECT_EQ(stocke["cree_le"], cas.id == "b1" ? "2025-01-01T00:00:00.000Z" : "2025-10-09T08:53:20.000Z");
+    EXPECT_EQ(corps_json(reponse), json({{"ok", true}, {"record", stocke}, {"revision", 2}}));
+    EXPECT_EQ(etat.mutations, json::array({{{"op_uuid", "op-1"},
+                                            {"type", "upsert"},
+                                            {"table", "biens_immobiliers"},
+                                            {"record", stocke},
+                                            {"utilisateur", "Alice"}}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ApiVersions,
+                         ::testing::Values(CasVersion{"base_ancienne", "b1", 3, false, 0},
+                                           CasVersion{"base_ancienne_forcee", "b1", 3, true, 6},
+                                           CasVersion{"base_plus_recente", "b1", 7, false, 8},
+                                           CasVersion{"sans_base", "b1", nullptr, false, 6},
+                                           CasVersion{"base_texte_ignoree", "b1", "3", false, 6},
+                                           CasVersion{"base_negative_ignoree", "b1", -1, false, 6},
+                                           CasVersion{"sans_version_stockee", "b2", 1, false, 2},
+                                           CasVersion{"nouvelle_fiche", "b7", 9, false, 1}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Api, OperationRepeteeAppliqueeUneSeuleFois) {
+    const std::string jeton = connecter("alice");
+    const json corps = {{"type", "upsert"}, {"table", "loyers"}, {"op_uuid", "op-x"}, {"record", fiche}};
+    ASSERT_EQ(api_mutate(etat, jeton, compact(corps)).statut, 200);
+    EXPECT_EQ(table("loyers").size(), 1u);  // a table absent from the snapshot is created
+    json autre = corps;
+    autre["type"] = "inconnu";
+    for (const json& repetee : {corps, autre}) {
+        const auto reponse = api_mutate(etat, jeton, compact(repetee));
+        EXPECT_EQ(reponse.corps, R"({"idempotent":true,"ok":true,"revision":2})");
+    }
+    EXPECT_EQ(etat.mutations.size(), 1u);
+}
+
+TEST_F(Api, SuppressionPuisRetourDeLaFiche) {
+    const std::string jeton = connecter("gerard");
+    const auto suppression = api_mutate(
+        etat, jeton,
+        compact({{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "d1"}, {"id", "b2"}}));
+    EXPECT_EQ(suppression.corps, R"({"ok":true,"revision":2})");
+    EXPECT_EQ(table("biens_immobiliers").size(), 1u);
+    EXPECT_EQ(etat.tombstones.back(), json({{"table", "biens_immobiliers"},
+                                            {"id", "b2"},
+                                            {"deleted_at", "2025-10-09T08:53:20.000Z"},
+                                            {"deleted_by", "gerard"}}));
+    EXPECT_EQ(etat.mutations.back(), json({{"op_uuid", "d1"},
+                                           {"type", "delete"},
+                                           {"table", "biens_immobiliers"},
+                                           {"id", "b2"},
+                                           {"utilisateur", "gerard"}}));
+    // Deleting again replaces the marker rather than piling them up; a table that is absent is left absent.
+    api_mutate(
+        etat, jeton,
+        compact({{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "d2"}, {"id", "b2"}}));
+    api_mutate(etat, jeton,
+               compact({{"type", "delete"}, {"table", "absente"}, {"op_uuid", "d3"}, {"id", "z"}}));
+    EXPECT_EQ(etat.tombstones.size(), 3u);
+    EXPECT_FALSE(etat.tables.contains("absente"));
+
+    api_mutate(etat, jeton,
+               compact({{"type", "upsert"},
+                        {"table", "biens_immobiliers"},
+                        {"op_uuid", "u1"},
+                        {"record", {{"id", "b2"}}}}));
+    EXPECT_EQ(table("biens_immobiliers").size(), 2u);
+    EXPECT_EQ(etat.tombstones.size(), 2u);
+    for (const auto& t : etat.tombstones) EXPECT_NE(t.value("id", ""), "b2");
+}
+
+TEST_F(Api, OperationsRetenuesBornees) {
+    const std::string jeton = connecter("alice");
+    for (std::size_t i = 0; i <= max_operations_appliquees; ++i) {
+        const json corps = {
+            {"type", "upsert"}, {"table", "t"}, {"op_uuid", "op-" + std::to_string(i)}, {"record", fiche}};
+        ASSERT_EQ(api_mutate(etat, jeton, compact(corps)).statut, 200);
+        tirer_mutations(etat);
+    }
+    EXPECT_EQ(etat.operations_appliquees.size(), max_operations_appliquees);
+    EXPECT_EQ(etat.operations_appliquees.front(), "op-1");
+    EXPECT_EQ(etat.operations_appliquees.back(), "op-1000");
+}
+
+TEST_F(Api, DeconnexionRevoqueEtEcritLeFichier) {
+    const std::string jeton = connecter("alice");
+    std::filesystem::remove(etat.fichier_etat);
+    EXPECT_EQ(api_logout(etat, "").corps, R"({"ok":true})");
+    EXPECT_TRUE(std::filesystem::exists(etat.fichier_etat));
+    EXPECT_FALSE(etat.sessions[0]["revoquee"].get<bool>());
+    EXPECT_EQ(api_logout(etat, jeton).corps, R"({"ok":true})");
+    EXPECT_TRUE(etat.sessions[0]["revoquee"].get<bool>());
+}
+
+}  // namespace
+}  // namespace vantro::lan
