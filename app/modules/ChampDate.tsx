@@ -40,6 +40,8 @@ export function grilleDuMois(annee: number, mois: number): { vides: number; jour
 }
 
 const deux = (n: number) => String(n).padStart(2, "0");
+const largeurCalendrier = () =>
+  Math.min(304, (typeof window !== "undefined" ? window.innerWidth : 1024) - 32);
 
 export interface ProprietesChampDate {
   id: string;
@@ -77,6 +79,8 @@ export function ChampDate({
   const saisie = useRef<HTMLInputElement>(null);
   const systeme = useRef<HTMLInputElement>(null);
   const derniereTape = useRef(0);
+  const ligne = useRef<HTMLDivElement>(null);
+  const [decalage, setDecalage] = useState(0);
 
   const valide = validerDate(valeur ?? "");
   const message = erreurLocale ?? erreur ?? "";
@@ -139,6 +143,9 @@ export function ChampDate({
     } else {
       setVue({ annee: new Date().getFullYear(), mois: new Date().getMonth() });
     }
+    // Aligned on the field's left edge, but moved back inside the window when that edge is too far right.
+    const gauche = ligne.current?.getBoundingClientRect().left ?? 0;
+    setDecalage(Math.min(0, window.innerWidth - 16 - largeurCalendrier() - gauche));
     setOuvert(true);
   }
 
@@ -168,7 +175,6 @@ export function ChampDate({
 
   const { vides, jours } = grilleDuMois(vue.annee, vue.mois);
   const actif = valide.valide ? valide.iso : "";
-  const largeur = Math.min(304, (typeof window !== "undefined" ? window.innerWidth : 1024) - 32);
 
   return (
     <div
@@ -187,7 +193,7 @@ export function ChampDate({
           </span>
         ) : null}
       </div>
-      <div className="champ-date-saisie">
+      <div ref={ligne} className="champ-date-saisie">
         <input
           ref={saisie}
           id={id}
@@ -234,7 +240,7 @@ export function ChampDate({
             className="calendrier"
             role="dialog"
             aria-label={`Calendrier ${libelle}`}
-            style={{ width: largeur }}
+            style={{ width: largeurCalendrier(), left: decalage }}
           >
             <div className="calendrier-navigation">
               <button
