@@ -1,6 +1,7 @@
 // Page load → dashboard drawn with its counts, with 10,000 records over the five modules, in Chromium.
 // Prints the figures; the target (at most 1 s) is read, not enforced.
 import { existsSync } from "node:fs";
+import { cpus, loadavg } from "node:os";
 import { resolve } from "node:path";
 
 const TABLES = [
@@ -29,6 +30,30 @@ async function principal() {
     const contexte = await nouveauContexte(navigateur, "bureau");
     const { page } = await ouvrirApplication(contexte, serveur.url);
     await creerCompte(page);
+    /** ms from navigation start until the five quick-access badges show `n`, over ESSAIS reloads. */
+    async function mesurer(n: number): Promise<number[]> {
+      const mesures: number[] = [];
+      for (let i = 0; i < ESSAIS; i++) {
+        await page.reload();
+        await page.waitForFunction(
+          (attendu) => {
+            const badges = Array.from(document.querySelectorAll(".acces-rapide .badge"));
+            return badges.length === 5 && badges.every((b) => b.textContent === String(attendu));
+          },
+          n,
+          { polling: "raf", timeout: 30_000 },
+        );
+        mesures.push(await page.evaluate(() => performance.now()));
+      }
+      return mesures.sort((x, y) => x - y);
+    }
+    const afficher = (libelle: string, m: number[]) =>
+      console.log(
+        `  ${libelle} : médiane ${m[Math.floor(m.length / 2)].toFixed(0)} ms (essais ${m.map((x) => x.toFixed(0)).join(", ")})`,
+      );
+
+    const vide = await mesurer(0);
+
     await page.evaluate(
       async ({ tables, n }) => {
         const db = await new Promise<IDBDatabase>((ok, ko) => {
@@ -63,25 +88,13 @@ async function principal() {
       { tables: TABLES, n: PAR_MODULE },
     );
 
-    const mesures: number[] = [];
-    for (let i = 0; i < ESSAIS; i++) {
-      await page.reload();
-      // Drawn = the five quick-access badges show the stored counts.
-      await page.waitForFunction(
-        (n) => {
-          const badges = Array.from(document.querySelectorAll(".acces-rapide .badge"));
-          return badges.length === 5 && badges.every((b) => b.textContent === String(n));
-        },
-        PAR_MODULE,
-        { polling: "raf", timeout: 30_000 },
-      );
-      mesures.push(await page.evaluate(() => performance.now()));
-    }
-    mesures.sort((a, b) => a - b);
-    const mediane = mesures[Math.floor(mesures.length / 2)];
-    console.log(`démarrage → tableau de bord dessiné, ${TABLES.length * PAR_MODULE} enregistrements`);
-    console.log(`  essais (ms) : ${mesures.map((m) => m.toFixed(0)).join(", ")}`);
-    console.log(`  médiane : ${mediane.toFixed(0)} ms (objectif : ≤ 1000 ms)`);
+    const mesures = await mesurer(PAR_MODULE);
+    console.log(
+      `démarrage → tableau de bord dessiné (objectif : ≤ 1000 ms avec ${TABLES.length * PAR_MODULE})`,
+    );
+    afficher("base vide", vide);
+    afficher(`${TABLES.length * PAR_MODULE} enregistrements`, mesures);
+    console.log(`  charge de la machine (1 min) : ${loadavg()[0].toFixed(1)} sur ${cpus().length} cœurs`);
     await contexte.close();
   } finally {
     await navigateur.close();
