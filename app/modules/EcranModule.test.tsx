@@ -165,6 +165,54 @@ describe("écran de module", { timeout: 20_000 }, () => {
     expect(p.onEntrainerFormulaire).toHaveBeenCalledWith("module1");
   });
 
+  it("chez un collaborateur, lit sa copie et envoie les suppressions au poste principal", async () => {
+    const fiches = [
+      { id: "a", code_bien: "B-1", statut: "Loué", est_formation: false, modifie_le: "2026-01-02" },
+      { id: "b", code_bien: "B-2", statut: "Vacant", est_formation: false, modifie_le: "2026-01-01" },
+      { id: "f", code_bien: "B-F", statut: "Vacant", est_formation: true, modifie_le: "2026-01-03" },
+    ];
+    const envoyees: unknown[] = [];
+    const onMutationExterne = vi.fn(async (m: unknown) => {
+      envoyees.push(m);
+      return envoyees.length === 1 ? { ok: true } : { ok: false, message: "Refusé par le maître." };
+    });
+    render(
+      <EcranModule
+        {...proprietes({
+          role: "gestionnaire",
+          tablesExternes: { biens_immobiliers: fiches },
+          onMutationExterne,
+        })}
+      />,
+    );
+    await waitFor(() => expect(compte()).toBe("2 éléments"));
+    await userEvent.click(screen.getByRole("checkbox", { name: "Tout sélectionner" }));
+    await userEvent.click(screen.getByRole("button", { name: "Supprimer (2)" }));
+    const dialogue = screen.getByRole("dialog", { name: "Confirmer la suppression" });
+    expect(dialogue.textContent).toContain("2 élément(s) sélectionné(s)");
+    await userEvent.click(within(dialogue).getByRole("button", { name: "Confirmer la suppression" }));
+    await screen.findByText("Refusé par le maître.");
+    expect(envoyees).toEqual([
+      { type: "delete", table: "biens_immobiliers", id: "a" },
+      { type: "delete", table: "biens_immobiliers", id: "b" },
+    ]);
+    expect(await lireFiches("biens_immobiliers")).toEqual([]);
+  });
+
+  it("partage la fiche par WhatsApp", async () => {
+    await genererExemples("proprio");
+    const ouvrir = vi.spyOn(window, "open").mockReturnValue(null);
+    render(<EcranModule {...proprietes({ role: "lecteur" })} />);
+    await waitFor(() => expect(compte()).toBe("3 éléments (exemples) · Lecture seule"));
+    await userEvent.click(screen.getAllByRole("button", { name: "Ouvrir" })[0]);
+    await userEvent.click(screen.getByRole("button", { name: "WhatsApp" }));
+    await screen.findByText("WhatsApp ouvert avec le récapitulatif de la fiche.");
+    expect(decodeURIComponent(String(ouvrir.mock.calls[0]?.[0]))).toContain(
+      "*Mon Entreprise — Bien immobilier*",
+    );
+    ouvrir.mockRestore();
+  });
+
   it("un opérateur écrit mais ne supprime pas", async () => {
     await genererExemples("proprio");
     render(<EcranModule {...proprietes({ role: "operateur" })} />);

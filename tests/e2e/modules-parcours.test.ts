@@ -59,6 +59,14 @@ describe.each<Taille>(["bureau", "telephone"])("écrans de module (%s)", (taille
 
     // A new receipt: required and date messages under their fields, nothing saved.
     await page.getByRole("button", { name: "Ajouter Quittance loyer" }).click();
+    // The grid follows the layout: row shares on a desktop, half and whole lines on a phone.
+    const largeurs = await page
+      .locator('main form .champ-boite[data-rangee="0"]')
+      .evaluateAll((els) => els.map((e) => e.getBoundingClientRect().width));
+    const total = largeurs.reduce((s, l) => s + l, 0);
+    if (taille === "bureau")
+      expect(largeurs.map((l) => Math.round((l / total) * 100))).toEqual([22, 22, 22, 34]);
+    else expect(largeurs.map((l) => Math.round((l / largeurs[2]) * 100))).toEqual([50, 50, 100, 100]);
     await champ(page, "Date échéance *").fill("31/04/2026");
     await page.getByRole("button", { name: "Enregistrer", exact: true }).click();
     const erreursChamps = page.locator("main form .erreur-champ");
