@@ -1,5 +1,12 @@
 // Page side of the core benchmark: bundled with app/core and run in Chromium on the real IndexedDB.
-import { enregistrerFiche, enUneTransaction, STORE_JOURNAL, verifierJournal } from "../app/core";
+import {
+  enregistrerFiche,
+  enUneTransaction,
+  fusionnerTombstones,
+  MAX_TOMBSTONES,
+  STORE_JOURNAL,
+  verifierJournal,
+} from "../app/core";
 import { contenuChaine, HASH_GENESE, sha256HexSync } from "../app/core/journal";
 import type { EntreeJournal } from "../app/core";
 
@@ -63,10 +70,25 @@ async function remplirJournal(total: number, parLot = 5000) {
   }
 }
 
+/** Fills the tombstone list to its bound: every save reads it. */
+async function remplirTombstones() {
+  const maintenant = new Date().toISOString();
+  await fusionnerTombstones(
+    Array.from({ length: MAX_TOMBSTONES }, (_, i) => ({
+      table: "locations_loyers",
+      id: crypto.randomUUID(),
+      deleted_at: maintenant,
+      deleted_by: `collaborateur${i % 7}`,
+    })),
+  );
+}
+
 async function verification() {
   const debut = performance.now();
   const resultat = await verifierJournal();
   return { ms: performance.now() - debut, ...resultat };
 }
 
-Object.assign(globalThis, { bancCoeur: { enregistrements, remplirJournal, verification } });
+Object.assign(globalThis, {
+  bancCoeur: { enregistrements, remplirJournal, remplirTombstones, verification },
+});

@@ -13,6 +13,7 @@ interface Fenetre {
   bancCoeur: {
     enregistrements(chauffe: number, mesures: number): Promise<{ mediane: number; p95: number }>;
     remplirJournal(total: number): Promise<void>;
+    remplirTombstones(): Promise<void>;
     verification(): Promise<{ ms: number; intact: boolean; total: number }>;
   };
 }
@@ -122,6 +123,15 @@ async function main(): Promise<void> {
     console.log(
       `Enregistrer une fiche (journal de ${ENTREES_JOURNAL} entrées) : médiane ${plein.mediane.toFixed(2)} ms, ` +
         `p95 ${plein.p95.toFixed(2)} ms (cible ≤ 5 ms)`,
+    );
+
+    await page.evaluate(() => (globalThis as unknown as Fenetre).bancCoeur.remplirTombstones());
+    const tombes = await page.evaluate(() =>
+      (globalThis as unknown as Fenetre).bancCoeur.enregistrements(20, 300),
+    );
+    console.log(
+      `Enregistrer une fiche (journal de ${ENTREES_JOURNAL} entrées et 2000 tombstones) : ` +
+        `médiane ${tombes.mediane.toFixed(2)} ms, p95 ${tombes.p95.toFixed(2)} ms (cible ≤ 5 ms)`,
     );
   } finally {
     await navigateur.close();
