@@ -148,7 +148,7 @@ describe.each<Taille>(["bureau", "telephone"])("écrans de module (%s)", (taille
     await contexte.close();
   });
 
-  it("biens : recherche sans accents, sélection gardée par le filtre, suppression groupée", async () => {
+  it("biens : recherche sans accents, modification d'un exemple, sélection gardée par le filtre, suppression groupée", async () => {
     const contexte = await nouveauContexte(navigateur, taille);
     const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
     await creerCompte(page);
@@ -163,10 +163,32 @@ describe.each<Taille>(["bureau", "telephone"])("écrans de module (%s)", (taille
     await expect.poll(() => compte.textContent()).toBe("2 éléments (exemples)");
     await page.getByRole("searchbox", { name: "Rechercher dans Biens, lots et titres fonciers" }).fill("");
 
+    // Editing an example turns it into an ordinary record, one version further.
+    await page
+      .getByRole("searchbox", { name: "Rechercher dans Biens, lots et titres fonciers" })
+      .fill("KLV-2026-001");
+    if (taille === "bureau") await ecran.getByRole("button", { name: "Modifier" }).click();
+    else {
+      await ecran.getByRole("button", { name: "Actions pour KLV-2026-001" }).click();
+      await page.getByRole("button", { name: "Modifier l'enregistrement" }).click();
+    }
+    await champ(page, "Nom du bien *").fill("Villa rénovée");
+    await page.getByRole("button", { name: "Mettre à jour" }).click();
+    await expect.poll(() => messageBarre(page).textContent()).toBe("Modifications enregistrées.");
+    await expect.poll(() => compte.textContent()).toBe("1 élément");
+    if (taille === "bureau") await ecran.getByRole("button", { name: "Ouvrir" }).click();
+    else await ecran.locator("tbody tr[data-ligne] td").nth(1).click();
+    await page.getByText("Version 2").waitFor();
+    await expect.poll(() => page.locator(".fiche-grille").textContent()).toContain("Villa rénovée");
+    if (taille === "bureau") await ecran.getByRole("button", { name: "Retour à la liste" }).click();
+    else await page.locator(".barre-contexte-module").getByRole("button", { name: "Retour" }).click();
+    await page.getByRole("searchbox", { name: "Rechercher dans Biens, lots et titres fonciers" }).fill("");
+    await expect.poll(() => compte.textContent()).toBe("3 éléments");
+
     await page.getByRole("combobox", { name: "Filtrer par statut" }).selectOption("Loué");
     await page.getByRole("checkbox", { name: "Tout sélectionner" }).check();
     await page.getByRole("combobox", { name: "Filtrer par statut" }).selectOption("TOUS");
-    await expect.poll(() => compte.textContent()).toBe("3 éléments (exemples)");
+    await expect.poll(() => compte.textContent()).toBe("3 éléments");
     await page.getByRole("button", { name: "Supprimer (2)" }).click();
     await page
       .getByRole("dialog", { name: "Confirmer la suppression" })
@@ -175,7 +197,7 @@ describe.each<Taille>(["bureau", "telephone"])("écrans de module (%s)", (taille
     await expect
       .poll(() => messageBarre(page).textContent())
       .toBe("2 élément(s) supprimé(s) définitivement.");
-    await expect.poll(() => compte.textContent()).toBe("1 élément (exemples)");
+    await expect.poll(() => compte.textContent()).toBe("1 élément");
 
     expect(erreurs).toEqual([]);
     await contexte.close();
