@@ -1,5 +1,6 @@
 // Module list with 20,000 records in Chromium: opening time, keystroke-to-drawn time in the search box,
 // frame time while scrolling, and the page's JavaScript heap. Prints figures; asserts nothing.
+import { existsSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
 import { resolve } from "node:path";
 
@@ -12,6 +13,10 @@ async function principal() {
   const { demarrerServeurDist, nouveauContexte, ouvrirApplication, ouvrirNavigateur } =
     await import("../tests/e2e/outils");
   const { creerCompte } = await import("../tests/e2e/shell-outils");
+  if (!existsSync(resolve(import.meta.dirname, "../dist/index.html"))) {
+    console.error("dist/ manque : lancez d'abord « npm run build ».");
+    process.exit(1);
+  }
   const serveur = await demarrerServeurDist();
   const navigateur = await ouvrirNavigateur();
   try {
