@@ -244,7 +244,7 @@ export function Application() {
   if (erreurDemarrage) {
     return (
       <>
-        <EnTeteNu largeur={fenetre.largeur} />
+        <EnTeteNu largeur={fenetre.largeur} telephone={telephone} />
         <div className="zone-principale">
           <BarreMessage type="erreur" message={erreurDemarrage} />
         </div>
@@ -255,7 +255,7 @@ export function Application() {
   if (!modeCollaborateur && comptes.length === 0) {
     return (
       <>
-        <EnTeteNu largeur={fenetre.largeur} />
+        <EnTeteNu largeur={fenetre.largeur} telephone={telephone} />
         <AssistantPremierDemarrage onTermine={(c) => void apresAssistant(c)} />
       </>
     );
@@ -264,13 +264,13 @@ export function Application() {
   if (!modeCollaborateur && (verrouille || !compte)) {
     return (
       <>
-        <EnTeteNu largeur={fenetre.largeur} />
+        <EnTeteNu largeur={fenetre.largeur} telephone={telephone} />
         <EcranPin comptes={comptes} raison={raison} onDeverrouille={entrer} />
       </>
     );
   }
 
-  if (!compte) return <EnTeteNu largeur={fenetre.largeur} />;
+  if (!compte) return <EnTeteNu largeur={fenetre.largeur} telephone={telephone} />;
 
   let ecran: ReactNode = null;
   if (nav.ecran === "accueil") {

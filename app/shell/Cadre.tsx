@@ -1,13 +1,12 @@
 // The working frame around every screen: header, modules drawer, sidebar, contextual bar, Plus menu,
 // phone bottom bar, banners and the unsaved-input dialog.
-import { useEffect, useLayoutEffect, useRef, type ReactNode } from "react";
+import { useEffect, type ReactNode } from "react";
 import { permissionsDuRole } from "../team/roles";
 import type { Compte } from "../team/comptes";
 import { CARTE_ECRANS } from "./carteEcrans";
 import type { DefinitionModule } from "../core";
 import type { CleEcran } from "./contrats";
-import { ajusterTitre } from "./disposition";
-import { NOM_APPLICATION } from "./marque";
+import { MarqueEnTete } from "./EnTeteNu";
 import { ecranAutorise, type Demande, type EtatNavigation } from "./navigation";
 import type { Theme } from "./theme";
 import { Dialogue, Icone } from "./ui";
@@ -55,7 +54,6 @@ export function Cadre(p: ProprietesCadre) {
   const etroit = largeur < 640;
   const bureau = largeur >= 1024;
   const carte = CARTE_ECRANS[nav.ecran];
-  const titreRef = useRef<HTMLSpanElement>(null);
 
   const menuOuvert = nav.tiroirOuvert || nav.menuPlusOuvert;
   const fermerMenus = p.onFermerMenus;
@@ -67,11 +65,6 @@ export function Cadre(p: ProprietesCadre) {
     window.addEventListener("keydown", surTouche);
     return () => window.removeEventListener("keydown", surTouche);
   }, [menuOuvert, fermerMenus]);
-
-  useLayoutEffect(() => {
-    const el = titreRef.current;
-    ajusterTitre(el, p.telephone);
-  }, [p.telephone, largeur, nav.ecran, compte.id]);
 
   const versEcran = (ecran: CleEcran, reinitialiser = false): Demande => ({
     type: "ecran",
@@ -196,19 +189,7 @@ export function Cadre(p: ProprietesCadre) {
             <span>{p.barreLateraleRepliee ? "Afficher menu" : "Masquer menu"}</span>
           </button>
         )}
-        <img
-          className="entete-logo"
-          src="/medias/logos/logo-vantro.svg"
-          alt={`Logo ZUZ ${NOM_APPLICATION}`}
-        />
-        {bureau ? (
-          <span className="entete-badge">
-            <img src="/medias/logos/badge-vantro.svg" alt="" aria-hidden="true" />
-          </span>
-        ) : null}
-        <span className="entete-titre" ref={titreRef}>
-          {NOM_APPLICATION}
-        </span>
+        <MarqueEnTete largeur={largeur} telephone={p.telephone} declencheur={`${nav.ecran}|${compte.id}`} />
         <span className="entete-droite">
           {!etroit ? (
             <button

@@ -1,16 +1,38 @@
+import { useLayoutEffect, useRef } from "react";
+import { ajusterTitre } from "./disposition";
 import { NOM_APPLICATION } from "./marque";
 
-/** Header of the wizard, PIN and connection screens: logo, brand badge (desktop widths) and the name. */
-export function EnTeteNu({ largeur }: { largeur: number }) {
+interface ProprietesMarque {
+  largeur: number;
+  telephone: boolean;
+  /** Any change of this value fits the title again (screen, account). */
+  declencheur?: string;
+}
+
+/** Logo, brand badge (from 1024 px) and the application name, fitted to its box on phones. */
+export function MarqueEnTete({ largeur, telephone, declencheur }: ProprietesMarque) {
+  const titre = useRef<HTMLSpanElement>(null);
+  useLayoutEffect(() => ajusterTitre(titre.current, telephone), [telephone, largeur, declencheur]);
   return (
-    <header className="entete entete-nu">
+    <>
       <img className="entete-logo" src="/medias/logos/logo-vantro.svg" alt={`Logo ZUZ ${NOM_APPLICATION}`} />
       {largeur >= 1024 ? (
         <span className="entete-badge">
           <img src="/medias/logos/badge-vantro.svg" alt="" aria-hidden="true" />
         </span>
       ) : null}
-      <span className="entete-titre">{NOM_APPLICATION}</span>
+      <span className="entete-titre" ref={titre}>
+        {NOM_APPLICATION}
+      </span>
+    </>
+  );
+}
+
+/** Header of the wizard, PIN and connection screens. */
+export function EnTeteNu(p: ProprietesMarque) {
+  return (
+    <header className="entete entete-nu">
+      <MarqueEnTete {...p} />
     </header>
   );
 }
