@@ -168,8 +168,10 @@ gboolean decider(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDec
 
 void ajouter_script(WebKitUserContentManager* contenu, const char* source,
                     WebKitUserScriptInjectionTime moment) {
-    WebKitUserScript* script =
-        webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, moment, nullptr, nullptr);
+    // Only into the application's own pages: a page from anywhere else never sees the bridge.
+    static const char* const pages_application[] = {"vantro://app/*", nullptr};
+    WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, moment,
+                                                      pages_application, nullptr);
     webkit_user_content_manager_add_script(contenu, script);
     webkit_user_script_unref(script);
 }

@@ -27,8 +27,20 @@ fi
 grep -q "^Erreur au démarrage de l'application VANTRO : " "$tmp/sans-ecran.err" ||
   echec "message de démarrage manquant : $(cat "$tmp/sans-ecran.err")"
 
+# A page on loopback that the window must refuse to navigate to.
+python3 -c '
+import http.server, sys
+serveur = http.server.HTTPServer(("127.0.0.1", 0), http.server.SimpleHTTPRequestHandler)
+open(sys.argv[1], "w").write(str(serveur.server_port))
+serveur.serve_forever()
+' "$tmp/port" >/dev/null 2>&1 &
+serveur=$!
+trap 'kill "$serveur" 2>/dev/null; rm -rf "$tmp"' EXIT
+for _ in $(seq 50); do [ -s "$tmp/port" ] && break; sleep 0.1; done
+port=$(cat "$tmp/port")
+
 lancer() {  # phase
-  sed "s/__MARQUE__/$marque/g; s/__PHASE__/$1/g" "$ici/fumee_page.js" >"$tmp/script-$1.js"
+  sed "s/__MARQUE__/$marque/g; s/__PHASE__/$1/g; s/__PORT__/$port/g" "$ici/fumee_page.js" >"$tmp/script-$1.js"
   local code=0
   VANTRO_SCRIPT_TEST="$tmp/script-$1.js" timeout 150 xvfb-run -a "$exe" >"$tmp/$1.out" 2>"$tmp/$1.err" || code=$?
   if [ "$code" -ne 0 ] || ! grep -q "^TEST REUSSI" "$tmp/$1.out"; then

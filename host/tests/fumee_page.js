@@ -94,6 +94,10 @@
       if (!ligne || ligne.marque !== MARQUE)
         throw new Error("base perdue au redémarrage : " + JSON.stringify(ligne));
       if (localStorage.getItem("vantro-essai-fumee") !== MARQUE) throw new Error("stockage local perdu");
+      // The window never leaves the application's origin: another page would get the bridge.
+      location.href = "http://127.0.0.1:__PORT__/";
+      await new Promise((r) => setTimeout(r, 1500));
+      if (location.href !== "vantro://app/index.html") throw new Error("navigation hors de l'application");
       await hote.appeler("terminer_test", { ok: true, message: "relu=" + MARQUE });
     }
   } catch (e) {
