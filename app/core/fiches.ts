@@ -1,10 +1,16 @@
 // Business records of the five module stores: saves with idempotency and versions, deletions with
 // tombstones, examples and restore. Each operation is one read-write transaction, journal entry
 // included, so a failure leaves nothing half-written.
-import { enUneTransaction, ouvrirBase, STORE_JOURNAL, STORE_META, STORE_PARAMETRES } from "./base";
+import {
+  enUneTransaction,
+  ouvrirBase,
+  STORE_JOURNAL,
+  STORE_META,
+  STORE_PARAMETRES,
+  type TransactionEcriture,
+} from "./base";
 import { appliquerCalculs, catalogue, moduleParTable, valeurNumerique } from "./catalogue";
 import { journaliserDans } from "./journal";
-import type { TransactionEcriture } from "./base";
 import type {
   ContenuRestaure,
   DefinitionModule,
