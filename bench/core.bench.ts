@@ -47,8 +47,6 @@ function tempsCpuNavigateur(): number {
 }
 
 async function main(): Promise<void> {
-  // The e2e harness is written for Vitest, which gives modules a __dirname; tsx runs it as plain ESM.
-  Object.assign(globalThis, { __dirname: resolve(import.meta.dirname, "../tests/e2e") });
   const { ouvrirNavigateur } = await import("../tests/e2e/outils");
   const paquet = await build({
     entryPoints: [resolve(import.meta.dirname, "core-page.ts")],

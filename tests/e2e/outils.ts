@@ -5,7 +5,7 @@ import { readFile, stat } from "node:fs/promises";
 import { extname, join, normalize, resolve } from "node:path";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 
-const DIST = resolve(__dirname, "../../dist");
+const DIST = resolve(import.meta.dirname, "../../dist");
 
 const TYPES: Record<string, string> = {
   ".html": "text/html; charset=utf-8",
