@@ -24,12 +24,12 @@ constexpr const char* page_accueil = "vantro://app/index.html";
 
 // The page's rules. No 'unsafe-eval': neither React's build nor the PDF library evaluates strings.
 std::string politique_contenu() {
-    std::string editeur;
-    for (auto hote : liens::hotes_editeur) editeur += " https://" + std::string(hote);
-    return "default-src 'self' 'unsafe-inline' data: blob:; img-src 'self' data: blob:; font-src 'self' "
-           "data:; "
-           "connect-src 'self'" +
-           editeur + " vantro: http://127.0.0.1:* http://localhost:*";
+    std::string connexions = "'self'";
+    for (auto hote : liens::hotes_editeur) connexions += " https://" + std::string(hote);
+    connexions += " vantro: http://127.0.0.1:* http://localhost:*";
+    return "default-src 'self' 'unsafe-inline' data: blob:; img-src 'self' data: blob:; "
+           "font-src 'self' data:; connect-src " +
+           connexions;
 }
 
 // Injected before the page's own scripts. The page calls window.__VANTRO_HOTE__.appeler(nom, args): the
