@@ -4,6 +4,8 @@ import { catalogue, genererExemples, moduleParId } from "../core";
 import { EcranModule } from "../modules";
 import {
   AssistantPremierDemarrage,
+  EcranJournal,
+  EcranParametres,
   EcranPin,
   etatDemarrage,
   RAISON_MANUELLE,
@@ -11,8 +13,6 @@ import {
   useVerrouSession,
   type Structure,
 } from "../protection";
-import { EcranJournal } from "../protection/EcranJournal";
-import { EcranParametres } from "../protection/EcranParametres";
 import type { Compte } from "../team/comptes";
 import { permissionsDuRole } from "../team/roles";
 import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "./affichage";
