@@ -1,1 +1,418 @@
-#include <gtest/gtest.h>
+// vantro-lan driven as a process: its standard input for the commands, real sockets on 127.0.0.1 for the API.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "etat.h"
+#include "outils.h"
+#include "securite.h"
+
+namespace vantro::lan {
+namespace {
+
+using essais::DossierTemporaire;
+
+// One vantro-lan process; stopped by closing its input.
+class ProcessusLan {
+  public:
+    explicit ProcessusLan(std::vector<std::string> arguments) {
+        int entree[2], sortie[2];
+        if (pipe2(entree, O_CLOEXEC) != 0 || pipe2(sortie, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(entree[0], STDIN_FILENO);
+            dup2(sortie[1], STDOUT_FILENO);
+            std::vector<char*> argv{const_cast<char*>(VANTRO_LAN_EXE)};
+            for (auto& a : arguments) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(VANTRO_LAN_EXE, argv.data());
+            _exit(127);
+        }
+        close(entree[0]);
+        close(sortie[1]);
+        entree_ = entree[1];
+        sortie_ = sortie[0];
+        statut = json::parse(lire_ligne());
+        port = statut.value("port", 0);
+    }
+    ~ProcessusLan() {
+        arreter();
+        if (sortie_ >= 0) close(sortie_);
+    }
+
+    json commande(const json& c) {
+        const std::string ligne = compact(c) + "\n";
+        EXPECT_EQ(write(entree_, ligne.data(), ligne.size()), static_cast<ssize_t>(ligne.size()));
+        return json::parse(lire_ligne());
+    }
+    // The command's answer when it is a JSON text (status, pull, revision).
+    json commande_texte(const json& c) { return json::parse(commande(c).at("ok").get<std::string>()); }
+
+    int arreter() {
+        if (pid_ <= 0) return code_;
+        close(entree_);
+        int etat = 0;
+        waitpid(pid_, &etat, 0);
+        pid_ = 0;
+        code_ = WIFEXITED(etat) ? WEXITSTATUS(etat) : 128 + WTERMSIG(etat);
+        return code_;
+    }
+    pid_t pid() const { return pid_; }
+
+    json statut;
+    int port = 0;
+
+  private:
+    std::string lire_ligne() {
+        while (tampon_.find('\n') == std::string::npos) {
+            pollfd attente{sortie_, POLLIN, 0};
+            if (poll(&attente, 1, 20000) <= 0) throw std::runtime_error("vantro-lan ne répond pas");
+            char morceau[4096];
+            const ssize_t n = read(sortie_, morceau, sizeof morceau);
+            if (n <= 0) throw std::runtime_error("vantro-lan s'est arrêté");
+            tampon_.append(morceau, static_cast<std::size_t>(n));
+        }
+        const auto fin = tampon_.find('\n');
+        std::string ligne = tampon_.substr(0, fin);
+        tampon_.erase(0, fin + 1);
+        return ligne;
+    }
+
+    pid_t pid_ = 0;
+    int entree_ = -1, sortie_ = -1, code_ = 0;
+    std::string tampon_;
+};
+
+int connecter_local(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<std::uint16_t>(port));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        close(fd);
+        return -1;
+    }
+    timeval delai{20, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
+    return fd;
+}
+
+// Sends raw bytes, half-closes, and answers everything the server wrote before closing.
+std::string echanger(int port, const std::string& brut) {
+    const int fd = connecter_local(port);
+    if (fd < 0) return "connexion refusée";
+    send(fd, brut.data(), brut.size(), MSG_NOSIGNAL);
+    shutdown(fd, SHUT_WR);
+    std::string recu;
+    char morceau[65536];
+    for (ssize_t n; (n = recv(fd, morceau, sizeof morceau, 0)) > 0;)
+        recu.append(morceau, static_cast<std::size_t>(n));
+    close(fd);
+    return recu;
+}
+
+struct Reponse {
+    int statut = 0;
+    json corps;
+};
+
+Reponse http(int port, const std::string& methode, const std::string& chemin, const json& corps = nullptr,
+             const std::string& jeton = "") {
+    std::string brut = methode + " " + chemin + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (!jeton.empty()) brut += "Authorization: Bearer " + jeton + "\r\n";
+    const std::string texte = corps.is_null() ? "" : compact(corps);
+    brut += "Content-Length: " + std::to_string(texte.size()) + "\r\n\r\n" + texte;
+    const std::string recu = echanger(port, brut);
+    Reponse reponse;
+    if (recu.rfind("HTTP/1.1 ", 0) != 0) return reponse;
+    reponse.statut = std::stoi(recu.substr(9, 3));
+    const auto debut = recu.find("\r\n\r\n");
+    reponse.corps = json::parse(recu.substr(debut + 4), nullptr, false);
+    return reponse;
+}
+
+class Integration : public ::testing::Test {
+  protected:
+    DossierTemporaire dossier;
+    std::string fichier_snapshot = dossier.fichier("snapshot.json");
+    std::string fichier_etat = dossier.fichier("etat") + "/wifi_state.json";
+
+    void SetUp() override {
+        json snapshot = essais::snapshot_exemple();
+        snapshot["invitations"][0]["expire_le_ms"] = 4102444800000;  // the server runs on the real clock
+        std::ofstream(fichier_snapshot) << compact(snapshot);
+    }
+
+    std::unique_ptr<ProcessusLan> lancer(int port = 0) {
+        return std::make_unique<ProcessusLan>(std::vector<std::string>{
+            "--snapshot", fichier_snapshot, "--port", std::to_string(port == 0 ? port_libre() : port),
+            "--ecoute", "127.0.0.1", "--ip-lan", "127.0.0.1", "--etat", fichier_etat});
+    }
+
+    static int port_libre() {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        socklen_t taille = sizeof sa;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &taille);
+        close(fd);
+        return ntohs(sa.sin_port);
+    }
+
+    static std::string ouvrir_session(int port, const std::string& identifiant) {
+        const auto r = http(port, "POST", "/api/wifi/login",
+                            {{"identifiant", identifiant},
+                             {"pin_hash_hex", essais::pin_alice},
+                             {"mot_de_passe_hash_hex", essais::mdp_alice},
+                             {"device_label", "Téléphone de " + identifiant}});
+        EXPECT_EQ(r.statut, 200) << r.corps;
+        return r.corps.value("token", "");
+    }
+};
+
+TEST_F(Integration, ParcoursDUnCollaborateurEtDuPoste) {
+    auto lan = lancer();
+    EXPECT_EQ(lan->statut["actif"], true);
+    EXPECT_EQ(lan->statut["url_base"], "http://127.0.0.1:" + std::to_string(lan->port));
+
+    // Join and first sign-in with new secrets.
+    const auto rejoint =
+        http(lan->port, "POST", "/api/wifi/rejoindre", {{"code", "111111"}, {"device_label", "x"}});
+    ASSERT_EQ(rejoint.statut, 200) << rejoint.corps;
+    EXPECT_EQ(rejoint.corps["identifiant"], "paul");
+    EXPECT_EQ(rejoint.corps["premier_acces"], true);
+    EXPECT_EQ(http(lan->port, "GET", "/api/wifi/salt?identifiant=PAUL").corps["premier_acces"], true);
+    const auto connexion = http(lan->port, "POST", "/api/wifi/login",
+                                {{"identifiant", "paul"},
+                                 {"pin_hash_hex", essais::pin_alice},
+                                 {"code_invite", "111111"},
+                                 {"nouveau_sel_hex", "ab"},
+                                 {"nouveau_pin_hash_hex", "p2"},
+                                 {"nouveau_mdp_hash_hex", "m2"}});
+    ASSERT_EQ(connexion.statut, 200) << connexion.corps;
+    const std::string paul = connexion.corps["token"];
+    EXPECT_EQ(connexion.corps["compte"]["premier_acces"], false);
+
+    // Read, change, conflict then force.
+    const auto lecture = http(lan->port, "GET", "/api/wifi/snapshot", nullptr, paul);
+    ASSERT_EQ(lecture.statut, 200);
+    EXPECT_EQ(lecture.corps["tables"]["biens_immobiliers"].size(), 2u);
+    const json fiche = {{"id", "b1"}, {"designation", "Villa Paul"}};
+    const auto maj = http(lan->port, "POST", "/api/wifi/mutate",
+                          {{"type", "upsert"},
+                           {"table", "biens_immobiliers"},
+                           {"op_uuid", "p-1"},
+                           {"base_version", 5},
+                           {"record", fiche}},
+                          paul);
+    ASSERT_EQ(maj.statut, 200) << maj.corps;
+    EXPECT_EQ(maj.corps["record"]["version_enregistrement"], 6);
+    json conflit = {{"type", "upsert"},
+                    {"table", "biens_immobiliers"},
+                    {"op_uuid", "p-2"},
+                    {"base_version", 5},
+                    {"record", fiche}};
+    const auto refus = http(lan->port, "POST", "/api/wifi/mutate", conflit, paul);
+    EXPECT_EQ(refus.statut, 409);
+    EXPECT_EQ(refus.corps["current"]["version_enregistrement"], 6);
+    conflit["force"] = true;
+    EXPECT_EQ(
+        http(lan->port, "POST", "/api/wifi/mutate", conflit, paul).corps["record"]["version_enregistrement"],
+        7);
+    const auto repetee = http(lan->port, "POST", "/api/wifi/mutate", conflit, paul);
+    EXPECT_EQ(repetee.corps, json({{"ok", true}, {"idempotent", true}, {"revision", 3}}));
+
+    // An operator may not delete.
+    const std::string alice = ouvrir_session(lan->port, "alice");
+    const auto suppression =
+        http(lan->port, "POST", "/api/wifi/mutate",
+             {{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "a-1"}, {"id", "b2"}}, alice);
+    EXPECT_EQ(suppression.statut, 403);
+    EXPECT_EQ(suppression.corps["erreur"],
+              "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
+
+    // The main device pulls, then publishes its own state.
+    const json pull = lan->commande_texte({{"commande", "tirer_mutations_wifi"}});
+    ASSERT_EQ(pull["mutations"].size(), 2u);
+    EXPECT_EQ(pull["mutations"][0]["op_uuid"], "p-1");
+    EXPECT_EQ(pull["mutations"][1]["utilisateur"], "paul");
+    EXPECT_EQ(pull["comptes_maj"][4]["pin_hash_hex"], "p2");
+    EXPECT_EQ(pull["invitations_maj"][0]["statut"], "consommee");
+    EXPECT_EQ(pull["sessions"].size(), 2u);
+    EXPECT_TRUE(lan->commande_texte({{"commande", "tirer_mutations_wifi"}})["mutations"].empty());
+
+    json snapshot = essais::snapshot_exemple();
+    snapshot["tables"]["biens_immobiliers"][0]["designation"] = "Villa publiée";
+    const json publie =
+        lan->commande_texte({{"commande", "maj_snapshot_wifi"}, {"snapshotJson", compact(snapshot)}});
+    EXPECT_EQ(publie, json({{"ok", true}, {"revision", 4}}));
+    EXPECT_EQ(http(lan->port, "GET", "/api/wifi/snapshot", nullptr, alice)
+                  .corps["tables"]["biens_immobiliers"][0]["designation"],
+              "Villa publiée");
+    EXPECT_EQ(lan->commande({{"commande", "maj_snapshot_wifi"}, {"snapshotJson", "{oups"}})["erreur"]
+                  .get<std::string>()
+                  .rfind("Snapshot JSON invalide : ", 0),
+              0u);
+
+    // The owner revokes Paul's device.
+    EXPECT_EQ(lan->commande({{"commande", "revoquer_session_wifi"}, {"token", paul}}),
+              json({{"ok", nullptr}}));
+    const auto revoquee = http(lan->port, "GET", "/api/wifi/snapshot", nullptr, paul);
+    EXPECT_EQ(revoquee.statut, 401);
+    EXPECT_EQ(revoquee.corps["erreur"], "Session révoquée par le Propriétaire.");
+    const json etat = lan->commande_texte({{"commande", "etat_serveur_wifi"}});
+    ASSERT_EQ(etat["sessions"].size(), 1u);
+    EXPECT_EQ(etat["sessions"][0]["identifiant"], "Alice");
+    EXPECT_EQ(essais::lire_texte(fichier_etat).find(alice), std::string::npos);
+
+    EXPECT_EQ(lan->commande({{"commande", "arreter_serveur_wifi"}}), json({{"ok", nullptr}}));
+    EXPECT_EQ(lan->commande_texte({{"commande", "etat_serveur_wifi"}})["actif"], false);
+    EXPECT_EQ(echanger(lan->port, "GET / HTTP/1.1\r\n\r\n"), "connexion refusée");
+    EXPECT_EQ(lan->arreter(), 0);
+}
+
+TEST_F(Integration, ChangementAccepteSurvitAuRedemarrage) {
+    std::string jeton;
+    {
+        auto lan = lancer();
+        jeton = ouvrir_session(lan->port, "gerard");
+        const auto maj = http(
+            lan->port, "POST", "/api/wifi/mutate",
+            {{"type", "upsert"}, {"table", "loyers"}, {"op_uuid", "g-1"}, {"record", {{"id", "l1"}}}}, jeton);
+        ASSERT_EQ(maj.statut, 200);
+        EXPECT_EQ(lan->arreter(), 0);
+    }
+    auto lan = lancer();
+    // Still readable by collaborators, and delivered to the main device once.
+    EXPECT_EQ(http(lan->port, "GET", "/api/wifi/snapshot", nullptr, jeton).corps["tables"]["loyers"][0]["id"],
+              "l1");
+    const json pull = lan->commande_texte({{"commande", "tirer_mutations_wifi"}});
+    ASSERT_EQ(pull["mutations"].size(), 1u);
+    EXPECT_EQ(pull["mutations"][0]["op_uuid"], "g-1");
+    EXPECT_EQ(pull["mutations"][0]["utilisateur"], "gerard");
+    EXPECT_EQ(
+        http(lan->port, "POST", "/api/wifi/mutate",
+             {{"type", "upsert"}, {"table", "loyers"}, {"op_uuid", "g-1"}, {"record", {{"id", "l1"}}}}, jeton)
+            .corps["idempotent"],
+        true);
+    EXPECT_EQ(lan->arreter(), 0);
+    auto troisieme = lancer();
+    EXPECT_TRUE(troisieme->commande_texte({{"commande", "tirer_mutations_wifi"}})["mutations"].empty());
+}
+
+TEST_F(Integration, ClientLentNeRetardePasLesAutres) {
+    auto lan = lancer();
+    std::atomic<bool> lent_fini{false};
+    const auto goutte_a_goutte = [&](std::string brut) {
+        const int fd = connecter_local(lan->port);
+        for (char c : brut) {
+            send(fd, &c, 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        lent_fini = true;
+        close(fd);
+    };
+    // One client drips its headers, another its sign-in body; neither holds the state lock while it waits.
+    std::thread entetes(goutte_a_goutte, "GET /api");
+    std::thread corps([&] {
+        const int fd = connecter_local(lan->port);
+        const std::string debut = "POST /api/wifi/login HTTP/1.1\r\nContent-Length: 40\r\n\r\n{";
+        send(fd, debut.data(), debut.size(), MSG_NOSIGNAL);
+        for (int i = 0; i < 6 && !lent_fini; ++i) {
+            send(fd, " ", 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(http(lan->port, "GET", "/api/wifi/info").statut, 200);
+        EXPECT_EQ(http(lan->port, "POST", "/api/wifi/login", {{"identifiant", "personne"}}).statut, 401);
+        EXPECT_FALSE(lent_fini) << "requête " << i << " servie après la fin du client lent";
+    }
+    entetes.join();
+    corps.join();
+}
+
+TEST_F(Integration, EntreesMalformeesSansPanne) {
+    auto lan = lancer();
+    const std::pair<std::string, std::string> cas[] = {
+        {"sans fin d'en-têtes", "GET / HTTP/1.1\r\nHost: x\r\n"},
+        {"ligne incomplète", "GET\r\n\r\n"},
+        {"en-têtes énormes", "GET / HTTP/1.1\r\nX: " + std::string(70000, 'a') + "\r\n\r\n"},
+        {"rien", ""}};
+    for (const auto& [nom, brut] : cas) EXPECT_EQ(echanger(lan->port, brut), "") << nom;
+
+    const auto menteur = echanger(
+        lan->port, "POST /api/wifi/rejoindre HTTP/1.1\r\nContent-Length: 500\r\n\r\n{\"code\":\"999999\"}");
+    EXPECT_EQ(menteur.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u) << menteur;
+    const std::pair<json, int> corps_invalides[] = {
+        {"pas du json", 401}, {json::array({1}), 401}, {{{"identifiant", 5}}, 401}};
+    for (const auto& [corps, statut] : corps_invalides) {
+        EXPECT_EQ(http(lan->port, "POST", "/api/wifi/login", corps).statut, statut) << corps;
+    }
+    EXPECT_EQ(
+        echanger(lan->port, "BREW /pot HTTP/1.1\r\n\r\n").rfind("HTTP/1.1 405 Method Not Allowed\r\n", 0),
+        0u);
+    const std::string page = echanger(lan->port, "get /rejoindre-equipe?invite=123456 HTTP/1.1\r\n\r\n");
+    EXPECT_NE(page.find("<meta name=\"vantro-wifi-host\" content=\"1\" />"), std::string::npos);
+    EXPECT_NE(page.find("Content-Type: text/html; charset=utf-8\r\nContent-Length: "), std::string::npos);
+    EXPECT_EQ(http(lan->port, "GET", "/api/wifi/info").statut, 200);
+    EXPECT_EQ(lan->commande({{"commande", "inconnue"}})["erreur"], "Commande inconnue : inconnue");
+    EXPECT_EQ(lan->arreter(), 0);
+}
+
+TEST_F(Integration, PortOccupeSuivantPuisSignalArrete) {
+    // Hold a port so that the server must take the next one.
+    const int occupe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(occupe, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    listen(occupe, 1);
+    socklen_t taille = sizeof sa;
+    getsockname(occupe, reinterpret_cast<sockaddr*>(&sa), &taille);
+    const int port = ntohs(sa.sin_port);
+    auto lan = lancer(port);
+    EXPECT_NE(lan->port, port);
+    EXPECT_GT(lan->port, port);
+    EXPECT_LT(lan->port, port + 10);
+    close(occupe);
+    kill(lan->pid(), SIGTERM);
+    EXPECT_EQ(lan->arreter(), 0);
+}
+
+TEST_F(Integration, ConnexionsAuDelaDuPlafondFermeesAussitot) {
+    auto lan = lancer();
+    std::vector<int> inactives;
+    for (int i = 0; i < 64; ++i) inactives.push_back(connecter_local(lan->port));
+    // Wait until the server has taken them all: one more connection is then closed without a word.
+    std::string recu = "x";
+    for (int essai = 0; essai < 50 && !recu.empty(); ++essai) {
+        recu = echanger(lan->port, "GET /api/wifi/info HTTP/1.1\r\n\r\n");
+        if (!recu.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(recu, "");
+    for (int fd : inactives) close(fd);
+    int statut = 0;
+    for (int essai = 0; essai < 50 && statut != 200; ++essai) {
+        statut = http(lan->port, "GET", "/api/wifi/info").statut;
+        if (statut != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(statut, 200);
+}
+
+}  // namespace
+}  // namespace vantro::lan
