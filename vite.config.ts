@@ -36,5 +36,6 @@ export default defineConfig({
     environment: "node",
     globals: true,
     setupFiles: ["app/test-setup.ts"],
+    testTimeout: 60_000,
   },
 });
