@@ -278,12 +278,16 @@ ReponseHttp api_snapshot(EtatServeur& etat, const std::string& jeton) {
     auto resultat = authentifier(etat, jeton);
     if (auto* refus = std::get_if<ReponseHttp>(&resultat)) return std::move(*refus);
     auto& authentifie = std::get<Authentifie>(resultat);
-    return repondre(200, json{{"ok", true},
-                              {"revision", etat.revision},
-                              {"structure", etat.structure},
-                              {"compte", vue_publique(std::move(authentifie.compte))},
-                              {"tables", etat.tables},
-                              {"tombstones", etat.tombstones}});
+    // The tables are by far the largest part and the same for every reader until the next change.
+    if (etat.lecture_en_cache.empty()) {
+        etat.lecture_en_cache =
+            "\"tables\":" + compact(etat.tables) + ",\"tombstones\":" + compact(etat.tombstones) + "}";
+    }
+    std::string corps = "{\"compte\":" + compact(vue_publique(std::move(authentifie.compte))) +
+                        ",\"ok\":true,\"revision\":" + std::to_string(etat.revision) +
+                        ",\"structure\":" + compact(etat.structure) + ",";
+    corps += etat.lecture_en_cache;
+    return reponse_json_texte(200, std::move(corps));
 }
 
 ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, const std::string& corps) {
@@ -378,6 +382,7 @@ ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, const std::s
                         {"utilisateur", utilisateur}};
     }
     noter_operation(etat, op_uuid);
+    etat.lecture_en_cache.clear();
     etat.mutations.push_back(mutation);
     ++etat.revision;
     ecrire_fichier_etat(etat);

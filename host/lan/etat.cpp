@@ -209,6 +209,7 @@ void appliquer_snapshot(EtatServeur& etat, const json& snapshot) {
     }
     if (auto it = snapshot.find("tombstones"); it != snapshot.end() && it->is_array()) etat.tombstones = *it;
     ++etat.revision;
+    etat.lecture_en_cache.clear();
 }
 
 void restaurer_etat(EtatServeur& etat) {
@@ -255,6 +256,7 @@ void restaurer_etat(EtatServeur& etat) {
         etat.revision = std::max<std::uint64_t>(etat.revision, it->get<std::uint64_t>());
     }
     for (const auto& mutation : restaurees) rejouer_mutation(etat.tables, mutation);
+    etat.lecture_en_cache.clear();
     for (auto& mutation : etat.mutations) restaurees.push_back(std::move(mutation));
     etat.mutations = std::move(restaurees);
 }

@@ -46,6 +46,8 @@ struct EtatServeur {
     std::string fichier_etat;
     std::function<std::int64_t()> horloge;  // ms since 1970; the system clock when empty
     std::map<std::string, EchecsConnexion> echecs_connexion;
+    // `"tables":…,"tombstones":…` as the snapshot read writes them; empty after any change to either.
+    std::string lecture_en_cache;
 };
 
 std::int64_t maintenant_ms(const EtatServeur& etat);

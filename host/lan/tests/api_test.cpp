@@ -305,6 +305,15 @@ TEST_F(Api, LectureDuSnapshotPourChaqueRole) {
     EXPECT_EQ(corps["tombstones"], etat.tombstones);
     EXPECT_EQ(corps["structure"], etat.structure);
     EXPECT_EQ(corps["revision"], etat.revision);
+
+    // A change shows in the very next read.
+    const std::string gerard = connecter("gerard");
+    api_mutate(etat, gerard,
+               compact({{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "d"}, {"id", "b2"}}));
+    const json apres = corps_json(api_snapshot(etat, gerard));
+    EXPECT_EQ(apres["tables"]["biens_immobiliers"].size(), 1u);
+    EXPECT_EQ(apres["tombstones"], etat.tombstones);
+    EXPECT_EQ(apres["compte"]["identifiant"], "gerard");
 }
 
 struct CasRefusMutation {
