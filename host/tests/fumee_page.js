@@ -28,6 +28,7 @@
     if (!hote || typeof hote.appeler !== "function") throw new Error("pont absent");
     if (location.href !== "vantro://app/index.html") throw new Error("page inattendue : " + location.href);
     if (!window.isSecureContext) throw new Error("contexte non sécurisé");
+    if (innerWidth !== 1200 || innerHeight !== 800) throw new Error(`taille ${innerWidth}×${innerHeight}`);
 
     // The application itself started and opened its database.
     await attendre(
