@@ -1,10 +1,7 @@
 // Data core in Debian's Chromium on the real IndexedDB: one Save record with its journal entry, and the
 // verification of a 100 000-entry journal. Prints figures; asserts nothing.
-import { createServer } from "node:http";
 import { readdirSync, readFileSync } from "node:fs";
-import { loadavg } from "node:os";
-import { resolve } from "node:path";
-import { build } from "esbuild";
+import { chargeMachine, servirPageBanc } from "./outils-banc";
 
 const ENTREES_JOURNAL = 100_000;
 
@@ -48,39 +45,15 @@ function tempsCpuNavigateur(): number {
 
 async function main(): Promise<void> {
   const { ouvrirNavigateur } = await import("../tests/e2e/outils");
-  const paquet = await build({
-    entryPoints: [resolve(import.meta.dirname, "core-page.ts")],
-    bundle: true,
-    format: "iife",
-    target: "es2022",
-    write: false,
-    logLevel: "error",
-  });
-  const script = paquet.outputFiles[0].text;
-  // A real origin on loopback: IndexedDB is not offered to about:blank.
-  const serveur = createServer((req, res) => {
-    if (req.url === "/banc.js") {
-      res.writeHead(200, { "Content-Type": "text/javascript; charset=utf-8" }).end(script);
-    } else {
-      res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
-      res.end('<!doctype html><meta charset="utf-8"><title>banc</title><script src="/banc.js"></script>');
-    }
-  });
-  await new Promise<void>((ok) => serveur.listen(0, "127.0.0.1", ok));
-  const adresse = serveur.address();
-  const port = typeof adresse === "object" && adresse ? adresse.port : 0;
+  const serveur = await servirPageBanc("core-page.ts");
   const navigateur = await ouvrirNavigateur();
   try {
     const page = await (await navigateur.newContext()).newPage();
-    await page.goto(`http://127.0.0.1:${port}/`);
+    await page.goto(serveur.url);
     await page.waitForFunction(() => "bancCoeur" in globalThis);
 
     // Figures scale with whatever else the machine is doing: print its load beside them.
-    console.log(
-      `(charge de la machine : ${loadavg()
-        .map((c) => c.toFixed(1))
-        .join(" / ")})`,
-    );
+    console.log(`(${chargeMachine()})`);
     const vide = await page.evaluate(() =>
       (globalThis as unknown as Fenetre).bancCoeur.enregistrements(20, 300),
     );
@@ -133,7 +106,7 @@ async function main(): Promise<void> {
     );
   } finally {
     await navigateur.close();
-    serveur.close();
+    await serveur.arreter();
   }
 }
 

@@ -1,8 +1,7 @@
 // Page load → dashboard drawn with its counts, with 10,000 records over the five modules, in Chromium.
 // Prints the figures; the target (at most 1 s) is read, not enforced.
-import { existsSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
-import { resolve } from "node:path";
+import { exigerDist } from "./outils-banc";
 
 const TABLES = [
   "biens_immobiliers",
@@ -15,15 +14,10 @@ const PAR_MODULE = 2000;
 const ESSAIS = 5;
 
 async function principal() {
-  // The e2e harness finds dist/ through __dirname, which an ES module run by tsx lacks.
-  Object.assign(globalThis, { __dirname: resolve(import.meta.dirname, "../tests/e2e") });
   const { demarrerServeurDist, nouveauContexte, ouvrirApplication, ouvrirNavigateur } =
     await import("../tests/e2e/outils");
   const { creerCompte } = await import("../tests/e2e/shell-outils");
-  if (!existsSync(resolve(import.meta.dirname, "../dist/index.html"))) {
-    console.error("dist/ manque : lancez d'abord « npm run build ».");
-    process.exit(1);
-  }
+  exigerDist();
   const serveur = await demarrerServeurDist();
   const navigateur = await ouvrirNavigateur();
   try {

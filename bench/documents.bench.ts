@@ -1,9 +1,6 @@
 // Documents in Debian's Chromium: the landscape list statement PDF of 2,000 rental records, and their CSV
 // export. Prints figures; asserts nothing.
-import { createServer } from "node:http";
-import { loadavg } from "node:os";
-import { resolve } from "node:path";
-import { build } from "esbuild";
+import { chargeMachine, servirPageBanc } from "./outils-banc";
 
 const FICHES = 2000;
 
@@ -16,36 +13,13 @@ interface Fenetre {
 
 async function main(): Promise<void> {
   const { ouvrirNavigateur } = await import("../tests/e2e/outils");
-  const paquet = await build({
-    entryPoints: [resolve(import.meta.dirname, "documents-page.ts")],
-    bundle: true,
-    format: "iife",
-    target: "es2022",
-    write: false,
-    logLevel: "error",
-  });
-  const script = paquet.outputFiles[0].text;
-  const serveur = createServer((req, res) => {
-    if (req.url === "/banc.js") {
-      res.writeHead(200, { "Content-Type": "text/javascript; charset=utf-8" }).end(script);
-    } else {
-      res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
-      res.end('<!doctype html><meta charset="utf-8"><title>banc</title><script src="/banc.js"></script>');
-    }
-  });
-  await new Promise<void>((ok) => serveur.listen(0, "127.0.0.1", ok));
-  const adresse = serveur.address();
-  const port = typeof adresse === "object" && adresse ? adresse.port : 0;
+  const serveur = await servirPageBanc("documents-page.ts");
   const navigateur = await ouvrirNavigateur();
   try {
     const page = await (await navigateur.newContext({ acceptDownloads: true })).newPage();
-    await page.goto(`http://127.0.0.1:${port}/`);
+    await page.goto(serveur.url);
     await page.waitForFunction(() => "bancDocuments" in globalThis);
-    console.log(
-      `(charge de la machine : ${loadavg()
-        .map((c) => c.toFixed(1))
-        .join(" / ")})`,
-    );
+    console.log(`(${chargeMachine()})`);
 
     const premier = await page.evaluate(
       (n) => (globalThis as unknown as Fenetre).bancDocuments.pdf(n),
@@ -66,7 +40,7 @@ async function main(): Promise<void> {
     );
   } finally {
     await navigateur.close();
-    await new Promise<void>((ok) => serveur.close(() => ok()));
+    await serveur.arreter();
   }
 }
 

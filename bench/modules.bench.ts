@@ -1,22 +1,16 @@
 // Module list with 20,000 records in Chromium: opening time, keystroke-to-drawn time in the search box,
 // frame time while scrolling, and the page's JavaScript heap. Prints figures; asserts nothing.
-import { existsSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
-import { resolve } from "node:path";
+import { exigerDist } from "./outils-banc";
 
 const NOMBRE = 20_000;
 const RECHERCHE = "loc-2026-1";
 
 async function principal() {
-  // The e2e harness finds dist/ through __dirname, which an ES module run by tsx lacks.
-  Object.assign(globalThis, { __dirname: resolve(import.meta.dirname, "../tests/e2e") });
   const { demarrerServeurDist, nouveauContexte, ouvrirApplication, ouvrirNavigateur } =
     await import("../tests/e2e/outils");
   const { creerCompte } = await import("../tests/e2e/shell-outils");
-  if (!existsSync(resolve(import.meta.dirname, "../dist/index.html"))) {
-    console.error("dist/ manque : lancez d'abord « npm run build ».");
-    process.exit(1);
-  }
+  exigerDist();
   const serveur = await demarrerServeurDist();
   const navigateur = await ouvrirNavigateur();
   try {

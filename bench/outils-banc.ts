@@ -1,0 +1,55 @@
+// Shared pieces of the browser benchmarks: a bundled test page on loopback, the built dist/ check, and the
+// machine's load printed beside the figures (they scale with whatever else the machine is doing).
+import { existsSync } from "node:fs";
+import { createServer } from "node:http";
+import { cpus, loadavg } from "node:os";
+import { resolve } from "node:path";
+import { build } from "esbuild";
+
+export interface PageBanc {
+  url: string;
+  arreter(): Promise<void>;
+}
+
+/** Bundles `entree` (a file of bench/) into one script and serves it in a bare page on 127.0.0.1: a real
+ * origin, since IndexedDB is not offered to about:blank. */
+export async function servirPageBanc(entree: string): Promise<PageBanc> {
+  const paquet = await build({
+    entryPoints: [resolve(import.meta.dirname, entree)],
+    bundle: true,
+    format: "iife",
+    target: "es2022",
+    write: false,
+    logLevel: "error",
+  });
+  const script = paquet.outputFiles[0].text;
+  const serveur = createServer((req, res) => {
+    if (req.url === "/banc.js") {
+      res.writeHead(200, { "Content-Type": "text/javascript; charset=utf-8" }).end(script);
+    } else {
+      res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+      res.end('<!doctype html><meta charset="utf-8"><title>banc</title><script src="/banc.js"></script>');
+    }
+  });
+  await new Promise<void>((ok) => serveur.listen(0, "127.0.0.1", ok));
+  const adresse = serveur.address();
+  const port = typeof adresse === "object" && adresse ? adresse.port : 0;
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    arreter: () => new Promise<void>((ok) => serveur.close(() => ok())),
+  };
+}
+
+/** Stops with a French message when the web application has not been built. */
+export function exigerDist(): void {
+  if (!existsSync(resolve(import.meta.dirname, "../dist/index.html"))) {
+    console.error("dist/ manque : lancez d'abord « npm run build ».");
+    process.exit(1);
+  }
+}
+
+export function chargeMachine(): string {
+  return `charge de la machine : ${loadavg()
+    .map((c) => c.toFixed(1))
+    .join(" / ")} sur ${cpus().length} cœurs`;
+}
