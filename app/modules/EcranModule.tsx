@@ -13,7 +13,13 @@ import type { ProprietesEcranModule, StructureHebergee } from "../shell/contrats
 import { estDispositionTelephone, useFenetre } from "../shell/disposition";
 import { BarreMessage, Dialogue, Icone, type TypeMessage } from "../shell/ui";
 import { permissionsDuRole } from "../team/roles";
-import { ouvrirWhatsApp, recapitulatifFiche } from "../documents";
+import {
+  ActionsDocumentsFiche,
+  BarreAlignement,
+  BarreOutilsDocuments,
+  useAlignementTableau,
+  useDocumentsModule,
+} from "../documents";
 import { FicheDetail } from "./FicheDetail";
 import { FormulaireFiche } from "./FormulaireFiche";
 import { DialogueCreationRapide, type CreationRapide } from "./DialogueCreationRapide";
@@ -73,6 +79,8 @@ export function EcranModule(props: ProprietesModule) {
   const collaborateur = Boolean(tablesExternes) && !modeFormation;
   const fenetre = useFenetre();
   const telephone = estDispositionTelephone(fenetre);
+  // Below 640 px the list tools sit in the "Outils" drop-down.
+  const outilsReplies = fenetre.largeur < 640;
 
   const [fiches, setFiches] = useState<Fiche[]>([]);
   const [references, setReferences] = useState<Record<string, Fiche[]>>({});
@@ -84,6 +92,7 @@ export function EcranModule(props: ProprietesModule) {
   const [message, setMessage] = useState<Message | null>(null);
   const [actionsLigne, setActionsLigne] = useState<Fiche | null>(null);
   const [suppression, setSuppression] = useState<DemandeSuppression | null>(null);
+  const [outilsOuverts, setOutilsOuverts] = useState(false);
   // Form state.
   const [valeurs, setValeurs] = useState<Valeurs>({});
   const [erreurs, setErreurs] = useState<Erreurs>({});
@@ -145,6 +154,7 @@ export function EcranModule(props: ProprietesModule) {
     setMessage(null);
     setActionsLigne(null);
     setSuppression(null);
+    setOutilsOuverts(false);
     setCreationRapide(null);
     setDialogueNonEnregistre(false);
     setSale(false);
@@ -263,6 +273,23 @@ export function EcranModule(props: ProprietesModule) {
       modeFormation,
       onMutationExterne,
     });
+
+  const alignement = useAlignementTableau(config.id);
+  const docs = useDocumentsModule({
+    module: config,
+    structure: { ...structure, devise },
+    peutEcrire: droits.peutEcrire,
+    utilisateur,
+    informer,
+    message: message?.texte,
+    // Imported records take the form's save path: training records in training mode, the main device's
+    // check from a collaborator's browser.
+    enregistrer: async (v) => (await chemin(config.table, v)).ok,
+    onImporte: () => {
+      void charger();
+      props.onDonneesModifiees();
+    },
+  });
 
   async function enregistrer() {
     if (!droits.peutEcrire) {
@@ -391,11 +418,6 @@ export function EcranModule(props: ProprietesModule) {
     setSousVue("fiche");
   }
 
-  async function partagerFiche(fiche: Fiche) {
-    await ouvrirWhatsApp(recapitulatifFiche(config, fiche, structure, devise));
-    informer("WhatsApp ouvert avec le récapitulatif de la fiche.", "succes");
-  }
-
   function quitterSousVue() {
     if (sousVue === "formulaire") quitterFormulaire(false);
     else {
@@ -408,8 +430,10 @@ export function EcranModule(props: ProprietesModule) {
   const retour = useRef<() => boolean>(() => false);
   retour.current = () => {
     if (dialogueNonEnregistre) return (setDialogueNonEnregistre(false), true);
+    if (outilsOuverts) return (setOutilsOuverts(false), true);
     if (suppression) return (setSuppression(null), true);
     if (creationRapide) return (setCreationRapide(null), true);
+    if (docs.fermerApercu()) return true;
     if (actionsLigne) return (setActionsLigne(null), true);
     if (sousVue !== "liste") return (quitterSousVue(), true);
     return false;
@@ -421,6 +445,21 @@ export function EcranModule(props: ProprietesModule) {
       refRetour.current = null;
     };
   }, [refRetour]);
+
+  const outils = (
+    <BarreOutilsDocuments
+      documents={docs}
+      fiches={visibles}
+      alignement={{
+        actif: alignement.actif,
+        nombre: alignement.nombre,
+        basculer: () =>
+          alignement.basculer(visibles[0] ? { id: visibles[0].id, cle: config.colonnes[0] } : undefined),
+      }}
+      onOutilUtilise={() => setOutilsOuverts(false)}
+    />
+  );
+  const selectionVisible = visibles.filter((f) => selection.has(f.id));
 
   const compte = visibles.length;
   const enteteCompte =
@@ -456,7 +495,21 @@ export function EcranModule(props: ProprietesModule) {
           <button type="button" className="btn btn-secondaire retour-liste" onClick={quitterSousVue}>
             <Icone nom="chevron-gauche" /> Retour à la liste
           </button>
-        ) : null}
+        ) : outilsReplies ? (
+          <div className="outils-module outils-replies">
+            <button
+              type="button"
+              className="btn btn-secondaire"
+              aria-expanded={outilsOuverts}
+              onClick={() => setOutilsOuverts((o) => !o)}
+            >
+              <Icone nom="parametres" /> Outils {outilsOuverts ? "▴" : "▾"}
+            </button>
+            {outilsOuverts ? <div className="outils-menu carte">{outils}</div> : null}
+          </div>
+        ) : (
+          <div className="outils-module">{outils}</div>
+        )}
       </header>
 
       <BarreMessage message={message?.texte} type={message?.type} onFermer={() => setMessage(null)} />
@@ -514,16 +567,27 @@ export function EcranModule(props: ProprietesModule) {
             ) : null}
           </div>
 
-          {selection.size > 0 && droits.peutSupprimer ? (
+          {selection.size > 0 ? (
             <div className="barre-selection">
+              {droits.peutSupprimer ? (
+                <button
+                  type="button"
+                  className="btn btn-destructif"
+                  onClick={() =>
+                    demanderSuppression([...selection], `${selection.size} élément(s) sélectionné(s)`)
+                  }
+                >
+                  <Icone nom="corbeille" /> {`Supprimer (${selection.size})`}
+                </button>
+              ) : null}
+              {/* Only the selected records the list shows, in its order; none shown, nothing to export. */}
               <button
                 type="button"
-                className="btn btn-destructif"
-                onClick={() =>
-                  demanderSuppression([...selection], `${selection.size} élément(s) sélectionné(s)`)
-                }
+                className="btn btn-secondaire"
+                disabled={selectionVisible.length === 0}
+                onClick={() => void docs.exporterSelection(selectionVisible)}
               >
-                <Icone nom="corbeille" /> {`Supprimer (${selection.size})`}
+                <Icone nom="exporter" /> Exporter PDF sélection
               </button>
             </div>
           ) : null}
@@ -554,8 +618,13 @@ export function EcranModule(props: ProprietesModule) {
             )
           ) : null}
 
+          {visibles.length > 0 && alignement.actif ? (
+            <BarreAlignement alignement={alignement} module={config} fiches={visibles} />
+          ) : null}
+
           {visibles.length > 0 ? (
             <TableModule
+              alignement={alignement}
               config={config}
               visibles={visibles}
               devise={devise}
@@ -625,7 +694,9 @@ export function EcranModule(props: ProprietesModule) {
           peutSupprimer={droits.peutSupprimer}
           onSupprimer={() => demanderSuppression([ficheOuverte.id], `cette fiche (${config.objetCentral})`)}
           onModifier={() => demarrerEdition(ficheOuverte)}
-          onWhatsApp={() => void partagerFiche(ficheOuverte)}
+          actionsDocuments={
+            <ActionsDocumentsFiche documents={docs} fiche={ficheOuverte} telephone={telephone} />
+          }
         />
       ) : null}
 
@@ -656,6 +727,26 @@ export function EcranModule(props: ProprietesModule) {
               <Icone nom="crayon" /> Modifier l&apos;enregistrement
             </button>
           ) : null}
+          <button
+            type="button"
+            className="btn btn-secondaire"
+            onClick={() => {
+              setActionsLigne(null);
+              docs.ouvrirApercuFiche(actionsLigne);
+            }}
+          >
+            <Icone nom="exporter" /> Consulter / PDF A4 interne
+          </button>
+          <button
+            type="button"
+            className="btn btn-secondaire"
+            onClick={() => {
+              setActionsLigne(null);
+              void docs.imprimerFiche(actionsLigne);
+            }}
+          >
+            <Icone nom="imprimer" /> Imprimer A4
+          </button>
           {droits.peutSupprimer ? (
             <button
               type="button"
@@ -667,6 +758,8 @@ export function EcranModule(props: ProprietesModule) {
           ) : null}
         </Panneau>
       ) : null}
+
+      {docs.apercu}
 
       {suppression ? (
         <Dialogue

@@ -1,4 +1,5 @@
 // Record sheet: the read-only detail of one record, with its actions.
+import type { ReactNode } from "react";
 import { estChampMontant, formaterMontant, type DefinitionModule, type Fiche } from "../core";
 import { Icone } from "../shell/ui";
 import { presenterChamp } from "./libelles";
@@ -13,7 +14,8 @@ export interface ProprietesFicheDetail {
   peutSupprimer: boolean;
   onSupprimer: () => void;
   onModifier: () => void;
-  onWhatsApp: () => void;
+  /** The document and sharing actions ("WhatsApp", orientation, "Aperçu", "Imprimer", "Exporter PDF"). */
+  actionsDocuments?: ReactNode;
 }
 
 const LONGUEUR_PLEINE = 26;
@@ -30,7 +32,7 @@ export function FicheDetail({
   peutSupprimer,
   onSupprimer,
   onModifier,
-  onWhatsApp,
+  actionsDocuments,
 }: ProprietesFicheDetail) {
   const premiere = fiche[config.colonnes[0]];
   const nom =
@@ -81,9 +83,7 @@ export function FicheDetail({
             <Icone nom="crayon" /> Modifier
           </button>
         ) : null}
-        <button type="button" className="btn btn-secondaire" onClick={onWhatsApp}>
-          <Icone nom="partage" /> WhatsApp
-        </button>
+        {actionsDocuments}
       </div>
     </section>
   );

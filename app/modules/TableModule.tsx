@@ -1,6 +1,7 @@
 // The list's table: full on desktop, compact with a totals row on phones. Only rows near the view are drawn.
 import { useRef, type ReactNode } from "react";
 import { estChampMontant, formaterMontant, type DefinitionModule, type Fiche } from "../core";
+import { ID_ENTETE, INFOBULLES_ENTETE, type AlignementTableau } from "../documents";
 import { Icone } from "../shell/ui";
 import { cleAffichage } from "./formulaire";
 import { useFenetreLignes } from "./fenetreLignes";
@@ -28,6 +29,8 @@ export interface ProprietesTableModule {
   onOuvrir: (fiche: Fiche) => void;
   onModifier: (fiche: Fiche) => void;
   onActionsLigne: (fiche: Fiche) => void;
+  /** The cell alignment mode and the module's table layout; with the mode on, phones get the full table. */
+  alignement?: AlignementTableau;
 }
 
 export function BadgeStatut({ valeur, petit }: { valeur: unknown; petit?: boolean }) {
@@ -46,6 +49,8 @@ interface Colonne {
   alignement: Alignement;
   estMontant: boolean;
   estStatut: boolean;
+  /** Field kind, for the default alignment of the full table. */
+  type?: string;
 }
 
 /** A cell's content: example mark on the first column, status badge, amount or plain text. */
@@ -76,7 +81,8 @@ export function TableModule(p: ProprietesTableModule) {
   const corps = useRef<HTMLTableSectionElement>(null);
   const { debut, fin, hauteurLigne } = useFenetreLignes(p.visibles.length, corps);
   const champs = champsParCle(p.config);
-  const compact = p.telephone;
+  const a = p.alignement;
+  const compact = p.telephone && !a?.actif;
   const colonnes: Colonne[] = compact
     ? colonnesCompactes(p.config)
     : p.config.colonnes.slice(0, 6).map((cle) => {
@@ -87,11 +93,23 @@ export function TableModule(p: ProprietesTableModule) {
           alignement: c && estChampMontant(cle, c.type) ? "droite" : "gauche",
           estMontant: c ? estChampMontant(cle, c.type) : false,
           estStatut: c?.type === "statut",
+          type: c?.type ?? "texte",
         };
       });
   const totaux = compact ? totauxCompacts(colonnesCompactes(p.config), p.visibles) : null;
   const marque = (sens: Sens) =>
     compact ? (sens === "asc" ? " ▲" : " ▼") : sens === "asc" ? " [A-Z]" : " [Z-A]";
+
+  // Full table: each header and cell carries its resolved layout; in the mode a click targets it, and outside
+  // it a double click targets it and turns the mode on.
+  const miseEnPage = (id: string, c: Colonne) =>
+    compact || !a
+      ? { className: `aligne-${c.alignement}` }
+      : {
+          style: a.styleCellule(id, c.cle, c.type ?? "texte"),
+          className: a.estCible(id, c.cle) ? "cellule-ciblee" : undefined,
+          onDoubleClick: () => a.doubleCliquer(id, c.cle),
+        };
 
   const ligne = (f: Fiche): ReactNode => (
     <tr key={f.id} data-ligne="">
@@ -103,16 +121,22 @@ export function TableModule(p: ProprietesTableModule) {
           onChange={() => p.onBasculerSelection(f.id)}
         />
       </td>
-      {colonnes.map((c, i) => (
-        <td
-          key={c.cle}
-          className={`aligne-${c.alignement} cellule-coupee`}
-          title={compact && !c.estMontant ? enTexte(f[c.cle]) : undefined}
-          onClick={compact ? () => p.onOuvrir(f) : undefined}
-        >
-          {contenuCellule(f, c, i === 0 ? (compact ? "EX" : "EXEMPLE") : null, p.devise, compact)}
-        </td>
-      ))}
+      {colonnes.map((c, i) => {
+        const mep = miseEnPage(f.id, c);
+        return (
+          <td
+            key={c.cle}
+            {...mep}
+            className={`${mep.className ?? ""} cellule-coupee`}
+            title={compact && !c.estMontant ? enTexte(f[c.cle]) : undefined}
+            onClick={
+              compact ? () => p.onOuvrir(f) : a?.actif ? () => a.cliquerCellule(f.id, c.cle) : undefined
+            }
+          >
+            {contenuCellule(f, c, i === 0 ? (compact ? "EX" : "EXEMPLE") : null, p.devise, compact)}
+          </td>
+        );
+      })}
       {compact ? (
         <td>
           <button
@@ -162,7 +186,7 @@ export function TableModule(p: ProprietesTableModule) {
             {colonnes.map((c) => (
               <th
                 key={c.cle}
-                className={compact ? `aligne-${c.alignement}` : undefined}
+                {...miseEnPage(ID_ENTETE, c)}
                 aria-sort={
                   p.triColonne === c.cle ? (p.triSens === "asc" ? "ascending" : "descending") : undefined
                 }
@@ -170,8 +194,14 @@ export function TableModule(p: ProprietesTableModule) {
                 <button
                   type="button"
                   className="entete-tri"
-                  title={compact ? undefined : "Cliquer pour trier"}
-                  onClick={() => p.onTrier(c.cle)}
+                  title={
+                    compact ? undefined : a?.actif ? INFOBULLES_ENTETE.alignement : INFOBULLES_ENTETE.tri
+                  }
+                  onClick={(e) => {
+                    if (a?.actif && !compact) a.cliquerEntete(c.cle);
+                    // The second click of a double click (which targets the column) does not sort again.
+                    else if (e.detail < 2) p.onTrier(c.cle);
+                  }}
                 >
                   {c.entete}
                   {p.triColonne === c.cle ? marque(p.triSens) : ""}
