@@ -1,16 +1,20 @@
-import { defineConfig } from "vite";
+import { defineConfig, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
 import { cpSync, existsSync } from "node:fs";
 import { resolve } from "node:path";
 
 // Icons and logos are fetched by URL ("/icones/x.svg", "/medias/logos/…"): copy them as they are.
-function copierMedias() {
+function copierMedias(): Plugin {
+  let sortie = resolve(__dirname, "dist");
   return {
     name: "vantro-copier-medias",
+    configResolved(config) {
+      sortie = resolve(config.root, config.build.outDir);
+    },
     closeBundle() {
       for (const dossier of ["icones", "medias"]) {
         const source = resolve(__dirname, "assets", dossier);
-        if (existsSync(source)) cpSync(source, resolve(__dirname, "dist", dossier), { recursive: true });
+        if (existsSync(source)) cpSync(source, resolve(sortie, dossier), { recursive: true });
       }
     },
   };
