@@ -11,6 +11,7 @@
 #include "liens_constantes.h"
 #include "plateforme.h"
 #include "pont/liens.h"
+#include "pont/protocole.h"
 #include "ressources/ressources.h"
 
 namespace vantro::fenetre {
@@ -124,23 +125,15 @@ void servir(WebKitURISchemeRequest* requete, gpointer) {
 gboolean recevoir_appel(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reponse,
                         gpointer donnees) {
     auto* etat = static_cast<Etat*>(donnees);
-    nlohmann::json resultat;
-    Reponse r;
+    std::string corps;
     if (!dans_application(webkit_web_view_get_uri(etat->vue))) {
-        r = Reponse::echec("Commande refusée : la page n'est pas celle de l'application.");
+        corps =
+            reponse_en_texte(Reponse::echec("Commande refusée : la page n'est pas celle de l'application."));
     } else {
         char* texte = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
-        auto appel = nlohmann::json::parse(texte ? texte : "", nullptr, false);
+        corps = traiter_appel(*etat->registre, texte ? texte : "");
         g_free(texte);
-        if (!appel.is_object() || !appel.contains("nom") || !appel["nom"].is_string())
-            r = Reponse::echec("Appel invalide.");
-        else
-            r = etat->registre->appeler(appel["nom"].get<std::string>(),
-                                        appel.value("args", nlohmann::json::object()));
     }
-    resultat = r.ok ? nlohmann::json{{"ok", true}, {"valeur", r.valeur}}
-                    : nlohmann::json{{"ok", false}, {"erreur", r.erreur}};
-    const std::string corps = resultat.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     JSCValue* valeur = jsc_value_new_string(jsc_value_get_context(message), corps.c_str());
     webkit_script_message_reply_return_value(reponse, valeur);
     g_object_unref(valeur);

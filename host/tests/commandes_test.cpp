@@ -11,6 +11,7 @@
 #include "plateforme.h"
 #include "pont/commandes_natives.h"
 #include "pont/liens.h"
+#include "pont/protocole.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -98,6 +99,33 @@ TEST_F(Commandes, EchecDuLecteurPourUnLien) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.erreur, "Ouverture externe impossible : Permission denied");
 }
+
+// What the page's script receives for what it posts.
+struct CasAppel {
+    std::string message;
+    json reponse;
+};
+class ProtocoleDuPont : public ::testing::TestWithParam<CasAppel> {};
+TEST_P(ProtocoleDuPont, RepondEnJson) {
+    vantro::RegistreCommandes registre;
+    registre.enregistrer("echo", [](const json& args) { return vantro::Reponse::succes(args); });
+    registre.enregistrer("rien", [](const json&) { return vantro::Reponse::succes(); });
+    registre.enregistrer("refus", [](const json&) { return vantro::Reponse::echec("Non : \xC3"); });
+    EXPECT_EQ(json::parse(vantro::traiter_appel(registre, GetParam().message)), GetParam().reponse);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ProtocoleDuPont,
+    ::testing::Values(
+        CasAppel{R"({"nom":"echo","args":{"a":"é"}})", {{"ok", true}, {"valeur", {{"a", "é"}}}}},
+        CasAppel{R"({"nom":"echo"})", {{"ok", true}, {"valeur", json::object()}}},
+        CasAppel{R"({"nom":"echo","args":[1]})", {{"ok", true}, {"valeur", json::object()}}},
+        CasAppel{R"({"nom":"rien","args":{}})", {{"ok", true}, {"valeur", nullptr}}},
+        CasAppel{R"({"nom":"refus"})", {{"ok", false}, {"erreur", "Non : \xEF\xBF\xBD"}}},
+        CasAppel{R"({"nom":"absente"})", {{"ok", false}, {"erreur", "Commande inconnue : absente"}}},
+        CasAppel{"", {{"ok", false}, {"erreur", "Appel invalide."}}},
+        CasAppel{"{pas du json", {{"ok", false}, {"erreur", "Appel invalide."}}},
+        CasAppel{R"({"nom":12})", {{"ok", false}, {"erreur", "Appel invalide."}}},
+        CasAppel{R"(["echo"])", {{"ok", false}, {"erreur", "Appel invalide."}}}));
 
 class Plateforme : public vantro::essai::EnvironnementTemporaire {};
 
