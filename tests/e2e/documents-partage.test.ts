@@ -1,30 +1,14 @@
 // Sharing a record from its sheet in a plain browser: the WhatsApp link opens in a new window with the
 // record summary. The window's navigation is stopped in the browser: nothing leaves the machine.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { creerCompte } from "./shell-outils";
-import {
-  demarrerServeurDist,
-  nouveauContexte,
-  ouvrirApplication,
-  ouvrirNavigateur,
-  type ServeurDist,
-} from "./outils";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { demarrerAvecExemples, environnementNavigateur, messageBarre, ouvrirModule } from "./parcours";
 
 describe("partage d'une fiche par WhatsApp (navigateur)", () => {
-  let serveur: ServeurDist;
-  let navigateur: Browser;
-  beforeAll(async () => {
-    serveur = await demarrerServeurDist();
-    navigateur = await ouvrirNavigateur();
-  });
-  afterAll(async () => {
-    await navigateur?.close();
-    await serveur?.arreter();
-  });
+  const env = environnementNavigateur();
 
   it("ouvre le lien de discussion avec le récapitulatif encodé et le signale", async () => {
-    const contexte = await nouveauContexte(navigateur, "bureau");
+    const { contexte, page, erreurs } = await demarrerAvecExemples(env, "bureau");
     const liens: string[] = [];
     await contexte.route(
       (url) => url.hostname !== "127.0.0.1",
@@ -33,15 +17,7 @@ describe("partage d'une fiche par WhatsApp (navigateur)", () => {
         return route.abort();
       },
     );
-    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
-    await creerCompte(page);
-    const exemples = page.getByRole("button", { name: "Charger des exemples (5 modules)" });
-    await exemples.click();
-    await exemples.waitFor({ state: "detached" });
-    await page
-      .locator(".acces-rapide")
-      .getByRole("button", { name: /Locations/ })
-      .click();
+    await ouvrirModule(page, "Locations", "Locations, baux et loyers");
     const ecran = page.locator(".ecran-module");
     await ecran
       .getByRole("searchbox", { name: "Rechercher dans Locations, baux et loyers" })
@@ -63,7 +39,7 @@ describe("partage d'une fiche par WhatsApp (navigateur)", () => {
     expect(texte).toContain("- Total dû : 110 000 FCFA");
     expect(texte).toContain("- Arriéré restant : 45 000 FCFA");
     await expect
-      .poll(() => page.locator(".ecran-module .barre-message-texte").textContent())
+      .poll(() => messageBarre(page).textContent())
       .toBe("WhatsApp ouvert avec le récapitulatif de la fiche.");
     expect(erreurs).toEqual([]);
     await contexte.close();

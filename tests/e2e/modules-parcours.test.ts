@@ -1,51 +1,16 @@
 // Module screens in Chromium, desktop and phone: list, form, sheet, quick creation, roles.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { creerCompte } from "./shell-outils";
-import {
-  demarrerServeurDist,
-  nouveauContexte,
-  ouvrirApplication,
-  ouvrirNavigateur,
-  type ServeurDist,
-  type Taille,
-} from "./outils";
-
-async function chargerExemples(page: Page): Promise<void> {
-  const bouton = page.getByRole("button", { name: "Charger des exemples (5 modules)" });
-  await bouton.click();
-  await bouton.waitFor({ state: "detached" });
-}
-
-/** Opens a module from the dashboard's shortcuts (full name on desktop, short name on phones). */
-async function ouvrirModule(page: Page, nomCourt: string, nom: string): Promise<void> {
-  await page
-    .locator(".acces-rapide")
-    .getByRole("button", { name: new RegExp(nomCourt) })
-    .click();
-  await page.getByRole("heading", { name: nom, level: 1 }).waitFor();
-}
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { demarrerAvecExemples, environnementNavigateur, messageBarre, ouvrirModule } from "./parcours";
+import type { Taille } from "./outils";
 
 const champ = (page: Page, libelle: string) => page.locator("main form").getByLabel(libelle, { exact: true });
-const messageBarre = (page: Page) => page.locator(".ecran-module .barre-message-texte");
 
 describe.each<Taille>(["bureau", "telephone"])("écrans de module (%s)", (taille) => {
-  let serveur: ServeurDist;
-  let navigateur: Browser;
-  beforeAll(async () => {
-    serveur = await demarrerServeurDist();
-    navigateur = await ouvrirNavigateur();
-  });
-  afterAll(async () => {
-    await navigateur?.close();
-    await serveur?.arreter();
-  });
+  const env = environnementNavigateur();
 
   it("locations : liste d'exemples, saisie calculée, messages sous les champs, modification, tri, suppression", async () => {
-    const contexte = await nouveauContexte(navigateur, taille);
-    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
-    await creerCompte(page);
-    await chargerExemples(page);
+    const { contexte, page, erreurs } = await demarrerAvecExemples(env, taille);
     await ouvrirModule(page, "Locations", "Locations, baux et loyers");
     const ecran = page.locator(".ecran-module");
     await expect.poll(() => ecran.locator(".entete-module p").textContent()).toBe("3 éléments (exemples)");
@@ -149,10 +114,7 @@ describe.each<Taille>(["bureau", "telephone"])("écrans de module (%s)", (taille
   });
 
   it("biens : recherche sans accents, modification d'un exemple, sélection gardée par le filtre, suppression groupée", async () => {
-    const contexte = await nouveauContexte(navigateur, taille);
-    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
-    await creerCompte(page);
-    await chargerExemples(page);
+    const { contexte, page, erreurs } = await demarrerAvecExemples(env, taille);
     await ouvrirModule(page, "Biens", "Biens, lots et titres fonciers");
     const ecran = page.locator(".ecran-module");
     const compte = ecran.locator(".entete-module p");
@@ -204,10 +166,7 @@ describe.each<Taille>(["bureau", "telephone"])("écrans de module (%s)", (taille
   });
 
   it("création rapide d'un bien depuis une quittance, puis dialogue de sortie d'un formulaire modifié", async () => {
-    const contexte = await nouveauContexte(navigateur, taille);
-    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
-    await creerCompte(page);
-    await chargerExemples(page);
+    const { contexte, page, erreurs } = await demarrerAvecExemples(env, taille);
     await ouvrirModule(page, "Locations", "Locations, baux et loyers");
     await page.getByRole("button", { name: "Ajouter Quittance loyer" }).click();
     await page.getByRole("button", { name: "Créer rapidement : Bien immobilier" }).click();
@@ -254,10 +213,7 @@ describe.each<Taille>(["bureau", "telephone"])("écrans de module (%s)", (taille
   });
 
   it("un compte lecteur ne voit ni « + » ni suppression", async () => {
-    const contexte = await nouveauContexte(navigateur, taille);
-    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
-    await creerCompte(page);
-    await chargerExemples(page);
+    const { contexte, page, erreurs } = await demarrerAvecExemples(env, taille);
     // The reader is written straight into the accounts store, then signed in for this tab.
     await page.evaluate(async () => {
       const base = await new Promise<IDBDatabase>((ok, ko) => {
