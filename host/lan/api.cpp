@@ -279,15 +279,16 @@ ReponseHttp api_snapshot(EtatServeur& etat, const std::string& jeton) {
     if (auto* refus = std::get_if<ReponseHttp>(&resultat)) return std::move(*refus);
     auto& authentifie = std::get<Authentifie>(resultat);
     // The tables are by far the largest part and the same for every reader until the next change.
-    if (etat.lecture_en_cache.empty()) {
-        etat.lecture_en_cache =
-            "\"tables\":" + compact(etat.tables) + ",\"tombstones\":" + compact(etat.tombstones) + "}";
+    if (!etat.lecture_en_cache) {
+        etat.lecture_en_cache = std::make_shared<const std::string>(
+            "\"tables\":" + compact(etat.tables) + ",\"tombstones\":" + compact(etat.tombstones) + "}");
     }
     std::string corps = "{\"compte\":" + compact(vue_publique(std::move(authentifie.compte))) +
                         ",\"ok\":true,\"revision\":" + std::to_string(etat.revision) +
                         ",\"structure\":" + compact(etat.structure) + ",";
-    corps += etat.lecture_en_cache;
-    return reponse_json_texte(200, std::move(corps));
+    auto reponse = reponse_json_texte(200, std::move(corps));
+    reponse.suite = etat.lecture_en_cache;
+    return reponse;
 }
 
 ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, const std::string& corps) {
@@ -382,7 +383,7 @@ ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, const std::s
                         {"utilisateur", utilisateur}};
     }
     noter_operation(etat, op_uuid);
-    etat.lecture_en_cache.clear();
+    etat.lecture_en_cache.reset();
     etat.mutations.push_back(mutation);
     ++etat.revision;
     ecrire_fichier_etat(etat);

@@ -209,7 +209,7 @@ void appliquer_snapshot(EtatServeur& etat, const json& snapshot) {
     }
     if (auto it = snapshot.find("tombstones"); it != snapshot.end() && it->is_array()) etat.tombstones = *it;
     ++etat.revision;
-    etat.lecture_en_cache.clear();
+    etat.lecture_en_cache.reset();
 }
 
 void restaurer_etat(EtatServeur& etat) {
@@ -256,7 +256,7 @@ void restaurer_etat(EtatServeur& etat) {
         etat.revision = std::max<std::uint64_t>(etat.revision, it->get<std::uint64_t>());
     }
     for (const auto& mutation : restaurees) rejouer_mutation(etat.tables, mutation);
-    etat.lecture_en_cache.clear();
+    etat.lecture_en_cache.reset();
     for (auto& mutation : etat.mutations) restaurees.push_back(std::move(mutation));
     etat.mutations = std::move(restaurees);
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -47,7 +48,7 @@ struct EtatServeur {
     std::function<std::int64_t()> horloge;  // ms since 1970; the system clock when empty
     std::map<std::string, EchecsConnexion> echecs_connexion;
     // `"tables":…,"tombstones":…` as the snapshot read writes them; empty after any change to either.
-    std::string lecture_en_cache;
+    std::shared_ptr<const std::string> lecture_en_cache;
 };
 
 std::int64_t maintenant_ms(const EtatServeur& etat);

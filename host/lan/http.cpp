@@ -227,9 +227,9 @@ std::string_view raison_pour(int statut) {
     }
 }
 
-std::string serialiser_reponse(const ReponseHttp& reponse) {
+std::string serialiser_entetes(const ReponseHttp& reponse) {
     std::string texte;
-    texte.reserve(160 + reponse.corps.size());
+    texte.reserve(160);
     texte += "HTTP/1.1 ";
     texte += std::to_string(reponse.statut);
     texte += ' ';
@@ -237,16 +237,21 @@ std::string serialiser_reponse(const ReponseHttp& reponse) {
     texte += "\r\nContent-Type: ";
     texte += reponse.type_contenu;
     texte += "\r\nContent-Length: ";
-    texte += std::to_string(reponse.corps.size());
+    texte += std::to_string(reponse.corps.size() + (reponse.suite ? reponse.suite->size() : 0));
     texte += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
-    texte += reponse.corps;
     return texte;
 }
 
-ReponseHttp reponse_texte(int statut, std::string corps) { return {statut, "text/plain", std::move(corps)}; }
+std::string serialiser_reponse(const ReponseHttp& reponse) {
+    return serialiser_entetes(reponse) + reponse.corps_complet();
+}
+
+ReponseHttp reponse_texte(int statut, std::string corps) {
+    return {statut, "text/plain", std::move(corps), nullptr};
+}
 
 ReponseHttp reponse_json_texte(int statut, std::string json_compact) {
-    return {statut, "application/json; charset=utf-8", std::move(json_compact)};
+    return {statut, "application/json; charset=utf-8", std::move(json_compact), nullptr};
 }
 
 }  // namespace vantro::lan

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ struct ReponseHttp {
     int statut = 200;
     std::string type_contenu = "text/plain";
     std::string corps;
+    // A large tail shared by many answers (cached tables, the page), written after `corps` without a copy.
+    std::shared_ptr<const std::string> suite;
+
+    std::string corps_complet() const { return suite ? corps + *suite : corps; }
 };
 
 // Reads at most `taille` bytes into `tampon`; answers the count, 0 at end of stream, negative on failure
@@ -56,7 +61,9 @@ std::uint64_t lire_longueur_contenu(std::string_view valeur);
 
 std::string_view raison_pour(int statut);
 
-// Status line, the fixed headers and the body.
+// Status line and the fixed headers, up to the blank line.
+std::string serialiser_entetes(const ReponseHttp& reponse);
+// Headers and the whole body.
 std::string serialiser_reponse(const ReponseHttp& reponse);
 
 ReponseHttp reponse_texte(int statut, std::string corps);

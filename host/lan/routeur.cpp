@@ -21,17 +21,18 @@ bool commence_par(std::string_view texte, std::string_view prefixe) {
 
 ReponseHttp page_application(const std::string& dossier_dist) {
     // The embedded page never changes while the process runs: mark it once.
-    static const std::optional<std::string> page_integree = []() -> std::optional<std::string> {
+    static const std::shared_ptr<const std::string> page_integree =
+        []() -> std::shared_ptr<const std::string> {
         const auto* ressource = trouver_ressource("/index.html");
-        if (ressource == nullptr) return std::nullopt;
+        if (ressource == nullptr) return nullptr;
         auto contenu = decompresser(*ressource);
-        if (!contenu) return std::nullopt;
-        return marquer_page(utf8_valide(*contenu));
+        if (!contenu) return nullptr;
+        return std::make_shared<const std::string>(marquer_page(utf8_valide(*contenu)));
     }();
-    if (page_integree) return {200, "text/html; charset=utf-8", *page_integree};
+    if (page_integree) return {200, "text/html; charset=utf-8", "", page_integree};
     const auto fichier = lire_fichier("index.html", dossier_dist);
     if (!fichier) return reponse_texte(404, "index.html introuvable");
-    return {200, "text/html; charset=utf-8", marquer_page(utf8_valide(fichier->contenu))};
+    return {200, "text/html; charset=utf-8", marquer_page(utf8_valide(fichier->contenu)), nullptr};
 }
 
 ReponseHttp statique(const Requete& requete, const std::string& dossier_dist) {
@@ -51,7 +52,7 @@ ReponseHttp statique(const Requete& requete, const std::string& dossier_dist) {
     }
     auto fichier = lire_fichier(nom, dossier_dist);
     if (!fichier) return reponse_texte(404, "Not Found");
-    return {200, std::move(fichier->type), std::move(fichier->contenu)};
+    return {200, std::move(fichier->type), std::move(fichier->contenu), nullptr};
 }
 
 template <typename Gestionnaire>
@@ -115,7 +116,7 @@ std::optional<Fichier> lire_fichier(const std::string& nom, const std::string& d
 ReponseHttp router(WifiRuntime& runtime, const Requete& requete) {
     const std::string& m = requete.methode;
     const std::string& p = requete.chemin;
-    if (m == "OPTIONS") return {204, "text/plain", ""};
+    if (m == "OPTIONS") return reponse_texte(204, "");
     if (m == "GET" && p == "/api/wifi/info") return sous_verrou(runtime, [](auto& e) { return api_info(e); });
     if (m == "GET" && p == "/api/wifi/salt") {
         return sous_verrou(runtime, [&](auto& e) { return api_salt(e, requete.requete); });

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,13 +27,28 @@ constexpr int delai_lecture_ms = 5000;
 
 std::string message_systeme(int code) { return std::generic_category().message(code); }
 
-void ecrire_tout(int fd, const std::string& octets) {
-    std::size_t envoye = 0;
-    while (envoye < octets.size()) {
-        const ssize_t n = ::send(fd, octets.data() + envoye, octets.size() - envoye, MSG_NOSIGNAL);
+// Headers, body and shared tail go out together: no copy of the tail, and no small segment left waiting.
+void ecrire_reponse(int fd, const ReponseHttp& reponse) {
+    const std::string entetes = serialiser_entetes(reponse);
+    std::string_view parties[3] = {entetes, reponse.corps,
+                                   reponse.suite ? std::string_view(*reponse.suite) : std::string_view()};
+    std::size_t premiere = 0;
+    while (premiere < 3) {
+        iovec vecteurs[3];
+        int nombre = 0;
+        for (std::size_t i = premiere; i < 3; ++i) {
+            vecteurs[nombre++] = {const_cast<char*>(parties[i].data()), parties[i].size()};
+        }
+        msghdr message{};
+        message.msg_iov = vecteurs;
+        message.msg_iovlen = static_cast<std::size_t>(nombre);
+        ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // write errors are ignored: the socket is closed anyway
-        envoye += static_cast<std::size_t>(n);
+        if (n < 0) return;  // write errors are ignored: the socket is closed anyway
+        auto reste = static_cast<std::size_t>(n);
+        while (premiere < 3 && reste >= parties[premiere].size()) reste -= parties[premiere++].size();
+        if (premiere < 3) parties[premiere].remove_prefix(reste);
+        if (n == 0 && premiere < 3) return;
     }
 }
 
@@ -68,8 +84,7 @@ void servir_connexion(std::shared_ptr<WifiRuntime> runtime, int fd) {
     try {
         if (auto requete = lire_requete(lire)) {
             // The answer is complete (and any state lock released) before a byte goes to the client.
-            const std::string octets = serialiser_reponse(router(*runtime, *requete));
-            ecrire_tout(fd, octets);
+            ecrire_reponse(fd, router(*runtime, *requete));
         }
     } catch (...) {
         // Nothing a client sends may end the process; the connection is simply dropped.

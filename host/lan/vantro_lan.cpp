@@ -1,5 +1,6 @@
 // vantro-lan: the LAN server without a window, for tests, benchmarks and headless diagnosis. It starts the
 // server, prints the status text on one line, then runs one JSON command per line of standard input.
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -73,6 +74,11 @@ int main(int argc, char** argv) {
         contenu << flux.rdbuf();
         snapshot = contenu.str();
     }
+
+    // Large buffers (bodies, answers) go straight back to the system once a connection ends, and threads
+    // share a few heaps: the resident memory then follows the load instead of its peak.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_ARENA_MAX, 2);
 
     // Signals are read from a descriptor beside standard input; every thread inherits the mask.
     sigset_t signaux;

@@ -145,6 +145,11 @@ TEST(EcritureReponse, LigneDeStatutEtEntetesFixes) {
     EXPECT_EQ(serialiser_reponse(reponse_texte(405, "Method Not Allowed")),
               "HTTP/1.1 405 Method Not Allowed\r\nContent-Type: text/plain\r\nContent-Length: 18\r\n"
               "Cache-Control: no-store\r\nConnection: close\r\n\r\nMethod Not Allowed");
+    ReponseHttp partagee = reponse_json_texte(200, "{\"a\":");
+    partagee.suite = std::make_shared<const std::string>("1}");
+    EXPECT_EQ(serialiser_reponse(partagee),
+              "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: 7\r\n"
+              "Cache-Control: no-store\r\nConnection: close\r\n\r\n{\"a\":1}");
     const std::pair<int, const char*> raisons[] = {
         {200, "OK"},        {204, "No Content"}, {400, "Bad Request"}, {401, "Unauthorized"},
         {403, "Forbidden"}, {404, "Not Found"},  {409, "Conflict"},    {418, "Internal Server Error"}};

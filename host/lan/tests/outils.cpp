@@ -74,7 +74,7 @@ EtatEssai::EtatEssai(const DossierTemporaire& dossier) {
     appliquer_snapshot(etat, snapshot_exemple());
 }
 
-json corps_json(const ReponseHttp& reponse) { return json::parse(reponse.corps); }
+json corps_json(const ReponseHttp& reponse) { return json::parse(reponse.corps_complet()); }
 
 std::string AvecEtat::connecter(const std::string& identifiant) {
     const auto reponse = api_login(etat, compact({{"identifiant", identifiant},

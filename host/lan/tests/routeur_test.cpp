@@ -52,9 +52,9 @@ TEST_P(Routes, Repond) {
     EXPECT_EQ(reponse.statut, cas.statut) << cas.methode << " " << cas.chemin;
     EXPECT_EQ(reponse.type_contenu, cas.type);
     if (cas.corps == "PAGE") {
-        EXPECT_NE(reponse.corps.find(marqueur + "</head>"), std::string::npos);
+        EXPECT_NE(reponse.corps_complet().find(marqueur + "</head>"), std::string::npos);
     } else {
-        EXPECT_EQ(reponse.corps, cas.corps);
+        EXPECT_EQ(reponse.corps_complet(), cas.corps);
     }
 }
 

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# LAN server under load on 127.0.0.1, beside Debian's nginx serving the same page: requests per second,
+# latency percentiles, the ratio to nginx, and vantro-lan's resident memory. Prints figures, asserts nothing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+LAN=${VANTRO_LAN:-build/vantro-lan}
+DUREE=${DUREE:-10s}
+CONNEXIONS=20
+for outil in "$LAN" wrk nginx curl python3; do
+  command -v "$outil" >/dev/null 2>&1 || [ -x "$outil" ] || { echo "lan.bench : $outil introuvable" >&2; exit 1; }
+done
+
+T=$(mktemp -d)
+chmod 755 "$T"  # nginx workers may run as another user
+pid_lan="" pid_nginx=""
+nettoyer() {
+  [ -n "$pid_nginx" ] && kill "$pid_nginx" 2>/dev/null && wait "$pid_nginx" 2>/dev/null
+  if [ -n "$pid_lan" ]; then exec 3>&- || true; wait "$pid_lan" 2>/dev/null || true; fi
+  rm -rf "$T"
+}
+trap nettoyer EXIT
+
+port_libre() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+# --- vantro-lan with 5 modules x 1000 records; its commands come through a pipe kept open on fd 3 ---------------
+python3 bench/lan-snapshot.py 1000 > "$T/snapshot.json"
+mkfifo "$T/entree"
+"$LAN" --snapshot "$T/snapshot.json" --port "$(port_libre)" --ecoute 127.0.0.1 --ip-lan 127.0.0.1 \
+  --etat "$T/etat/wifi_state.json" < "$T/entree" > "$T/sortie" &
+pid_lan=$!
+exec 3>"$T/entree"
+for _ in $(seq 100); do [ -s "$T/sortie" ] && break; sleep 0.1; done
+port_lan=$(python3 -c 'import json,sys; print(json.loads(open(sys.argv[1]).readline())["port"])' "$T/sortie")
+jeton=$(curl -s -X POST "http://127.0.0.1:$port_lan/api/wifi/login" \
+  -d "{\"identifiant\":\"banc\",\"pin_hash_hex\":\"$(printf 'a%.0s' $(seq 64))\",\"mot_de_passe_hash_hex\":\"$(printf 'b%.0s' $(seq 64))\"}" |
+  python3 -c 'import json,sys; print(json.load(sys.stdin)["token"])')
+
+# --- nginx as our own process, serving the very page vantro-lan answers ---------------------------------------
+mkdir -p "$T/www" "$T/nginx"
+curl -s "http://127.0.0.1:$port_lan/" > "$T/www/index.html"
+chmod -R a+rX "$T/www"
+port_nginx=$(port_libre)
+cat > "$T/nginx.conf" <<CONF
+daemon off;
+worker_processes auto;
+pid $T/nginx/nginx.pid;
+error_log $T/nginx/error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  types { text/html html; }
+  client_body_temp_path $T/nginx/body;
+  proxy_temp_path $T/nginx/proxy;
+  fastcgi_temp_path $T/nginx/fastcgi;
+  uwsgi_temp_path $T/nginx/uwsgi;
+  scgi_temp_path $T/nginx/scgi;
+  server {
+    listen 127.0.0.1:$port_nginx;
+    root $T/www;
+    add_header Cache-Control no-store;
+  }
+}
+CONF
+nginx -p "$T/nginx" -c "$T/nginx.conf" -e "$T/nginx/error.log" &
+pid_nginx=$!
+for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$port_nginx/" && break; sleep 0.1; done
+
+charge() {  # name, url, extra wrk arguments…
+  local nom=$1 url=$2
+  shift 2
+  wrk -t2 -c"$CONNEXIONS" -d"$DUREE" --latency -H "Connection: close" "$@" "$url" > "$T/$nom.wrk"
+  local rps p50 p90 p99 erreurs
+  rps=$(awk '/^Requests\/sec:/ {print $2}' "$T/$nom.wrk")
+  p50=$(awk '$1=="50%" {print $2}' "$T/$nom.wrk")
+  p90=$(awk '$1=="90%" {print $2}' "$T/$nom.wrk")
+  p99=$(awk '$1=="99%" {print $2}' "$T/$nom.wrk")
+  erreurs=$(grep -E 'Socket errors|Non-2xx' "$T/$nom.wrk" | tr -s ' ' | paste -sd ';' || true)
+  printf '%-28s %10s req/s   p50 %-9s p90 %-9s p99 %-9s %s\n' "$nom" "$rps" "$p50" "$p90" "$p99" "$erreurs"
+  eval "rps_$nom=$rps"
+}
+
+echo "Connexions $CONNEXIONS, durée $DUREE, \"Connection: close\", 127.0.0.1"
+charge page_nginx "http://127.0.0.1:$port_nginx/index.html"
+charge page_vantro_lan "http://127.0.0.1:$port_lan/"
+charge snapshot_5x1000 "http://127.0.0.1:$port_lan/api/wifi/snapshot" -H "Authorization: Bearer $jeton"
+octets=$(curl -s -H "Authorization: Bearer $jeton" "http://127.0.0.1:$port_lan/api/wifi/snapshot" | wc -c)
+
+# shellcheck disable=SC2154 # set by charge through eval
+python3 -c "import sys; print(f'Rapport page vantro-lan / nginx : {float(sys.argv[1]) / float(sys.argv[2]):.2f} (cible >= 0.5)')" \
+  "$rps_page_vantro_lan" "$rps_page_nginx"
+echo "Réponse snapshot : $octets octets (cible p99 <= 50 ms)"
+echo "Mémoire résidente de vantro-lan après la charge : $(awk '/^VmRSS/ {print $2, $3}' "/proc/$pid_lan/status") (cible <= 64 MB)"
