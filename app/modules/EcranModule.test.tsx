@@ -221,4 +221,75 @@ describe("écran de module", { timeout: 20_000 }, () => {
     expect(screen.queryByRole("button", { name: /^Supprimer/ })).toBeNull();
     expect(screen.getAllByRole("button", { name: "Modifier" })).toHaveLength(3);
   });
+  const fichierCsv = (texte: string) => new File([texte], "biens.csv", { type: "text/csv" });
+  const CSV_BIENS = "code_bien;designation_bien;unites_stock\nB-1;Villa;2\nB-2;Studio;1";
+
+  it.each([
+    ["en mode formation, deux fiches de formation sans journal", { modeFormation: true }, 2],
+    ["chez un collaborateur, chaque ligne part au poste principal ; un refus n'est pas compté", {}, 1],
+  ])("importe un CSV par le chemin d'enregistrement du formulaire : %s", async (_cas, modifs, attendues) => {
+    const envoyees: { type: string; record?: Record<string, unknown> }[] = [];
+    const collaborateur = !("modeFormation" in modifs);
+    const p = proprietes({
+      ...modifs,
+      ...(collaborateur && {
+        role: "operateur",
+        tablesExternes: { biens_immobiliers: [] },
+        onMutationExterne: vi.fn(async (m) => {
+          envoyees.push(m);
+          return envoyees.length === 1 ? { ok: true } : { ok: false, message: "Refusé." };
+        }),
+      }),
+    });
+    render(<EcranModule {...p} />);
+    await userEvent.upload(await screen.findByLabelText("Fichier CSV à importer"), fichierCsv(CSV_BIENS));
+    await screen.findByText(`${attendues} ligne(s) importée(s) depuis le fichier CSV.`);
+    expect(p.onDonneesModifiees).toHaveBeenCalled();
+    if (collaborateur) {
+      expect(envoyees.map((m) => [m.type, m.record?.code_bien, m.record?.valeur_stock])).toEqual([
+        ["upsert", "B-1", 0],
+        ["upsert", "B-2", 0],
+      ]);
+      expect(await lireFiches("biens_immobiliers")).toEqual([]);
+    } else {
+      await waitFor(() => expect(compte()).toBe("2 éléments"));
+      const stockees = await lireFiches("biens_immobiliers");
+      expect(stockees.map((f) => [f.code_bien, f.est_formation, f.est_exemple])).toEqual(
+        expect.arrayContaining([
+          ["B-1", true, false],
+          ["B-2", true, false],
+        ]),
+      );
+      expect((await lireJournal()).filter((e) => e.action === "CREATION")).toEqual([]);
+    }
+  });
+
+  it("un lecteur exporte la sélection visible, sans import ni suppression ; le retour ferme l'aperçu avant la fiche", async () => {
+    await genererExemples("proprio");
+    const p = proprietes({ role: "lecteur" });
+    render(<EcranModule {...p} />);
+    await waitFor(() => expect(compte()).toBe("3 éléments (exemples) · Lecture seule"));
+    expect(screen.queryByRole("button", { name: "Importer CSV" })).toBeNull();
+    expect(screen.getByRole("button", { name: "CSV" })).toBeTruthy();
+
+    await userEvent.click(screen.getByRole("checkbox", { name: "Sélectionner KLV-2026-001" }));
+    const exporter = () =>
+      screen.getByRole("button", { name: "Exporter PDF sélection" }) as HTMLButtonElement;
+    expect(exporter().disabled).toBe(false);
+    expect(screen.queryByRole("button", { name: /^Supprimer/ })).toBeNull();
+    // Selected but filtered out: nothing of the selection is shown, so nothing to export.
+    await userEvent.type(screen.getByRole("searchbox"), "KLV-2026-002");
+    await waitFor(() => expect(compte()).toBe("1 élément (exemples) · Lecture seule"));
+    expect(exporter().disabled).toBe(true);
+
+    await userEvent.click(screen.getByRole("button", { name: "Ouvrir" }));
+    await userEvent.click(screen.getByRole("button", { name: "Aperçu" }));
+    await screen.findByRole("dialog", { name: "Visualiseur PDF A4 : Bien immobilier" });
+    const retour = () => p.refRetour.current?.();
+    expect(await waitFor(() => retour())).toBe(true);
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(screen.getByRole("heading", { name: /^Fiche Bien immobilier — KLV-2026-002/ })).toBeTruthy();
+    expect(await waitFor(() => retour())).toBe(true);
+    await waitFor(() => expect(p.onVueChange).toHaveBeenLastCalledWith("liste"));
+  });
 });
