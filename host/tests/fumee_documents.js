@@ -49,7 +49,10 @@
     );
     acces.click();
     await titre("Locations, baux et loyers");
-    await cliquer("Ouvrir", await attendre(() => document.querySelector(".ecran-module tbody"), "liste vide"));
+    await cliquer(
+      "Ouvrir",
+      await attendre(() => document.querySelector(".ecran-module tbody"), "liste vide"),
+    );
     await titre("Fiche Quittance loyer — ");
     await cliquer("Exporter PDF");
     const message = await attendre(() => {
