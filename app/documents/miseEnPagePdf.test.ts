@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { construireDocument, margeVerticale, taillePoliceTableau } from "./miseEnPagePdf";
+import {
+  construireDocument,
+  largeursTexteColonnes,
+  margeVerticale,
+  remplissageTableau,
+  taillePoliceTableau,
+} from "./miseEnPagePdf";
+import { produirePdf } from "./pdf";
 import type { RequeteDocument } from "./requete";
 
 type Bloc = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
@@ -150,6 +157,57 @@ describe("tableau", () => {
     [{ h: "left", v: "top", pad: "normal" }, [0, 0, 0, 5]],
   ] as const)("alignement vertical %j", (mep, attendu) => {
     expect(margeVerticale(mep)).toEqual(attendu);
+  });
+});
+
+describe("cellules sur une ligne", () => {
+  // 1 pt per character: easy to reason about against the column widths below.
+  const unPointParCaractere = (texte: string, taille: number) => (texte.length * taille) / 8;
+
+  it.each([
+    ["landscape", ["*", "*", "*"], "normal"],
+    ["portrait", ["34%", "66%"], "compact"],
+    ["landscape", ["19%", "31%", "19%", "31%"], "confort"],
+  ] as const)(
+    "%s %j %s : largeurs de texte égales à celles de pdfmake",
+    async (orientation, largeurs, densite) => {
+      const n = largeurs.length;
+      const { document } = await produirePdf(
+        requete({
+          orientation,
+          entetes: Array(n).fill("A"),
+          lignes: [Array(n).fill("x")],
+          largeursColonnes: [...largeurs],
+          densiteTableau: densite,
+        }),
+      );
+      const calculees = (table(document as Bloc).table.widths as { _calcWidth: number }[]).map(
+        (w) => w._calcWidth,
+      );
+      const disponible = (orientation === "landscape" ? 841.89 : 595.28) - 56;
+      const [ph] = remplissageTableau(densite, orientation);
+      largeursTexteColonnes([...largeurs], disponible, ph).forEach((w, j) =>
+        expect(w).toBeCloseTo(calculees[j], 6),
+      );
+    },
+  );
+
+  it("marque d'une seule ligne le texte du corps qui tient, jamais l'en-tête, le trop long ni le multiligne", () => {
+    // Landscape, 3 star columns at 8.5 pt: (786 - 3 × 10 - 2.45) / 3 ≈ 251 pt of text each.
+    const court = "x".repeat(200);
+    const long = "x".repeat(250);
+    const doc = construireDocument(
+      requete({ orientation: "landscape", lignes: [[court, long, "a\nb"]], ligneTotaux: ["T", "", ""] }),
+      unPointParCaractere,
+    );
+    const body = table(doc).table.body as Bloc[][];
+    expect(body.map((l) => l.map((c) => c.noWrap ?? false))).toEqual([
+      [false, false, false],
+      [true, false, false],
+      [false, false, false],
+    ]);
+    const sansMesure = table(construireDocument(requete({ lignes: [[court, "", ""]] })));
+    expect(texteDe(sansMesure)).not.toContain("noWrap");
   });
 });
 

@@ -1,5 +1,6 @@
 // Layout of an A4 document for pdfmake: colour band, three-column header, double rule, title, one table,
 // an optional signature block and a running footer. Pure: the library is loaded elsewhere.
+import type { LargeurTexte } from "./metriquePolice";
 import type { Orientation } from "./partage";
 import type { Densite, MiseEnPageCellule } from "./preferencesTableau";
 import { geometrie, type ProfilDocument, type RequeteDocument } from "./requete";
@@ -61,6 +62,47 @@ export function margeVerticale(
 
 type Bloc = Record<string, unknown>;
 
+const TRAIT_EXTERIEUR = 0.9;
+const TRAIT_INTERIEUR = 0.65;
+
+/**
+ * Room for text inside each column, as the library shares the width: percentages of the whole width less
+ * the cell's padding and half its rules, the rest split equally between the other columns. When the
+ * library must widen columns for a long word, columns only grow, so these widths stay a safe bound.
+ */
+export function largeursTexteColonnes(
+  largeurs: (string | number)[],
+  largeurDisponible: number,
+  remplissageH: number,
+): number[] {
+  const n = largeurs.length;
+  const trait = (i: number) => (i === 0 || i === n ? TRAIT_EXTERIEUR : TRAIT_INTERIEUR);
+  let decalages = 0;
+  for (let i = 0; i <= n; i++) decalages += trait(i);
+  decalages += 2 * remplissageH * n;
+  let reste = largeurDisponible - decalages;
+  const fixes = largeurs.map((l, j) => {
+    if (typeof l !== "string" || !/\d+%/.test(l)) return undefined;
+    const reserve =
+      2 * remplissageH + (j === 0 ? trait(0) : trait(j) / 2) + (j === n - 1 ? trait(n) : trait(j + 1) / 2);
+    const w = (parseFloat(l) * largeurDisponible) / 100 - reserve;
+    reste -= w;
+    return w;
+  });
+  const etoiles = fixes.filter((w) => w === undefined).length;
+  return fixes.map((w) => w ?? reste / Math.max(1, etoiles));
+}
+
+/**
+ * One line of text that surely fits its column: the library may then take it as a single piece instead
+ * of breaking, measuring and drawing it word by word. The margin covers kerning and ligatures, which
+ * the plain sum of advances leaves out.
+ */
+function tientSurUneLigne(texte: string, place: number, taille: number, largeur: LargeurTexte): boolean {
+  if (/[\r\n]/.test(texte)) return false;
+  return largeur(texte, taille) * 1.02 + 0.5 <= place;
+}
+
 function entete(req: RequeteDocument): Bloc {
   const s = req.structure;
   const gauche = [s.nomOrganisme ?? "", ...(s.niveaux ?? [])].filter((l) => String(l).trim() !== "");
@@ -96,10 +138,16 @@ function entete(req: RequeteDocument): Bloc {
   };
 }
 
-function tableau(req: RequeteDocument, orientation: Orientation): Bloc {
+function tableau(req: RequeteDocument, orientation: Orientation, largeur?: LargeurTexte): Bloc {
   const n = req.entetes.length;
   const largeurs =
     req.largeursColonnes && req.largeursColonnes.length === n ? req.largeursColonnes : Array(n).fill("*");
+  const taille = taillePoliceTableau(orientation, n);
+  const [ph, pv] = remplissageTableau(req.densiteTableau, orientation);
+  const g = geometrie(orientation);
+  const places = largeur
+    ? largeursTexteColonnes(largeurs, g.largeurPage - MARGES[0] - MARGES[2], ph)
+    : undefined;
   const alignCol = (j: number) => req.alignements?.[j] ?? "left";
   const ligneEntete = req.entetes.map((t, j) => ({
     text: t,
@@ -113,7 +161,9 @@ function tableau(req: RequeteDocument, orientation: Orientation): Bloc {
     Array.from({ length: n }, (_, j) => {
       const mep = req.alignementsCellules?.[i]?.[j];
       // Only the members in use: long statements have tens of thousands of cells.
-      const cellule: Bloc = { text: ligne[j] ?? "", alignment: mep?.h ?? alignCol(j) };
+      const texte = ligne[j] ?? "";
+      const cellule: Bloc = { text: texte, alignment: mep?.h ?? alignCol(j) };
+      if (places && largeur && tientSurUneLigne(texte, places[j], taille, largeur)) cellule.noWrap = true;
       if (i % 2 === 1) cellule.fillColor = COULEURS.ligneAlternee;
       const marge = margeVerticale(mep);
       if (marge) cellule.margin = marge;
@@ -132,15 +182,14 @@ function tableau(req: RequeteDocument, orientation: Orientation): Bloc {
       })),
     );
   }
-  const [ph, pv] = remplissageTableau(req.densiteTableau, orientation);
   const bords = (i: number, total: number) => i === 0 || i === total;
   return {
     table: { headerRows: 1, dontBreakRows: true, widths: largeurs, body },
-    fontSize: taillePoliceTableau(orientation, n),
+    fontSize: taille,
     layout: {
       hLineWidth: (i: number, noeud: { table: { body: unknown[] } }) =>
-        i <= 1 || i === noeud.table.body.length ? 0.9 : 0.65,
-      vLineWidth: (i: number) => (bords(i, n) ? 0.9 : 0.65),
+        i <= 1 || i === noeud.table.body.length ? TRAIT_EXTERIEUR : TRAIT_INTERIEUR,
+      vLineWidth: (i: number) => (bords(i, n) ? TRAIT_EXTERIEUR : TRAIT_INTERIEUR),
       hLineColor: (i: number, noeud: { table: { body: unknown[] } }) =>
         bords(i, noeud.table.body.length) ? COULEURS.regleExterieure : COULEURS.regleInterieure,
       vLineColor: (i: number) => (bords(i, n) ? COULEURS.regleExterieure : COULEURS.regleInterieure),
@@ -199,8 +248,11 @@ function blocSignature(s: ProfilDocument, dateDocument: string): Bloc {
   };
 }
 
-/** The declarative layout handed to pdfmake. */
-export function construireDocument(req: RequeteDocument): Bloc {
+/**
+ * The declarative layout handed to pdfmake. With the body face's widths, body cells known to fit on one
+ * line are marked so; the page looks the same, and long statements build several times faster.
+ */
+export function construireDocument(req: RequeteDocument, largeur?: LargeurTexte): Bloc {
   const orientation: Orientation = req.orientation === "landscape" ? "landscape" : "portrait";
   const g = geometrie(orientation);
   const bleu = Math.round(g.largeurUtile * 0.74);
@@ -229,7 +281,7 @@ export function construireDocument(req: RequeteDocument): Bloc {
       margin: [0, 0, 0, 14],
     },
     { text: req.titre.toUpperCase(), style: "titre", alignment: "center", margin: [0, 0, 0, 12] },
-    tableau(req, orientation),
+    tableau(req, orientation, largeur),
   ];
   if (req.signable) contenu.push(blocSignature(req.structure, req.dateDocument));
   const format = libelleFormat(orientation);

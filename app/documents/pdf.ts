@@ -4,6 +4,7 @@ import type { DefinitionModule } from "../core";
 import { documentHtml } from "./html";
 import { pluginNatif } from "./hote";
 import { construireDocument } from "./miseEnPagePdf";
+import { largeurTexteTrueType, type LargeurTexte } from "./metriquePolice";
 import { orientationPour } from "./orientation";
 import {
   enregistrerFichier,
@@ -16,6 +17,8 @@ import { requeteFicheVierge, type ProfilDocument, type RequeteDocument } from ".
 
 interface MoteurPdf {
   base64(definition: object): Promise<string>;
+  /** Widths in the body face, read once with the fonts; absent when the face cannot be read. */
+  largeur?: LargeurTexte;
 }
 
 const POLICES = {
@@ -40,7 +43,13 @@ async function chargerMoteur(): Promise<MoteurPdf> {
     Object.entries(POLICES).map(([style, fichier]) => [style, fichier in vfs ? fichier : POLICES.normal]),
   );
   pdfMake.setFonts({ Roboto: faces });
-  return { base64: (definition) => pdfMake.createPdf(definition).getBase64() };
+  let largeur: LargeurTexte | undefined;
+  try {
+    largeur = largeurTexteTrueType(Uint8Array.from(atob(vfs[faces.normal]), (c) => c.charCodeAt(0)));
+  } catch {
+    largeur = undefined; // every cell is then measured by the library itself
+  }
+  return { base64: (definition) => pdfMake.createPdf(definition).getBase64(), largeur };
 }
 
 function moteurPdf(): Promise<MoteurPdf> {
@@ -61,8 +70,9 @@ export interface PdfProduit {
 
 /** Builds the whole PDF; loading or layout failures are raised to the caller. */
 export async function produirePdf(req: RequeteDocument): Promise<PdfProduit> {
-  const document = construireDocument(req);
-  const base64 = await (await moteurPdf()).base64(document);
+  const m = await moteurPdf();
+  const document = construireDocument(req, m.largeur);
+  const base64 = await m.base64(document);
   return { ok: true, base64, document };
 }
 
