@@ -2,6 +2,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,7 +27,14 @@ struct WifiRuntime {
 
     std::mutex verrou_demarrage;  // start and stop, never taken by a connection
     std::thread accepteur;
-    std::atomic<int> connexions{0};
+    std::atomic<int> connexions{0};  // being served or waiting for a thread; at most max_connexions
+
+    // A connection thread stays a little after its connection ends and takes the next one: on this kind of
+    // machine creating a thread costs more than serving the page.
+    std::mutex verrou_ouvriers;
+    std::condition_variable connexion_arrivee;
+    std::deque<int> connexions_en_attente;
+    int ouvriers_libres = 0;
 
     // The last reference may be dropped on the accept thread itself, which then cannot be joined.
     ~WifiRuntime() {

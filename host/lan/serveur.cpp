@@ -61,7 +61,7 @@ void fermer_proprement(int fd) {
     ::close(fd);
 }
 
-void servir_connexion(std::shared_ptr<WifiRuntime> runtime, int fd) {
+void servir_connexion(WifiRuntime& runtime, int fd) {
     timeval delai{delai_lecture_ms / 1000, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &delai, sizeof delai);
@@ -84,13 +84,47 @@ void servir_connexion(std::shared_ptr<WifiRuntime> runtime, int fd) {
     try {
         if (auto requete = lire_requete(lire)) {
             // The answer is complete (and any state lock released) before a byte goes to the client.
-            ecrire_reponse(fd, router(*runtime, *requete));
+            ecrire_reponse(fd, router(runtime, *requete));
         }
     } catch (...) {
         // Nothing a client sends may end the process; the connection is simply dropped.
     }
     fermer_proprement(fd);
-    runtime->connexions.fetch_sub(1);
+    runtime.connexions.fetch_sub(1);
+}
+
+constexpr auto repos_ouvrier = std::chrono::seconds(10);
+
+void ouvrier(std::shared_ptr<WifiRuntime> runtime, int fd) {
+    while (true) {
+        servir_connexion(*runtime, fd);
+        std::unique_lock verrou(runtime->verrou_ouvriers);
+        ++runtime->ouvriers_libres;
+        const bool suivante = runtime->connexion_arrivee.wait_for(
+            verrou, repos_ouvrier, [&] { return !runtime->connexions_en_attente.empty(); });
+        --runtime->ouvriers_libres;
+        if (!suivante) return;
+        fd = runtime->connexions_en_attente.front();
+        runtime->connexions_en_attente.pop_front();
+    }
+}
+
+// Hands the connection to an idle thread when one waits, else starts a thread for it.
+void confier(const std::shared_ptr<WifiRuntime>& runtime, int fd) {
+    {
+        std::lock_guard verrou(runtime->verrou_ouvriers);
+        if (runtime->ouvriers_libres > static_cast<int>(runtime->connexions_en_attente.size())) {
+            runtime->connexions_en_attente.push_back(fd);
+            runtime->connexion_arrivee.notify_one();
+            return;
+        }
+    }
+    try {
+        std::thread(ouvrier, runtime, fd).detach();
+    } catch (const std::system_error&) {
+        runtime->connexions.fetch_sub(1);
+        ::close(fd);
+    }
 }
 
 void boucle_acceptation(std::shared_ptr<WifiRuntime> runtime, int ecoute) {
@@ -110,12 +144,7 @@ void boucle_acceptation(std::shared_ptr<WifiRuntime> runtime, int ecoute) {
             ::close(fd);
             continue;
         }
-        try {
-            std::thread(servir_connexion, runtime, fd).detach();
-        } catch (const std::system_error&) {
-            runtime->connexions.fetch_sub(1);
-            ::close(fd);
-        }
+        confier(runtime, fd);
     }
     ::close(ecoute);
 }
