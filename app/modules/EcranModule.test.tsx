@@ -267,10 +267,17 @@ describe("écran de module", { timeout: 20_000 }, () => {
   it("un lecteur exporte la sélection visible, sans import ni suppression ; le retour ferme l'aperçu avant la fiche", async () => {
     await genererExemples("proprio");
     const p = proprietes({ role: "lecteur" });
-    render(<EcranModule {...p} />);
+    const { rerender } = render(<EcranModule {...p} />);
     await waitFor(() => expect(compte()).toBe("3 éléments (exemples) · Lecture seule"));
     expect(screen.queryByRole("button", { name: "Importer CSV" })).toBeNull();
     expect(screen.getByRole("button", { name: "CSV" })).toBeTruthy();
+    // The alignment mode belongs to one opening of the screen: switching training mode ends it.
+    await userEvent.click(screen.getByRole("button", { name: "Alignement" }));
+    expect(screen.getByRole("toolbar")).toBeTruthy();
+    rerender(<EcranModule {...p} modeFormation={true} />);
+    rerender(<EcranModule {...p} />);
+    await waitFor(() => expect(compte()).toBe("3 éléments (exemples) · Lecture seule"));
+    expect(screen.queryByRole("toolbar")).toBeNull();
 
     await userEvent.click(screen.getByRole("checkbox", { name: "Sélectionner KLV-2026-001" }));
     const exporter = () =>

@@ -105,6 +105,8 @@ export function EcranModule(props: ProprietesModule) {
   const scrollMemorise = useRef(0);
   // Set on opening a module: once its records are drawn, the list goes back where it was left.
   const aRestaurer = useRef(false);
+  // Closes the document tools' own state (alignment mode, preview); set once those hooks exist.
+  const fermerOutilsDocuments = useRef(() => {});
 
   const informer = useCallback(
     (texte: string, type: TypeMessage = "info") => setMessage({ texte, type }),
@@ -155,6 +157,7 @@ export function EcranModule(props: ProprietesModule) {
     setActionsLigne(null);
     setSuppression(null);
     setOutilsOuverts(false);
+    fermerOutilsDocuments.current();
     setCreationRapide(null);
     setDialogueNonEnregistre(false);
     setSale(false);
@@ -290,6 +293,11 @@ export function EcranModule(props: ProprietesModule) {
       props.onDonneesModifiees();
     },
   });
+
+  fermerOutilsDocuments.current = () => {
+    if (alignement.actif) alignement.basculer();
+    docs.fermerApercu();
+  };
 
   async function enregistrer() {
     if (!droits.peutEcrire) {
