@@ -273,7 +273,10 @@ void ecrire_fichier_etat(const EtatServeur& etat) {
     std::error_code erreur;
     const fs::path cible(chemin);
     if (cible.has_parent_path()) {
-        fs::create_directories(cible.parent_path(), erreur);
+        // A folder made here holds session digests: only its owner may list it.
+        if (fs::create_directories(cible.parent_path(), erreur)) {
+            fs::permissions(cible.parent_path(), fs::perms::owner_all, fs::perm_options::replace, erreur);
+        }
         if (erreur) return;
     }
     // Write beside the target then rename: a stopped process never leaves half a file, and mkstemp makes it

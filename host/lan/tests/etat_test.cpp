@@ -127,6 +127,7 @@ TEST_F(Etat, ChangementsEnAttenteRejouesSurLeSnapshotSuivant) {
 }
 
 TEST_F(Etat, FichierEtatSansJetonEnClairEtLisibleParLeSeulProprietaire) {
+    etat.fichier_etat = dossier.fichier("VANTRO/com.vantro.app/wifi_state.json");
     const std::string jeton = connecter("alice");
     modifier(jeton, "u1", {{"id", "b8"}});
     const std::string contenu = essais::lire_texte(etat.fichier_etat);
@@ -136,7 +137,10 @@ TEST_F(Etat, FichierEtatSansJetonEnClairEtLisibleParLeSeulProprietaire) {
     struct stat infos {};
     ASSERT_EQ(stat(etat.fichier_etat.c_str(), &infos), 0);
     EXPECT_EQ(infos.st_mode & 0777, 0600u);
-    for (const auto& entree : std::filesystem::directory_iterator(dossier.chemin())) {
+    ASSERT_EQ(stat(dossier.fichier("VANTRO/com.vantro.app").c_str(), &infos), 0);
+    EXPECT_EQ(infos.st_mode & 0777, 0700u);
+    for (const auto& entree :
+         std::filesystem::directory_iterator(dossier.chemin() / "VANTRO/com.vantro.app")) {
         EXPECT_EQ(entree.path().filename(), "wifi_state.json");  // no temporary file left behind
     }
 }
