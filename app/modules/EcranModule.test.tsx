@@ -299,4 +299,28 @@ describe("écran de module", { timeout: 20_000 }, () => {
     expect(await waitFor(() => retour())).toBe(true);
     await waitFor(() => expect(p.onVueChange).toHaveBeenLastCalledWith("liste"));
   });
+  it("tableau complet : un double-clic sur un en-tête trie une fois et vise la colonne ; en mode alignement un clic vise", async () => {
+    await genererExemples("proprio");
+    render(<EcranModule {...proprietes()} />);
+    await waitFor(() => expect(compte()).toBe("3 éléments (exemples)"));
+    const entete = () => screen.getByRole("button", { name: /^Nom du bien/ });
+    expect(entete().title).toBe("Cliquer pour trier (double-clic pour aligner)");
+    await userEvent.dblClick(entete());
+    expect(entete().textContent).toBe("Nom du bien [A-Z]");
+    expect(entete().title).toBe("Cliquer pour aligner cette colonne");
+    const barre = screen.getByRole("toolbar", { name: "Alignement et espacement des cellules du tableau" });
+    expect(within(barre).getByText("En-tête · Nom du bien")).toBeTruthy();
+    expect(entete().closest("th")?.classList.contains("cellule-ciblee")).toBe(true);
+
+    // In the mode a header click targets instead of sorting, and a cell click targets that cell.
+    await userEvent.click(entete());
+    expect(entete().textContent).toBe("Nom du bien [A-Z]");
+    const cellule = screen.getAllByRole("row")[2].querySelectorAll("td")[2];
+    await userEvent.click(cellule);
+    expect(within(barre).getByText("Ligne 2 · Nom du bien")).toBeTruthy();
+    await userEvent.click(within(barre).getByRole("button", { name: "Droite" }));
+    expect(cellule.classList.contains("cellule-ciblee")).toBe(true);
+    expect(cellule.style.textAlign).toBe("right");
+    expect(screen.getByRole("button", { name: "Alignement (1)" })).toBeTruthy();
+  });
 });
