@@ -8,6 +8,7 @@ function copierMedias(): Plugin {
   let sortie = resolve(__dirname, "dist");
   return {
     name: "vantro-copier-medias",
+    apply: (_config, env) => env.command === "build" && !process.env.VITEST,
     configResolved(config) {
       sortie = resolve(config.root, config.build.outDir);
     },
