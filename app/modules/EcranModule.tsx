@@ -278,9 +278,11 @@ export function EcranModule(props: ProprietesModule) {
     });
 
   const alignement = useAlignementTableau(config.id);
+  // One object per profile, so that an open preview does not rebuild its document on every render.
+  const structureDocuments = useMemo(() => ({ ...structure, devise }), [structure, devise]);
   const docs = useDocumentsModule({
     module: config,
-    structure: { ...structure, devise },
+    structure: structureDocuments,
     peutEcrire: droits.peutEcrire,
     utilisateur,
     informer,
