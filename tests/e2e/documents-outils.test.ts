@@ -38,6 +38,16 @@ describe("outils documentaires de l'écran de module", () => {
     const compte = ecran.locator(".entete-module p");
     await expect.poll(() => compte.textContent()).toBe("3 éléments (exemples)");
 
+    // Starting and working without documents never loads the PDF library.
+    const bibliothequePdf = () =>
+      page.evaluate(() =>
+        performance
+          .getEntriesByType("resource")
+          .map((e) => e.name)
+          .filter((n) => /pdfmake|vfs_fonts/.test(n)),
+      );
+    expect(await bibliothequePdf()).toEqual([]);
+
     // The statement opens in the recommended landscape; portrait is chosen in the preview.
     await ecran.getByRole("button", { name: "Aperçu", exact: true }).click();
     const apercu = page.getByRole("dialog", { name: `Visualiseur PDF A4 : État — ${LOCATIONS}` });
@@ -52,6 +62,7 @@ describe("outils documentaires de l'écran de module", () => {
     const telechargement = page.waitForEvent("download");
     await apercu.getByRole("button", { name: "Enregistrer PDF" }).click();
     const pdf = await telechargement;
+    expect(await bibliothequePdf()).not.toEqual([]);
     expect(pdf.suggestedFilename()).toMatch(/^module2-portrait-\d{13}\.pdf$/);
     const texte = execFileSync("pdftotext", ["-layout", (await pdf.path())!, "-"], { encoding: "utf8" });
     expect(texte).toContain(`ÉTAT — ${LOCATIONS.toUpperCase()}`);
