@@ -64,8 +64,10 @@ async function remplirJournal(total: number, parLot = 5000) {
       precedent = sha256HexSync(contenuChaine(sansHash));
       lot.push({ ...sansHash, hash_courant: precedent });
     }
+    // All adds of a lot requested at once: one round of waiting per lot, not per entry.
     await enUneTransaction([STORE_JOURNAL], async (tx) => {
-      for (const e of lot) await tx.objectStore(STORE_JOURNAL).add(e);
+      const store = tx.objectStore(STORE_JOURNAL);
+      await Promise.all(lot.map((e) => store.add(e)));
     });
   }
 }

@@ -160,6 +160,14 @@ describe("verifierJournal", () => {
     expect(await verifierJournal()).toEqual({ intact: false, total: 4, anomalieIndex: 3 });
   });
 
+  it("signale une empreinte réécrite en majuscules ou remplacée par un nombre", async () => {
+    const entrees = await journaliserSerie(3);
+    await ecrireBrut({ ...entrees[1], hash_courant: entrees[1].hash_courant.toUpperCase() });
+    expect(await verifierJournal()).toEqual({ intact: false, total: 3, anomalieIndex: 1 });
+    await ecrireBrut({ ...entrees[1], hash_courant: 7 as unknown as string });
+    expect(await verifierJournal()).toEqual({ intact: false, total: 3, anomalieIndex: 1 });
+  });
+
   it("signale une entrée insérée au milieu de la chaîne", async () => {
     const entrees = await journaliserSerie(3);
     await ecrireBrut({

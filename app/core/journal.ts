@@ -6,6 +6,7 @@
 import { sha256 } from "@noble/hashes/sha2.js";
 import { bytesToHex, utf8ToBytes } from "@noble/hashes/utils.js";
 import { enUneTransaction, ouvrirBase, STORE_JOURNAL, type TransactionEcriture } from "./base";
+import { VerificateurSha256 } from "./sha256Lot";
 import type { EntreeJournal, ResultatVerification } from "./types";
 
 export const HASH_GENESE = "0".repeat(64);
@@ -141,25 +142,18 @@ export async function lireJournal(tailleLot = TAILLE_LOT): Promise<EntreeJournal
   return entrees;
 }
 
-/** Digests of a lot: the platform's native SHA-256 runs them side by side when the page offers it. */
-async function empreintesLot(lot: EntreeJournal[]): Promise<string[]> {
-  const subtle = globalThis.crypto?.subtle;
-  if (!subtle) return lot.map((e) => sha256HexSync(contenuChaine(e)));
-  const encodeur = new TextEncoder();
-  const digests = await Promise.all(
-    lot.map((e) => subtle.digest("SHA-256", encodeur.encode(contenuChaine(e)))),
-  );
-  return digests.map((d) => bytesToHex(new Uint8Array(d)));
-}
-
-/** Walks the whole chain; the first wrong entry's position is reported. */
+/**
+ * Walks the whole chain; the first wrong entry's position is reported. Reading dominates: each lot is
+ * checked while the next one is being read, with a synchronous digest on reused buffers (a promise per
+ * entry would cost more than the digest itself).
+ */
 export async function verifierJournal(): Promise<ResultatVerification> {
+  const sha = new VerificateurSha256();
   let attendu = HASH_GENESE;
   let position = 0;
   for await (const lot of lotsDuJournal()) {
-    const empreintes = await empreintesLot(lot);
-    for (const [i, e] of lot.entries()) {
-      if (e.hash_precedent !== attendu || empreintes[i] !== e.hash_courant) {
+    for (const e of lot) {
+      if (e.hash_precedent !== attendu || !sha.egal(contenuChaine(e), e.hash_courant)) {
         const total = await (await ouvrirBase()).count(STORE_JOURNAL);
         return { intact: false, total, anomalieIndex: position };
       }
