@@ -11,7 +11,8 @@ import type { EntreeJournal, ResultatVerification } from "./types";
 
 export const HASH_GENESE = "0".repeat(64);
 export const TAILLE_JOURNAL_RECENT = 80;
-const TAILLE_LOT = 20_000;
+// Small enough that the first read and the last check, which nothing overlaps, stay short.
+const TAILLE_LOT = 10_000;
 
 /** Synchronous SHA-256: usable inside an IndexedDB transaction, which any other await would commit. */
 export function sha256HexSync(texte: string): string {
