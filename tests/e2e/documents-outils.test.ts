@@ -3,10 +3,14 @@
 import { execFileSync } from "node:child_process";
 import { readFile } from "node:fs/promises";
 import { describe, expect, it } from "vitest";
-import type { Page } from "playwright-core";
+import type { Download, Page } from "playwright-core";
 import { demarrerAvecExemples, environnementNavigateur, messageBarre, ouvrirModule } from "./parcours";
 
 const LOCATIONS = "Locations, baux et loyers";
+
+/** The text of a downloaded PDF, as poppler reads it. */
+const textePdf = async (telechargement: Download) =>
+  execFileSync("pdftotext", ["-layout", (await telechargement.path())!, "-"], { encoding: "utf8" });
 
 /** Records what each print frame holds instead of opening the system's dialog. */
 async function intercepterImpressions(page: Page): Promise<void> {
@@ -64,7 +68,7 @@ describe("outils documentaires de l'écran de module", () => {
     const pdf = await telechargement;
     expect(await bibliothequePdf()).not.toEqual([]);
     expect(pdf.suggestedFilename()).toMatch(/^module2-portrait-\d{13}\.pdf$/);
-    const texte = execFileSync("pdftotext", ["-layout", (await pdf.path())!, "-"], { encoding: "utf8" });
+    const texte = await textePdf(pdf);
     expect(texte).toContain(`ÉTAT — ${LOCATIONS.toUpperCase()}`);
     expect(texte).toContain("QTT-KLV-103");
     expect(texte).toContain("TOTAL (3)");
@@ -118,6 +122,16 @@ describe("outils documentaires de l'écran de module", () => {
     );
     expect(importee).toEqual(exemple);
 
+    // The selection's statement: the two shown records, in the list orientation chosen above.
+    await page.getByRole("checkbox", { name: "Tout sélectionner" }).check();
+    const selection = page.waitForEvent("download");
+    await ecran.getByRole("button", { name: "Exporter PDF sélection" }).click();
+    const pdfSelection = await selection;
+    expect(pdfSelection.suggestedFilename()).toMatch(/^module2-portrait-\d{13}\.pdf$/);
+    const texteSelection = await textePdf(pdfSelection);
+    expect(texteSelection).toContain(`${LOCATIONS.toUpperCase()} — SÉLECTION`);
+    expect(texteSelection).toContain("TOTAL (2)");
+
     expect(erreurs).toEqual([]);
     await contexte.close();
   });
@@ -155,6 +169,12 @@ describe("outils documentaires de l'écran de module", () => {
     await expect.poll(() => apercu.textContent()).toContain("Réf. : QTT-KLV-103");
     await page.goBack();
     await apercu.waitFor({ state: "detached" });
+
+    // On a phone the sheet's primary action reads "PDF interne" and previews instead of saving.
+    await ecran.locator("tbody tr[data-ligne] td").nth(1).click();
+    await page.getByRole("heading", { name: /^Fiche Quittance loyer — / }).waitFor();
+    await page.getByRole("button", { name: "PDF interne" }).click();
+    await apercu.waitFor();
 
     expect(erreurs).toEqual([]);
     await contexte.close();
