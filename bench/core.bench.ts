@@ -1,7 +1,6 @@
 // Data core in Debian's Chromium on the real IndexedDB: one Save record with its journal entry, and the
 // verification of a 100 000-entry journal. Prints figures; asserts nothing.
-import { readdirSync, readFileSync } from "node:fs";
-import { chargeMachine, servirPageBanc } from "./outils-banc";
+import { chargeMachine, servirPageBanc, tempsCpuNavigateur } from "./outils-banc";
 
 const ENTREES_JOURNAL = 100_000;
 
@@ -13,34 +12,6 @@ interface Fenetre {
     remplirTombstones(): Promise<void>;
     verification(): Promise<{ ms: number; intact: boolean; total: number }>;
   };
-}
-
-/**
- * CPU seconds used so far by this process's descendants (the browser and its helpers), from /proc.
- * On a shared machine wall time depends on the neighbours; CPU time much less so.
- */
-function tempsCpuNavigateur(): number {
-  const parents = new Map<number, number>();
-  const ticks = new Map<number, number>();
-  for (const nom of readdirSync("/proc")) {
-    if (!/^\d+$/.test(nom)) continue;
-    try {
-      const stat = readFileSync(`/proc/${nom}/stat`, "utf8");
-      const champs = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      parents.set(Number(nom), Number(champs[1]));
-      ticks.set(Number(nom), Number(champs[11]) + Number(champs[12]));
-    } catch {
-      // The process ended meanwhile.
-    }
-  }
-  const descend = (pid: number): boolean => {
-    for (let p = parents.get(pid); p !== undefined && p > 1; p = parents.get(p))
-      if (p === process.pid) return true;
-    return false;
-  };
-  let total = 0;
-  for (const [pid, t] of ticks) if (descend(pid)) total += t;
-  return total / 100;
 }
 
 async function main(): Promise<void> {

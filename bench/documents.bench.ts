@@ -1,6 +1,6 @@
 // Documents in Debian's Chromium: the landscape list statement PDF of 2,000 rental records, and their CSV
 // export. Prints figures; asserts nothing.
-import { chargeMachine, servirPageBanc } from "./outils-banc";
+import { chargeMachine, servirPageBanc, tempsCpuNavigateur } from "./outils-banc";
 
 const FICHES = 2000;
 
@@ -25,14 +25,17 @@ async function main(): Promise<void> {
       (n) => (globalThis as unknown as Fenetre).bancDocuments.pdf(n),
       FICHES,
     );
+    // The machine is shared: the browser's CPU time says more than the wall time alone.
+    const cpuAvant = tempsCpuNavigateur();
     const suivant = await page.evaluate(
       (n) => (globalThis as unknown as Fenetre).bancDocuments.pdf(n),
       FICHES,
     );
+    const cpu = tempsCpuNavigateur() - cpuAvant;
     console.log(
       `État PDF paysage de ${FICHES} locations : ${(suivant.ms / 1000).toFixed(2)} s ` +
         `(premier, chargement de la bibliothèque compris : ${(premier.ms / 1000).toFixed(2)} s ; ` +
-        `${(suivant.octets / 1024).toFixed(0)} Kio) (cible ≤ 3 s)`,
+        `${(suivant.octets / 1024).toFixed(0)} Kio) (cible ≤ 3 s ; temps CPU de Chromium : ${cpu.toFixed(2)} s)`,
     );
     const csv = await page.evaluate((n) => (globalThis as unknown as Fenetre).bancDocuments.csv(n), FICHES);
     console.log(

@@ -1,6 +1,6 @@
 // Shared pieces of the browser benchmarks: a bundled test page on loopback, the built dist/ check, and the
 // machine's load printed beside the figures (they scale with whatever else the machine is doing).
-import { existsSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { cpus, loadavg } from "node:os";
 import { resolve } from "node:path";
@@ -52,4 +52,32 @@ export function chargeMachine(): string {
   return `charge de la machine : ${loadavg()
     .map((c) => c.toFixed(1))
     .join(" / ")} sur ${cpus().length} cœurs`;
+}
+
+/**
+ * CPU seconds used so far by this process's descendants (the browser and its helpers), from /proc.
+ * On a shared machine wall time depends on the neighbours; CPU time much less so.
+ */
+export function tempsCpuNavigateur(): number {
+  const parents = new Map<number, number>();
+  const ticks = new Map<number, number>();
+  for (const nom of readdirSync("/proc")) {
+    if (!/^\d+$/.test(nom)) continue;
+    try {
+      const stat = readFileSync(`/proc/${nom}/stat`, "utf8");
+      const champs = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      parents.set(Number(nom), Number(champs[1]));
+      ticks.set(Number(nom), Number(champs[11]) + Number(champs[12]));
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  const descend = (pid: number): boolean => {
+    for (let p = parents.get(pid); p !== undefined && p > 1; p = parents.get(p))
+      if (p === process.pid) return true;
+    return false;
+  };
+  let total = 0;
+  for (const [pid, t] of ticks) if (descend(pid)) total += t;
+  return total / 100;
 }
