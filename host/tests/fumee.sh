@@ -4,21 +4,8 @@
 # first run stored is still there after a restart. The host runs the test script only because
 # VANTRO_SCRIPT_TEST names it, then quits by itself.
 set -euo pipefail
-exe=$(realpath "$1")
-ici=$(cd "$(dirname "$0")" && pwd)
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export HOME="$tmp/maison"
-mkdir -p "$HOME"
-unset XDG_DOCUMENTS_DIR XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
-export VANTRO_DELAI_TEST=90 NO_AT_BRIDGE=1
+source "$(dirname "$0")/fumee_commun.sh"
 marque="fumee-$(date +%s%N)-$RANDOM"
-
-echec() {
-  echo "ÉCHEC : $*" >&2
-  exit 1
-}
 
 # Without a display the host says why and fails.
 if env -u DISPLAY -u WAYLAND_DISPLAY "$exe" >"$tmp/sans-ecran.out" 2>"$tmp/sans-ecran.err"; then

@@ -2,20 +2,7 @@
 # Documents smoke test of the real window under a virtual display, in a temporary home: "Exporter PDF" on a
 # record sheet writes the PDF into the documents folder, and that file is a readable A4 receipt.
 set -euo pipefail
-exe=$(realpath "$1")
-ici=$(cd "$(dirname "$0")" && pwd)
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export HOME="$tmp/maison"
-mkdir -p "$HOME"
-unset XDG_DOCUMENTS_DIR XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
-export VANTRO_DELAI_TEST=90 NO_AT_BRIDGE=1
-
-echec() {
-  echo "ÉCHEC : $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/fumee_commun.sh"
 
 code=0
 VANTRO_SCRIPT_TEST="$ici/fumee_documents.js" timeout 150 xvfb-run -a "$exe" >"$tmp/sortie" 2>"$tmp/erreurs" ||
