@@ -1,28 +1,11 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser } from "playwright-core";
-import {
-  demarrerServeurDist,
-  nouveauContexte,
-  ouvrirApplication,
-  ouvrirNavigateur,
-  type ServeurDist,
-} from "./outils";
+import { describe, expect, it } from "vitest";
+import { environnementNavigateur, ouvrirSession } from "./parcours";
 
 describe("démarrage dans un navigateur ordinaire", () => {
-  let serveur: ServeurDist;
-  let navigateur: Browser;
-  beforeAll(async () => {
-    serveur = await demarrerServeurDist();
-    navigateur = await ouvrirNavigateur();
-  });
-  afterAll(async () => {
-    await navigateur?.close();
-    await serveur?.arreter();
-  });
+  const env = environnementNavigateur();
 
   it.each(["bureau", "telephone"] as const)("la page se charge sans erreur (%s)", async (taille) => {
-    const contexte = await nouveauContexte(navigateur, taille);
-    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
+    const { contexte, page, erreurs } = await ouvrirSession(env, taille);
     await expect(page.title()).resolves.toBe("VANTRO Logivo Pro — Application hors ligne VANTRO");
     await page
       .locator("#racine")

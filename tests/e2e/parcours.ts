@@ -1,7 +1,7 @@
-// Steps shared by the module and document journeys: the served application and its browser, a fresh owner
-// with the examples loaded, opening a module, the module's message bar.
+// Steps shared by the browser journeys: the served application and its browser, a fresh profile opened
+// (with its owner, with the examples), opening a module, the module's message bar, the phone's Plus menu.
 import { afterAll, beforeAll } from "vitest";
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Browser, BrowserContext, BrowserContextOptions, Page } from "playwright-core";
 import { creerCompte } from "./shell-outils";
 import {
   demarrerServeurDist,
@@ -37,16 +37,42 @@ export async function chargerExemples(page: Page): Promise<void> {
   await bouton.waitFor({ state: "detached" });
 }
 
-/** A fresh profile: the owner created through the wizard, the examples of the five modules loaded. */
-export async function demarrerAvecExemples(
+export interface Session {
+  contexte: BrowserContext;
+  page: Page;
+  erreurs: string[];
+}
+
+/** The application in a fresh profile, at a named size or with the given context options. */
+export async function ouvrirSession(
   env: Environnement,
-  taille: Taille,
-): Promise<{ contexte: BrowserContext; page: Page; erreurs: string[] }> {
-  const contexte = await nouveauContexte(env.navigateur, taille);
+  taille: Taille | BrowserContextOptions = "bureau",
+): Promise<Session> {
+  const contexte =
+    typeof taille === "string"
+      ? await nouveauContexte(env.navigateur, taille)
+      : await env.navigateur.newContext(taille);
   const { page, erreurs } = await ouvrirApplication(contexte, env.serveur.url);
-  await creerCompte(page);
-  await chargerExemples(page);
   return { contexte, page, erreurs };
+}
+
+/** A fresh profile with its owner created through the wizard, down to the dashboard. */
+export async function demarrerAvecCompte(
+  env: Environnement,
+  taille: Taille | BrowserContextOptions = "bureau",
+  identifiant?: string,
+  pin?: string,
+): Promise<Session> {
+  const session = await ouvrirSession(env, taille);
+  await creerCompte(session.page, identifiant, pin);
+  return session;
+}
+
+/** A fresh profile: the owner created through the wizard, the examples of the five modules loaded. */
+export async function demarrerAvecExemples(env: Environnement, taille: Taille): Promise<Session> {
+  const session = await demarrerAvecCompte(env, taille);
+  await chargerExemples(session.page);
+  return session;
 }
 
 /** Opens a module from the dashboard's shortcuts (full name on desktop, short name on phones). */
@@ -59,3 +85,12 @@ export async function ouvrirModule(page: Page, nomCourt: string, nom: string): P
 }
 
 export const messageBarre = (page: Page) => page.locator(".ecran-module .barre-message-texte");
+
+/** A phone's Plus menu, opened from the bottom bar, then one of its entries. */
+export async function choisirDansMenuPlus(page: Page, nom: string, exact?: boolean): Promise<void> {
+  await page
+    .getByRole("navigation", { name: "Navigation mobile" })
+    .getByRole("button", { name: "Plus" })
+    .click();
+  await page.getByRole("navigation", { name: "Menu Plus" }).getByRole("button", { name: nom, exact }).click();
+}

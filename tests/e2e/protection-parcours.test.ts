@@ -3,16 +3,15 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { creerCompte, TITRE_TABLEAU } from "./shell-outils";
+import type { Page } from "playwright-core";
+import { TITRE_TABLEAU } from "./shell-outils";
 import {
-  demarrerServeurDist,
-  nouveauContexte,
-  ouvrirApplication,
-  ouvrirNavigateur,
-  type ServeurDist,
-  type Taille,
-} from "./outils";
+  choisirDansMenuPlus,
+  demarrerAvecCompte,
+  demarrerAvecExemples,
+  environnementNavigateur,
+} from "./parcours";
+import type { Taille } from "./outils";
 
 const TABLES = [
   "biens_immobiliers",
@@ -22,32 +21,20 @@ const TABLES = [
   "tresorerie_propriete",
 ];
 
-let serveur: ServeurDist;
-let navigateur: Browser;
+const env = environnementNavigateur();
 let dossier: string;
 beforeAll(async () => {
-  serveur = await demarrerServeurDist();
-  navigateur = await ouvrirNavigateur();
   dossier = await mkdtemp(join(tmpdir(), "vantro-protection-"));
 });
 afterAll(async () => {
-  await navigateur?.close();
-  await serveur?.arreter();
   if (dossier) await rm(dossier, { recursive: true, force: true });
 });
 
 /** Settings or journal through the menus of the layout in use. */
 async function ouvrirEcran(page: Page, taille: Taille, ecran: "parametres" | "journal" | "accueil") {
   if (taille === "telephone") {
-    await page
-      .getByRole("navigation", { name: "Navigation mobile" })
-      .getByRole("button", { name: "Plus" })
-      .click();
     const nom = { parametres: "Paramètres", journal: "Audit SHA-256", accueil: "Tableau de bord" }[ecran];
-    await page
-      .getByRole("navigation", { name: "Menu Plus" })
-      .getByRole("button", { name: nom, exact: true })
-      .click();
+    await choisirDansMenuPlus(page, nom, true);
     return;
   }
   // Desktop: the header's gear button for settings, the side bar for the rest.
@@ -66,14 +53,7 @@ async function verrouiller(page: Page, taille: Taille) {
     await page.getByRole("banner").getByRole("button", { name: "Verrouiller la session" }).click();
     return;
   }
-  await page
-    .getByRole("navigation", { name: "Navigation mobile" })
-    .getByRole("button", { name: "Plus" })
-    .click();
-  await page
-    .getByRole("navigation", { name: "Menu Plus" })
-    .getByRole("button", { name: "Verrouiller" })
-    .click();
+  await choisirDansMenuPlus(page, "Verrouiller");
 }
 
 async function saisirPin(page: Page, pin: string) {
@@ -105,17 +85,9 @@ function lireModules(page: Page): Promise<Record<string, unknown[]>> {
   );
 }
 
-async function chargerExemples(page: Page) {
-  const charger = page.getByRole("button", { name: "Charger des exemples (5 modules)" });
-  await charger.click();
-  await charger.waitFor({ state: "detached" });
-}
-
 describe.each<Taille>(["bureau", "telephone"])("verrouillage (%s)", (taille) => {
   it("a lock asks for the PIN, a wrong PIN shows its message, a reload keeps the lock", async () => {
-    const contexte = await nouveauContexte(navigateur, taille);
-    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
-    await creerCompte(page, "proprio", "246810");
+    const { contexte, page, erreurs } = await demarrerAvecCompte(env, taille, "proprio", "246810");
 
     await page.reload();
     await page.getByRole("heading", { name: TITRE_TABLEAU }).waitFor();
@@ -143,9 +115,7 @@ describe.each<Taille>(["bureau", "telephone"])("verrouillage (%s)", (taille) => 
 
 describe("paramètres, sauvegarde chiffrée et journal (bureau)", () => {
   it("identity saved is shown in the dashboard title and survives a reload", async () => {
-    const contexte = await nouveauContexte(navigateur, "bureau");
-    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
-    await creerCompte(page);
+    const { contexte, page, erreurs } = await demarrerAvecCompte(env, "bureau");
     await ouvrirEcran(page, "bureau", "parametres");
     await page.getByLabel("Entreprise *").fill("SCI Les Manguiers");
     await page.getByRole("button", { name: "Enregistrer l'identité" }).click();
@@ -159,10 +129,7 @@ describe("paramètres, sauvegarde chiffrée et journal (bureau)", () => {
   });
 
   it("a backup exported on one device restores the same records on a fresh one", async () => {
-    const source = await nouveauContexte(navigateur, "bureau");
-    const { page: a } = await ouvrirApplication(source, serveur.url);
-    await creerCompte(a);
-    await chargerExemples(a);
+    const { contexte: source, page: a } = await demarrerAvecExemples(env, "bureau");
     await ouvrirEcran(a, "bureau", "parametres");
     await a.getByLabel("Entreprise *").fill("SCI Sauvegardée");
     await a.getByRole("button", { name: "Exporter sauvegarde AES-256-GCM" }).click();
@@ -184,9 +151,7 @@ describe("paramètres, sauvegarde chiffrée et journal (bureau)", () => {
     const attendu = await lireModules(a);
     expect(Object.values(attendu).map((l) => l.length)).toEqual([3, 3, 3, 3, 3]);
 
-    const cible = await nouveauContexte(navigateur, "bureau");
-    const { page: b, erreurs } = await ouvrirApplication(cible, serveur.url);
-    await creerCompte(b, "second", "654321");
+    const { contexte: cible, page: b, erreurs } = await demarrerAvecCompte(env, "bureau", "second", "654321");
     await ouvrirEcran(b, "bureau", "parametres");
     const choisir = async () => {
       const [selecteur] = await Promise.all([
@@ -217,10 +182,7 @@ describe("paramètres, sauvegarde chiffrée et journal (bureau)", () => {
   });
 
   it("the journal verifies intact, then reports the position of an entry changed in the database", async () => {
-    const contexte = await nouveauContexte(navigateur, "bureau");
-    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
-    await creerCompte(page);
-    await chargerExemples(page);
+    const { contexte, page, erreurs } = await demarrerAvecExemples(env, "bureau");
     await ouvrirEcran(page, "bureau", "parametres");
     await page.getByRole("button", { name: "Enregistrer l'identité" }).click();
     await page.getByText("Identité et préférences documentaires enregistrées.").waitFor();

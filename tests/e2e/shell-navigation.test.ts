@@ -1,30 +1,15 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser } from "playwright-core";
-import { creerCompte, TITRE_TABLEAU } from "./shell-outils";
-import {
-  demarrerServeurDist,
-  nouveauContexte,
-  ouvrirApplication,
-  ouvrirNavigateur,
-  type ServeurDist,
-} from "./outils";
+import { describe, expect, it } from "vitest";
+import { TITRE_TABLEAU } from "./shell-outils";
+import { demarrerAvecCompte, environnementNavigateur } from "./parcours";
 
 describe("navigation dans le cadre", () => {
-  let serveur: ServeurDist;
-  let navigateur: Browser;
-  beforeAll(async () => {
-    serveur = await demarrerServeurDist();
-    navigateur = await ouvrirNavigateur();
-  });
-  afterAll(async () => {
-    await navigateur?.close();
-    await serveur?.arreter();
-  });
+  const env = environnementNavigateur();
 
   it("à 800 px : barre latérale étroite, bouton Retour de l'en-tête hors du tableau de bord", async () => {
-    const contexte = await navigateur.newContext({ viewport: { width: 800, height: 800 }, locale: "fr-FR" });
-    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
-    await creerCompte(page);
+    const { contexte, page, erreurs } = await demarrerAvecCompte(env, {
+      viewport: { width: 800, height: 800 },
+      locale: "fr-FR",
+    });
     const laterale = page.getByRole("navigation", { name: "Navigation principale" });
     await expect(laterale.evaluate((el) => el.getBoundingClientRect().width)).resolves.toBe(80);
     const retour = page.getByRole("banner").getByRole("button", { name: "Retour" });
@@ -50,15 +35,13 @@ describe("navigation dans le cadre", () => {
     await page.getByRole("heading", { name: TITRE_TABLEAU }).waitFor();
     await page.goBack();
     await page.getByRole("heading", { name: TITRE_TABLEAU }).waitFor();
-    expect(page.url()).toBe(`${serveur.url}/`);
+    expect(page.url()).toBe(`${env.serveur.url}/`);
     expect(erreurs).toEqual([]);
     await contexte.close();
   });
 
   it("un formulaire modifié retient la navigation derrière le dialogue", async () => {
-    const contexte = await nouveauContexte(navigateur, "bureau");
-    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
-    await creerCompte(page);
+    const { contexte, page, erreurs } = await demarrerAvecCompte(env, "bureau");
     const laterale = page.getByRole("navigation", { name: "Navigation principale" });
     await laterale.getByRole("button", { name: "Biens, lots et titres fonciers" }).click();
     await page.getByRole("button", { name: "Ajouter Bien immobilier" }).click();
@@ -82,9 +65,7 @@ describe("navigation dans le cadre", () => {
   });
 
   it("sur téléphone, les écrans secondaires s'ouvrent du menu Plus avec leur barre contextuelle", async () => {
-    const contexte = await nouveauContexte(navigateur, "telephone");
-    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
-    await creerCompte(page);
+    const { contexte, page, erreurs } = await demarrerAvecCompte(env, "telephone");
     const barre = page.getByRole("navigation", { name: "Navigation mobile" });
     const plus = page.getByRole("navigation", { name: "Menu Plus" });
 
@@ -112,14 +93,12 @@ describe("navigation dans le cadre", () => {
   });
 
   it("un téléphone en paysage reste en disposition téléphone, avec des barres plus basses", async () => {
-    const contexte = await navigateur.newContext({
+    const { contexte, page, erreurs } = await demarrerAvecCompte(env, {
       viewport: { width: 844, height: 390 },
       isMobile: true,
       hasTouch: true,
       locale: "fr-FR",
     });
-    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
-    await creerCompte(page);
     const mesures = await page.evaluate(() => ({
       hauteurChamp: document.documentElement.style.getPropertyValue("--vantro-field-height"),
       cle: localStorage.getItem("vantro-form-affichage-android"),

@@ -1,14 +1,12 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser } from "playwright-core";
-import { creerCompte, TITRE_TABLEAU } from "./shell-outils";
+import { describe, expect, it } from "vitest";
+import { TITRE_TABLEAU } from "./shell-outils";
 import {
-  demarrerServeurDist,
-  nouveauContexte,
-  ouvrirApplication,
-  ouvrirNavigateur,
-  type ServeurDist,
-  type Taille,
-} from "./outils";
+  chargerExemples,
+  choisirDansMenuPlus,
+  demarrerAvecCompte,
+  environnementNavigateur,
+} from "./parcours";
+import type { Taille } from "./outils";
 
 const MODULES = [
   "Biens, lots et titres fonciers",
@@ -19,27 +17,13 @@ const MODULES = [
 ];
 
 describe.each<Taille>(["bureau", "telephone"])("cadre de travail (%s)", (taille) => {
-  let serveur: ServeurDist;
-  let navigateur: Browser;
-  beforeAll(async () => {
-    serveur = await demarrerServeurDist();
-    navigateur = await ouvrirNavigateur();
-  });
-  afterAll(async () => {
-    await navigateur?.close();
-    await serveur?.arreter();
-  });
+  const env = environnementNavigateur();
 
   it("premier démarrage, exemples, session gardée au rechargement, thème conservé", async () => {
-    const contexte = await nouveauContexte(navigateur, taille);
-    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
-
-    await creerCompte(page);
+    const { contexte, page, erreurs } = await demarrerAvecCompte(env, taille);
 
     // Examples: offered while nothing is stored, then three records per module.
-    const charger = page.getByRole("button", { name: "Charger des exemples (5 modules)" });
-    await charger.click();
-    await charger.waitFor({ state: "detached" });
+    await chargerExemples(page);
     const acces = page.locator(".acces-rapide");
     await expect.poll(() => acces.locator(".badge").allTextContents()).toEqual(["3", "3", "3", "3", "3"]);
     await expect(page.locator(".carte-indicateur").first().textContent()).resolves.toContain("15");
@@ -48,14 +32,7 @@ describe.each<Taille>(["bureau", "telephone"])("cadre de travail (%s)", (taille)
     if (taille === "bureau") {
       await page.getByRole("button", { name: "Changer de thème" }).click();
     } else {
-      await page
-        .getByRole("navigation", { name: "Navigation mobile" })
-        .getByRole("button", { name: "Plus" })
-        .click();
-      await page
-        .getByRole("navigation", { name: "Menu Plus" })
-        .getByRole("button", { name: "Mode sombre" })
-        .click();
+      await choisirDansMenuPlus(page, "Mode sombre");
     }
     await expect(page.locator("html").getAttribute("data-theme")).resolves.toBe("sombre");
 
@@ -64,16 +41,16 @@ describe.each<Taille>(["bureau", "telephone"])("cadre de travail (%s)", (taille)
     await page.getByRole("heading", { name: TITRE_TABLEAU }).waitFor();
     await expect(page.locator("html").getAttribute("data-theme")).resolves.toBe("sombre");
     await expect.poll(() => acces.locator(".badge").allTextContents()).toEqual(["3", "3", "3", "3", "3"]);
-    await expect(charger.count()).resolves.toBe(0);
+    await expect(
+      page.getByRole("button", { name: "Charger des exemples (5 modules)" }).count(),
+    ).resolves.toBe(0);
 
     expect(erreurs).toEqual([]);
     await contexte.close();
   });
 
   it("menus selon la largeur et accès aux modules", async () => {
-    const contexte = await nouveauContexte(navigateur, taille);
-    const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
-    await creerCompte(page);
+    const { contexte, page, erreurs } = await demarrerAvecCompte(env, taille);
 
     if (taille === "bureau") {
       const laterale = page.getByRole("navigation", { name: "Navigation principale" });
