@@ -169,6 +169,7 @@ ReponseHttp api_rejoindre(EtatServeur& etat, const std::string& corps) {
     if (expire && *expire > 0 && *expire < maintenant_ms(etat)) {
         (*invitation)["statut"] = "expiree";
         etat.invitations_modifiees = true;
+        ecrire_fichier_etat(etat);  // the changed status must reach the main device even after a restart
         return erreur(400,
                       "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.");
     }
@@ -191,6 +192,7 @@ ReponseHttp api_rejoindre(EtatServeur& etat, const std::string& corps) {
     if (!est_vrai(*compte, "actif")) return erreur(403, "Ce compte collaborateur a été révoqué.");
     (*invitation)["statut"] = "reservee";
     etat.invitations_modifiees = true;
+    ecrire_fichier_etat(etat);
     return repondre(200, json{{"ok", true},
                               {"identifiant", texte_de(*compte, "identifiant")},
                               {"nom_complet", texte_de(*compte, "nom_complet")},

@@ -140,6 +140,34 @@ json session_restauree(json session) {
     return session;
 }
 
+// The invitations' statuses as the state file keeps them: a code lets one join, so only its digest is
+// written.
+json statuts_invitations(const json& invitations) {
+    json statuts = json::array();
+    for (const auto& invitation : invitations) {
+        if (!invitation.is_object()) continue;
+        statuts.push_back({{"code_sha256", sha256_hex(texte_de(invitation, "code"))},
+                           {"statut", invitation.value("statut", json())}});
+    }
+    return statuts;
+}
+
+// Puts the persisted statuses back on the invitations the main device pushed at start.
+void restaurer_statuts_invitations(json& invitations, const json& statuts) {
+    std::map<std::string, json> par_code;
+    for (const auto& statut : statuts) {
+        const std::string condensat = texte_de(statut, "code_sha256");
+        if (!condensat.empty() && statut.contains("statut") && statut["statut"].is_string() &&
+            !par_code.contains(condensat))
+            par_code[condensat] = statut["statut"];
+    }
+    for (auto& invitation : invitations) {
+        if (!invitation.is_object()) continue;
+        const auto it = par_code.find(sha256_hex(texte_de(invitation, "code")));
+        if (it != par_code.end()) invitation["statut"] = it->second;
+    }
+}
+
 }  // namespace
 
 void rejouer_mutation(json& tables, const json& mutation) {
@@ -248,6 +276,16 @@ void restaurer_etat(EtatServeur& etat) {
             if (!deja) restaurees.push_back(mutation);
         }
     }
+    // Accounts and invitations that collaborators changed and the main device has not pulled yet: they win
+    // over the snapshot pushed at start, as they would have had the process kept running.
+    if (auto it = lu.find("comptes_maj"); it != lu.end() && it->is_array()) {
+        etat.comptes = *it;
+        etat.comptes_modifies = true;
+    }
+    if (auto it = lu.find("invitations_maj"); it != lu.end() && it->is_array()) {
+        restaurer_statuts_invitations(etat.invitations, *it);
+        etat.invitations_modifiees = true;
+    }
     etat.sessions = std::move(sessions);
     etat.operations_appliquees = std::move(operations);
     while (etat.operations_appliquees.size() > max_operations_appliquees)
@@ -267,8 +305,13 @@ void ecrire_fichier_etat(const EtatServeur& etat) {
     json operations = json::array();
     for (const auto& op : etat.operations_appliquees) operations.push_back(op);
     // Written member by member, in name order, so that the queue and sessions are not copied at each change.
+    // Account records hold salts and digests only, never a PIN or password.
+    const std::string comptes = etat.comptes_modifies ? compact(etat.comptes) : "null";
+    const std::string invitations =
+        etat.invitations_modifiees ? compact(statuts_invitations(etat.invitations)) : "null";
     const std::string contenu =
-        "{\"applied_op_uuids\":" + compact(operations) + ",\"mutations\":" + compact(etat.mutations) +
+        "{\"applied_op_uuids\":" + compact(operations) + ",\"comptes_maj\":" + comptes +
+        ",\"invitations_maj\":" + invitations + ",\"mutations\":" + compact(etat.mutations) +
         ",\"revision\":" + std::to_string(etat.revision) + ",\"sessions\":" + compact(etat.sessions) + "}";
     std::error_code erreur;
     const fs::path cible(chemin);
@@ -333,7 +376,7 @@ json statut(const EtatServeur& etat, bool actif) {
 }
 
 json tirer_mutations(EtatServeur& etat) {
-    const bool changement = !etat.mutations.empty();
+    const bool changement = !etat.mutations.empty() || etat.comptes_modifies || etat.invitations_modifiees;
     json pull{{"mutations", std::move(etat.mutations)},
               {"comptes_maj", etat.comptes_modifies ? etat.comptes : json(nullptr)},
               {"invitations_maj", etat.invitations_modifiees ? etat.invitations : json(nullptr)},
@@ -342,7 +385,8 @@ json tirer_mutations(EtatServeur& etat) {
     etat.mutations = json::array();
     etat.comptes_modifies = false;
     etat.invitations_modifiees = false;
-    // The queue is kept in the state file: once delivered it must leave it too.
+    // The queue and the changed accounts and invitations are kept in the state file: once delivered they must
+    // leave it too.
     if (changement) ecrire_fichier_etat(etat);
     return pull;
 }

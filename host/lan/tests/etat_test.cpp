@@ -171,6 +171,50 @@ TEST_F(Etat, RedemarrageRestaureSessionsOperationsRevisionEtChangementsNonTires)
     EXPECT_TRUE(troisieme.etat.mutations.empty());
 }
 
+TEST_F(Etat, RedemarrageGardeLesComptesEtInvitationsChangesJusquAuTirage) {
+    // Paul's first sign-in sets his own secrets and uses invitation 111111; then a join finds 444444 expired.
+    ASSERT_EQ(api_login(etat, compact({{"identifiant", "paul"},
+                                       {"pin_hash_hex", essais::pin_alice},
+                                       {"nouveau_sel_hex", "5e1"},
+                                       {"nouveau_pin_hash_hex", "p1"},
+                                       {"nouveau_mdp_hash_hex", "m1"},
+                                       {"code_invite", "111111"}}))
+                  .statut,
+              200);
+    ASSERT_EQ(api_rejoindre(etat, compact({{"code", "444444"}})).statut, 400);
+    ASSERT_EQ(etat.invitations[3]["statut"], "expiree");
+    const json comptes = etat.comptes;
+    const json invitations = etat.invitations;
+    // Invitation codes are join credentials: only their digests are written.
+    const std::string contenu = essais::lire_texte(etat.fichier_etat);
+    for (const char* code : {"111111", "444444", "222222"}) EXPECT_EQ(contenu.find(code), std::string::npos);
+
+    // The restarted process gets the main device's unchanged lists first, then its own file.
+    EtatEssai relance{dossier};
+    restaurer_etat(relance.etat);
+    EXPECT_TRUE(relance.etat.comptes_modifies);
+    EXPECT_TRUE(relance.etat.invitations_modifiees);
+    EXPECT_EQ(relance.etat.comptes, comptes);
+    EXPECT_EQ(relance.etat.invitations, invitations);
+    // The new secrets open the account straight away, without a second first access.
+    EXPECT_EQ(
+        api_login(relance.etat,
+                  compact({{"identifiant", "paul"}, {"pin_hash_hex", "p1"}, {"mot_de_passe_hash_hex", "m1"}}))
+            .statut,
+        200);
+    appliquer_snapshot(relance.etat, essais::snapshot_exemple());
+    EXPECT_EQ(relance.etat.comptes, comptes);
+
+    const json pull = tirer_mutations(relance.etat);
+    EXPECT_EQ(pull["comptes_maj"], comptes);
+    EXPECT_EQ(pull["invitations_maj"], invitations);
+    EtatEssai troisieme{dossier};
+    restaurer_etat(troisieme.etat);
+    EXPECT_FALSE(troisieme.etat.comptes_modifies);
+    EXPECT_FALSE(troisieme.etat.invitations_modifiees);
+    EXPECT_EQ(troisieme.etat.comptes, essais::snapshot_exemple()["comptes"]);
+}
+
 TEST_F(Etat, RestaurationEcarteLesSessionsExpireesEtConvertitLesJetonsEnClair) {
     const auto session = [](const char* jeton, std::int64_t expire, bool revoquee) {
         return json{{"token", jeton},

@@ -171,6 +171,17 @@ class Integration : public ::testing::Test {
         return ntohs(sa.sin_port);
     }
 
+    // Paul's first sign-in: his new secrets, and invitation 111111 used.
+    static Reponse premier_acces_de_paul(int port) {
+        return http(port, "POST", "/api/wifi/login",
+                    {{"identifiant", "paul"},
+                     {"pin_hash_hex", essais::pin_alice},
+                     {"code_invite", "111111"},
+                     {"nouveau_sel_hex", "ab"},
+                     {"nouveau_pin_hash_hex", "p2"},
+                     {"nouveau_mdp_hash_hex", "m2"}});
+    }
+
     static std::string ouvrir_session(int port, const std::string& identifiant) {
         const auto r = http(port, "POST", "/api/wifi/login",
                             {{"identifiant", identifiant},
@@ -194,13 +205,7 @@ TEST_F(Integration, ParcoursDUnCollaborateurEtDuPoste) {
     EXPECT_EQ(rejoint.corps["identifiant"], "paul");
     EXPECT_EQ(rejoint.corps["premier_acces"], true);
     EXPECT_EQ(http(lan->port, "GET", "/api/wifi/salt?identifiant=PAUL").corps["premier_acces"], true);
-    const auto connexion = http(lan->port, "POST", "/api/wifi/login",
-                                {{"identifiant", "paul"},
-                                 {"pin_hash_hex", essais::pin_alice},
-                                 {"code_invite", "111111"},
-                                 {"nouveau_sel_hex", "ab"},
-                                 {"nouveau_pin_hash_hex", "p2"},
-                                 {"nouveau_mdp_hash_hex", "m2"}});
+    const auto connexion = premier_acces_de_paul(lan->port);
     ASSERT_EQ(connexion.statut, 200) << connexion.corps;
     const std::string paul = connexion.corps["token"];
     EXPECT_EQ(connexion.corps["compte"]["premier_acces"], false);
@@ -310,6 +315,37 @@ TEST_F(Integration, ChangementAccepteSurvitAuRedemarrage) {
     EXPECT_EQ(lan->arreter(), 0);
     auto troisieme = lancer();
     EXPECT_TRUE(troisieme->commande_texte({{"commande", "tirer_mutations_wifi"}})["mutations"].empty());
+}
+
+TEST_F(Integration, PremierAccesSurvitAuRedemarrage) {
+    {
+        auto lan = lancer();
+        const auto connexion = premier_acces_de_paul(lan->port);
+        ASSERT_EQ(connexion.statut, 200) << connexion.corps;
+        EXPECT_EQ(lan->arreter(), 0);
+    }
+    auto lan = lancer();
+    const json pull = lan->commande_texte({{"commande", "tirer_mutations_wifi"}});
+    ASSERT_TRUE(pull["comptes_maj"].is_array()) << pull;
+    bool paul_trouve = false;
+    for (const auto& compte : pull["comptes_maj"]) {
+        if (compte.value("identifiant", "") != "paul") continue;
+        paul_trouve = true;
+        EXPECT_EQ(compte["pin_hash_hex"], "p2");
+        EXPECT_EQ(compte["mot_de_passe_hash_hex"], "m2");
+        EXPECT_EQ(compte["sel_hex"], "ab");
+        EXPECT_EQ(compte["premier_acces"], false);
+    }
+    EXPECT_TRUE(paul_trouve);
+    ASSERT_TRUE(pull["invitations_maj"].is_array()) << pull;
+    EXPECT_EQ(pull["invitations_maj"][0]["code"], "111111");
+    EXPECT_EQ(pull["invitations_maj"][0]["statut"], "consommee");
+    EXPECT_EQ(lan->arreter(), 0);
+    // Delivered once: the next start has nothing left to hand over.
+    auto troisieme = lancer();
+    const json suivant = troisieme->commande_texte({{"commande", "tirer_mutations_wifi"}});
+    EXPECT_TRUE(suivant["comptes_maj"].is_null());
+    EXPECT_TRUE(suivant["invitations_maj"].is_null());
 }
 
 TEST_F(Integration, ClientLentNeRetardePasLesAutres) {
