@@ -38,6 +38,8 @@ struct CasSel {
     int statut;
     std::string attendu;  // whole body
 };
+// Named in the test log instead of a byte dump.
+void PrintTo(const CasSel& cas, std::ostream* sortie) { *sortie << cas.requete; }
 
 class ApiSel : public Api, public ::testing::WithParamInterface<CasSel> {};
 
@@ -73,6 +75,8 @@ struct CasRejoindre {
     std::string statut_invitation;  // afterwards, for the code sent
     bool marqueur;
 };
+// Named in the test log instead of a byte dump.
+void PrintTo(const CasRejoindre& cas, std::ostream* sortie) { *sortie << cas.corps; }
 
 class ApiRejoindre : public Api, public ::testing::WithParamInterface<CasRejoindre> {};
 
@@ -127,6 +131,8 @@ struct CasConnexion {
     int statut;
     std::string message;  // empty on success
 };
+// Named in the test log instead of a byte dump.
+void PrintTo(const CasConnexion& cas, std::ostream* sortie) { *sortie << cas.nom; }
 
 class ApiConnexion : public Api, public ::testing::WithParamInterface<CasConnexion> {};
 
@@ -323,6 +329,8 @@ struct CasRefusMutation {
     int statut;
     std::string message;
 };
+// Named in the test log instead of a byte dump.
+void PrintTo(const CasRefusMutation& cas, std::ostream* sortie) { *sortie << cas.nom; }
 
 class ApiMutationRefusee : public Api, public ::testing::WithParamInterface<CasRefusMutation> {};
 
@@ -392,6 +400,8 @@ struct CasVersion {
     bool force;
     int version_attendue;  // 0: conflict
 };
+// Named in the test log instead of a byte dump.
+void PrintTo(const CasVersion& cas, std::ostream* sortie) { *sortie << cas.nom; }
 
 class ApiVersions : public Api, public ::testing::WithParamInterface<CasVersion> {};
 

@@ -25,6 +25,8 @@ struct CasRequete {
     bool lue;
     std::string methode{}, chemin{}, requete{}, jeton{}, corps{};
 };
+// Named in the test log instead of a byte dump.
+void PrintTo(const CasRequete& cas, std::ostream* sortie) { *sortie << cas.nom; }
 
 class LectureRequete : public ::testing::TestWithParam<CasRequete> {};
 

@@ -43,6 +43,8 @@ struct CasRoute {
     std::string type;
     std::string corps;  // "PAGE": the marked application page
 };
+// Named in the test log instead of a byte dump.
+void PrintTo(const CasRoute& cas, std::ostream* sortie) { *sortie << cas.methode << ' ' << cas.chemin; }
 
 class Routes : public Routage, public ::testing::WithParamInterface<CasRoute> {};
 
