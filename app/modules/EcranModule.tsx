@@ -43,7 +43,7 @@ import {
   creerFiltreIncremental,
   entreeIndicateurs,
   ordreDeChargement,
-  prechaufferRecherche,
+  preparerRecherche,
   trierFiches,
   TOUS,
   type Sens,
@@ -132,6 +132,7 @@ export function EcranModule(props: ProprietesModule) {
     setChargement(true);
     try {
       const lues = ordreDeChargement(await lireTable(config.table));
+      preparerRecherche(lues);
       const refs: Record<string, Fiche[]> = {};
       for (const t of tablesReferencees) refs[t] = await lireTable(t).catch(() => []);
       setFiches(lues);
@@ -199,7 +200,6 @@ export function EcranModule(props: ProprietesModule) {
     () => filtrer(config, triees, vue.filtreStatut, vue.recherche),
     [filtrer, config, triees, vue.filtreStatut, vue.recherche],
   );
-  useEffect(() => prechaufferRecherche(fiches), [fiches]);
   const statut = champStatut(config);
 
   function memoriserDefilement() {

@@ -153,17 +153,12 @@ export function creerFiltreIncremental() {
   };
 }
 
-/** Computes the search texts ahead, a slice per task, so the first keystroke does not pay for them. */
-export function prechaufferRecherche(fiches: readonly Fiche[], tranche = 2000): () => void {
-  let i = 0;
-  let minuteur: ReturnType<typeof setTimeout> | undefined;
-  const suite = () => {
-    const fin = Math.min(fiches.length, i + tranche);
-    for (; i < fin; i++) texteRecherche(fiches[i]);
-    if (i < fiches.length) minuteur = setTimeout(suite, 0);
-  };
-  minuteur = setTimeout(suite, 0);
-  return () => clearTimeout(minuteur);
+/**
+ * Computes the search texts while the list loads, so that no keystroke pays for them: done in slices after the
+ * first drawing, a keystroke typed at once still waited for the rest.
+ */
+export function preparerRecherche(fiches: readonly Fiche[]): void {
+  for (const fiche of fiches) texteRecherche(fiche);
 }
 
 /** Newest first by modification time, compared as text. */
