@@ -1,25 +1,47 @@
-// The platform layer: the few places where the host meets the operating system (folders, the opener).
-// Everything else in the host is portable C++.
+// The platform layer: the few places where the host meets the operating system (folders, the opener, file
+// replacement, path text). Everything else in the host is portable C++.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vantro::plateforme {
 
-// The user's documents folder: $XDG_DOCUMENTS_DIR, else $HOME/Documents, else the temporary folder.
+// The user's documents folder. Linux: $XDG_DOCUMENTS_DIR, else $HOME/Documents, else the temporary folder.
+// Windows: the known folder Documents, else %USERPROFILE%\Documents, else the temporary folder.
 std::filesystem::path dossier_documents();
 
-// The application's local data folder: $XDG_DATA_HOME/VANTRO, else $HOME/.local/share/VANTRO, else the
-// temporary folder's VANTRO. Not created here.
+// The application's local data folder. Linux: $XDG_DATA_HOME/VANTRO, else $HOME/.local/share/VANTRO, else the
+// temporary folder's VANTRO. Windows: the known folder LocalAppData\VANTRO, else %LOCALAPPDATA%\VANTRO, else
+// the temporary folder's VANTRO. Not created here.
 std::filesystem::path dossier_donnees_locales();
 
-// Opens a file or a link with the desktop's program for it (xdg-open), started with an argument vector,
-// never through a shell, and without waiting for it. Answers the system's description of a failure to start.
+// Opens a file or a link with the desktop's program for it (xdg-open started with an argument vector;
+// ShellExecuteW on Windows), never through a shell or command interpreter, and without waiting for it.
+// Answers the system's description of a failure to start.
 std::optional<std::string> ouvrir_externe(const std::string& cible);
 
 // The system's description of an errno value.
 std::string description_erreur(int code);
+
+// A path as UTF-8 text, and back: the page speaks UTF-8 while Windows paths are wide strings, so a name
+// such as "Zoé" must never pass through the narrow code page.
+std::string texte_utf8(const std::filesystem::path& chemin);
+std::filesystem::path chemin_utf8(std::string_view texte);
+
+struct OptionsEcriture {
+    bool prive = false;        // readable by its owner only (0600 here; Windows relies on the folder's ACL)
+    bool synchroniser = true;  // flushed to the disk before it replaces the old file
+};
+
+// Writes `contenu` to a new file beside `cible` whose name starts with `prefixe_temporaire`, then puts it in
+// place of `cible` in one step: a reader never sees half a file, a failed write keeps the previous one, and a
+// link at the destination is replaced, never followed. Answers the system's description of a failure (the
+// temporary file is then removed).
+std::optional<std::string> ecrire_puis_remplacer(const std::filesystem::path& cible, std::string_view contenu,
+                                                 const std::string& prefixe_temporaire,
+                                                 OptionsEcriture options = {});
 
 }  // namespace vantro::plateforme

@@ -1,6 +1,7 @@
 // Build-time tool: compresses every file of the web application's output folder with Brotli and writes a
 // C++ table of them keyed by URL path, so the host serves the page without any file beside the executable.
-// Usage: embarquer <dist folder> <output .cpp>
+// Usage: embarquer [--brut] <dist folder> <output .cpp>
+// --brut stores the files as they are, for a build whose target has no Brotli decoder (the Windows core).
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -65,10 +66,12 @@ void ecrire_litteral(std::ostream& out, const std::string& octets) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage : embarquer <dossier dist> <sortie.cpp>\n";
+    const bool brut = argc == 4 && std::string(argv[1]) == "--brut";
+    if (argc != 3 && !brut) {
+        std::cerr << "usage : embarquer [--brut] <dossier dist> <sortie.cpp>\n";
         return 2;
     }
+    if (brut) ++argv;
     try {
         const fs::path racine = argv[1];
         std::vector<Fichier> fichiers;
@@ -82,7 +85,7 @@ int main(int argc, char** argv) {
                 const bool texte = type.rfind("text/", 0) == 0 ||
                                    type.find("json") != std::string_view::npos ||
                                    type.find("svg") != std::string_view::npos;
-                f.compresse = compresser(f.contenu, texte);
+                f.compresse = brut ? f.contenu : compresser(f.contenu, texte);
                 fichiers.push_back(std::move(f));
             }
         }

@@ -31,8 +31,8 @@ void enregistrer_commandes_natives(RegistreCommandes& registre, Systeme systeme)
         const auto ouvrir = arguments.find("ouvrirApres");
         // Opening afterwards is a courtesy: the file is saved, so a failure to start the viewer is not one.
         if (ouvrir != arguments.end() && ouvrir->is_boolean() && ouvrir->get<bool>())
-            (void)systeme.ouvrir(chemin);
-        return Reponse::succes(chemin.string());
+            (void)systeme.ouvrir(plateforme::texte_utf8(chemin));
+        return Reponse::succes(plateforme::texte_utf8(chemin));
     });
 
     registre.enregistrer("ouvrir_url_externe", [systeme](const nlohmann::json& arguments) {

@@ -1,11 +1,8 @@
 #include "fichiers.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
+#include <cctype>
 #include <cerrno>
-#include <random>
 
 #include "plateforme.h"
 
@@ -33,25 +30,6 @@ std::size_t longueur_caractere(std::string_view nom, std::size_t i) {
 
 bool blanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-// A name for the temporary file beside the destination, unguessable enough that two saves never share it.
-std::string nom_temporaire(const std::string& nom) {
-    static thread_local std::mt19937_64 alea{std::random_device{}()};
-    return "." + nom + "." + std::to_string(alea()) + ".tmp";
-}
-
-std::optional<int> ecrire_tout(int fd, const std::string& octets) {
-    std::size_t ecrit = 0;
-    while (ecrit < octets.size()) {
-        const ssize_t n = ::write(fd, octets.data() + ecrit, octets.size() - ecrit);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        ecrit += static_cast<std::size_t>(n);
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::string nettoyer_nom(std::string_view nom, std::string_view defaut) {
@@ -71,7 +49,23 @@ std::string nettoyer_nom(std::string_view nom, std::string_view defaut) {
     while (fin > debut && propre[fin - 1] == '.') --fin;
     propre = propre.substr(debut, fin - debut);
     if (propre.empty() || propre.find("..") != std::string::npos) return std::string(defaut);
+#ifdef _WIN32
+    // Windows would drop trailing dots and spaces itself; the name answered must be the name written.
+    while (!propre.empty() && (propre.back() == '.' || propre.back() == ' ')) propre.pop_back();
+    if (propre.empty()) return std::string(defaut);
+    propre = sans_nom_reserve(std::move(propre));
+#endif
     return propre;
+}
+
+std::string sans_nom_reserve(std::string nom) {
+    std::string base = nom.substr(0, nom.find('.'));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    for (auto& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool peripherique = base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" ||
+                              (base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+                               base[3] >= '1' && base[3] <= '9');
+    return peripherique ? "_" + nom : nom;
 }
 
 std::optional<std::string> decoder_base64(std::string_view texte) {
@@ -125,19 +119,9 @@ std::variant<fs::path, std::string> enregistrer(const Enregistrement& demande, c
         return "Création dossier impossible : " +
                (ec ? ec.message() : plateforme::description_erreur(ENOTDIR));
 
-    // Written beside the destination then renamed over it: a reader never sees half a file, a failed write
-    // keeps the previous one, and an existing link at the destination is replaced, never followed.
-    const fs::path temporaire = dossier / nom_temporaire(nom);
-    const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return "Écriture fichier impossible : " + plateforme::description_erreur(errno);
-    auto erreur = ecrire_tout(fd, *contenu);
-    if (!erreur && ::fsync(fd) != 0) erreur = errno;
-    if (::close(fd) != 0 && !erreur) erreur = errno;
-    if (!erreur && ::rename(temporaire.c_str(), chemin.c_str()) != 0) erreur = errno;
-    if (erreur) {
-        ::unlink(temporaire.c_str());
-        return "Écriture fichier impossible : " + plateforme::description_erreur(*erreur);
-    }
+    // Written beside the destination then renamed over it (see the platform layer).
+    if (auto erreur = plateforme::ecrire_puis_remplacer(chemin, *contenu, "." + nom))
+        return "Écriture fichier impossible : " + *erreur;
     return chemin;
 }
 

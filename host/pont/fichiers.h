@@ -15,7 +15,12 @@ inline constexpr std::string_view message_base64_invalide = "Caractère base64 i
 
 // Keeps ASCII letters, digits, space, "_", "-" and "." (anything else, one "_" per character), trims white
 // space, then leading and trailing dots; an empty result or one containing ".." gives the default.
+// On Windows trailing dots and spaces are then cut too, and a reserved device name gets a leading "_".
 std::string nettoyer_nom(std::string_view nom, std::string_view defaut);
+
+// Windows opens a device, not a file, for CON, PRN, AUX, NUL, COM1–COM9 and LPT1–LPT9 in any case, with or
+// without an extension ("nul.pdf"): such a name gets a leading "_"; any other name is returned as it is.
+std::string sans_nom_reserve(std::string nom);
 
 // Standard Base64 (RFC 4648): white space ignored, stops at the first "=", padding optional, left-over bits
 // dropped. std::nullopt when any other character appears.

@@ -1,7 +1,9 @@
 // Lookup and decoding of the embedded web application (the table itself is generated at build time).
 #include "ressources.h"
 
+#ifndef VANTRO_RESSOURCES_BRUTES
 #include <brotli/decode.h>
+#endif
 
 #include <algorithm>
 
@@ -33,6 +35,11 @@ const std::vector<const Ressource*>& toutes_les_ressources() {
 }
 
 std::optional<std::string> decompresser(const Ressource& ressource) {
+#ifdef VANTRO_RESSOURCES_BRUTES
+    // Stored as they are: the table was built with `embarquer --brut`.
+    if (ressource.taille_compressee != ressource.taille) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(ressource.donnees), ressource.taille);
+#else
     std::string sortie(ressource.taille, '\0');
     std::size_t taille = sortie.size();
     // One extra byte of room lets a stream that decodes longer than announced fail instead of being cut.
@@ -43,6 +50,7 @@ std::optional<std::string> decompresser(const Ressource& ressource) {
     if (resultat != BROTLI_DECODER_RESULT_SUCCESS || taille != ressource.taille) return std::nullopt;
     sortie.resize(taille);
     return sortie;
+#endif
 }
 
 }  // namespace vantro

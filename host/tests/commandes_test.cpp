@@ -1,9 +1,12 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -25,12 +28,22 @@ class Commandes : public vantro::essai::EnvironnementTemporaire {
   protected:
     void SetUp() override {
         EnvironnementTemporaire::SetUp();
-        vantro::Systeme systeme{vantro::plateforme::dossier_documents, [this](const std::string& cible) {
+        vantro::Systeme systeme{dossier_documents(), [this](const std::string& cible) {
                                     ouvertures.push_back(cible);
                                     return echec_ouverture;
                                 }};
         vantro::enregistrer_commandes_natives(registre, systeme);
     }
+
+#ifdef _WIN32
+    // Windows takes the documents folder from the user's profile, not from the environment: the fixture's
+    // own folder stands for it.
+    std::function<fs::path()> dossier_documents() {
+        return [this] { return racine / "maison" / "Documents"; };
+    }
+#else
+    std::function<fs::path()> dossier_documents() { return vantro::plateforme::dossier_documents; }
+#endif
 
     vantro::RegistreCommandes registre;
     std::vector<std::string> ouvertures;
@@ -44,7 +57,7 @@ TEST_F(Commandes, EnregistreDansLesDocumentsDuDossierPersonnel) {
                                                             {"ouvrirApres", false}});
     ASSERT_TRUE(r.ok) << r.erreur;
     const fs::path attendu = racine / "maison" / "Documents" / "VANTRO Logivo Pro" / "module1-12-12-2026.csv";
-    EXPECT_EQ(r.valeur, attendu.string());
+    EXPECT_EQ(r.valeur, vantro::plateforme::texte_utf8(attendu));
     EXPECT_EQ(lire_fichier(attendu), "ABC");
     EXPECT_TRUE(ouvertures.empty());
 }
@@ -55,7 +68,7 @@ TEST_F(Commandes, OuvreApresEnregistrementEtIgnoreUnEchecDuLecteur) {
                               {{"nomFichier", "a.pdf"}, {"contenuBase64", "QUJD"}, {"ouvrirApres", true}});
     ASSERT_TRUE(r.ok) << r.erreur;
     EXPECT_EQ(ouvertures, std::vector<std::string>{r.valeur.get<std::string>()});
-    EXPECT_EQ(r.valeur, (racine / "maison" / "Documents" / "VANTRO" / "a.pdf").string());
+    EXPECT_EQ(r.valeur, vantro::plateforme::texte_utf8(racine / "maison" / "Documents" / "VANTRO" / "a.pdf"));
 }
 
 TEST_F(Commandes, ErreurDEnregistrementRendueCommeTexte) {
@@ -71,8 +84,27 @@ TEST_F(Commandes, ArgumentsManquantsOuMalTypesPrennentLesDefauts) {
          {json::object(), json{{"dossierApp", 12}, {"nomFichier", nullptr}}, json::array()}) {
         auto r = registre.appeler("enregistrer_fichier_local", args);
         ASSERT_TRUE(r.ok) << r.erreur;
-        EXPECT_EQ(r.valeur, (racine / "maison" / "Documents" / "VANTRO" / "document-vantro.pdf").string());
+        EXPECT_EQ(r.valeur, vantro::plateforme::texte_utf8(racine / "maison" / "Documents" / "VANTRO" /
+                                                           "document-vantro.pdf"));
     }
+}
+
+// A documents folder with accents ("Zoé") comes back as UTF-8 text and the file lands under it, on Windows
+// through wide-character paths.
+TEST_F(Commandes, DossierAccentueRenduEnUtf8) {
+    vantro::RegistreCommandes accentue;
+    const fs::path documents = racine / vantro::plateforme::chemin_utf8("Zoé Ngoma") / "Documents";
+    vantro::enregistrer_commandes_natives(
+        accentue,
+        {[documents] { return documents; }, [](const std::string&) { return std::optional<std::string>(); }});
+    auto r = accentue.appeler("enregistrer_fichier_local",
+                              {{"nomFichier", "reçu.pdf"}, {"contenuBase64", "QUJD"}});
+    ASSERT_TRUE(r.ok) << r.erreur;
+    const std::string texte = r.valeur.get<std::string>();
+    EXPECT_NE(texte.find("Zoé Ngoma"), std::string::npos) << texte;
+    EXPECT_TRUE(texte.ends_with("re_u.pdf")) << texte;
+    EXPECT_EQ(lire_fichier(documents / "VANTRO" / "re_u.pdf"), "ABC");
+    EXPECT_EQ(vantro::plateforme::chemin_utf8(texte), documents / "VANTRO" / "re_u.pdf");
 }
 
 TEST_F(Commandes, LienAutoriseConfieAuBureau) {
@@ -129,6 +161,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Plateforme : public vantro::essai::EnvironnementTemporaire {};
 
+#ifdef _WIN32
+
+// The known folders of the running user (the build's own wine prefix under test): absolute, distinct, and
+// the local data one is VANTRO's own.
+TEST_F(Plateforme, DossiersConnusDuProfil) {
+    const auto documents = vantro::plateforme::dossier_documents();
+    const auto donnees = vantro::plateforme::dossier_donnees_locales();
+    EXPECT_TRUE(documents.is_absolute()) << documents;
+    EXPECT_TRUE(donnees.is_absolute()) << donnees;
+    EXPECT_EQ(donnees.filename(), "VANTRO");
+    EXPECT_NE(documents, donnees.parent_path());
+}
+
+// The shell refuses a file that does not exist and the answer says why, instead of starting anything.
+TEST_F(Plateforme, OuvreurSansCible) {
+    const auto erreur =
+        vantro::plateforme::ouvrir_externe(vantro::plateforme::texte_utf8(racine / "absent.pdf"));
+    ASSERT_TRUE(erreur.has_value());
+    EXPECT_FALSE(erreur->empty());
+}
+
+#else
+
 TEST_F(Plateforme, DossierDesDocuments) {
     EXPECT_EQ(vantro::plateforme::dossier_documents(), racine / "maison" / "Documents");
     definir("XDG_DOCUMENTS_DIR", (racine / "Mes documents").string());
@@ -179,5 +234,7 @@ TEST_F(Plateforme, OuvreurAbsent) {
     ASSERT_TRUE(erreur.has_value());
     EXPECT_FALSE(erreur->empty());
 }
+
+#endif
 
 }  // namespace

@@ -9,10 +9,32 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 
 namespace vantro::essai {
+
+inline void changer_variable(const std::string& nom, const std::optional<std::string>& valeur) {
+#ifdef _WIN32
+    ::_putenv_s(nom.c_str(), valeur ? valeur->c_str() : "");
+#else
+    if (valeur)
+        ::setenv(nom.c_str(), valeur->c_str(), 1);
+    else
+        ::unsetenv(nom.c_str());
+#endif
+}
+
+// A new, empty folder under the temporary folder.
+inline std::filesystem::path creer_dossier_temporaire() {
+    std::random_device alea;
+    for (;;) {
+        const auto chemin = std::filesystem::temp_directory_path() /
+                            ("vantro-essai-" + std::to_string(alea()) + std::to_string(alea()));
+        if (std::filesystem::create_directory(chemin)) return chemin;
+    }
+}
 
 inline std::string lire_fichier(const std::filesystem::path& chemin) {
     std::ifstream f(chemin, std::ios::binary);
@@ -24,21 +46,14 @@ inline std::string lire_fichier(const std::filesystem::path& chemin) {
 class EnvironnementTemporaire : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string modele = (std::filesystem::temp_directory_path() / "vantro-essai-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(modele.data()), nullptr);
-        racine = modele;
+        racine = creer_dossier_temporaire();
         definir("HOME", (racine / "maison").string());
         definir("XDG_DOCUMENTS_DIR", std::nullopt);
         definir("XDG_DATA_HOME", std::nullopt);
     }
 
     void TearDown() override {
-        for (const auto& [nom, valeur] : sauvegarde_) {
-            if (valeur)
-                ::setenv(nom.c_str(), valeur->c_str(), 1);
-            else
-                ::unsetenv(nom.c_str());
-        }
+        for (const auto& [nom, valeur] : sauvegarde_) changer_variable(nom, valeur);
         std::error_code ec;
         std::filesystem::remove_all(racine, ec);
     }
@@ -48,10 +63,7 @@ class EnvironnementTemporaire : public ::testing::Test {
             const char* avant = std::getenv(nom.c_str());
             sauvegarde_[nom] = avant ? std::optional<std::string>(avant) : std::nullopt;
         }
-        if (valeur)
-            ::setenv(nom.c_str(), valeur->c_str(), 1);
-        else
-            ::unsetenv(nom.c_str());
+        changer_variable(nom, valeur);
     }
 
     std::filesystem::path racine;

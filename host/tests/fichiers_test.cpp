@@ -49,6 +49,54 @@ INSTANTIATE_TEST_SUITE_P(
                       CasNom{"x;rm -rf $HOME.pdf", pdf, "x_rm -rf _HOME.pdf"}, CasNom{"..", app, app},
                       CasNom{".", app, app}));
 
+// Names that Windows treats apart: device names in any case and with any extension, trailing dots and
+// spaces (Windows drops them), backslashes (its separator), drive colons and non-ASCII letters.
+const std::string peripherique_windows =
+#ifdef _WIN32
+    "_";
+#else
+    "";
+#endif
+
+// Windows drops a name's trailing dots and spaces itself: the name is cut there, so it is the name written.
+const std::string fin_windows =
+#ifdef _WIN32
+    "rapport.pdf";
+#else
+    "rapport.pdf. . ";
+#endif
+
+class NomsWindows : public ::testing::TestWithParam<CasNom> {};
+
+TEST_P(NomsWindows, RestentDesFichiers) {
+    const auto& [entree, defaut, attendu] = GetParam();
+    EXPECT_EQ(nettoyer_nom(entree, defaut), attendu) << entree;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, NomsWindows,
+    ::testing::Values(CasNom{"CON", pdf, peripherique_windows + "CON"},
+                      CasNom{"nul.pdf", pdf, peripherique_windows + "nul.pdf"},
+                      CasNom{"Com1.tar.gz", pdf, peripherique_windows + "Com1.tar.gz"},
+                      CasNom{"lpt9 .csv", pdf, peripherique_windows + "lpt9 .csv"},
+                      CasNom{"aux.", pdf, peripherique_windows + "aux"}, CasNom{"COM0.pdf", pdf, "COM0.pdf"},
+                      CasNom{"CONSOLE.pdf", pdf, "CONSOLE.pdf"}, CasNom{"com10.pdf", pdf, "com10.pdf"},
+                      CasNom{"rapport.pdf. . .", pdf, fin_windows},
+                      CasNom{"C:\\Windows\\system32\\x.dll", pdf, "C__Windows_system32_x.dll"},
+                      CasNom{"..\\..\\x.pdf", pdf, pdf},
+                      CasNom{"\\\\serveur\\partage", app, "__serveur_partage"},
+                      CasNom{"Quittance Noël Zoé.pdf", pdf, "Quittance No_l Zo_.pdf"},
+                      CasNom{"fichier.pdf:flux", pdf, "fichier.pdf_flux"}));
+
+TEST(NomReserve, SeulsLesPeripheriquesSontPrefixes) {
+    for (const std::string nom :
+         {"CON", "prn.txt", "Aux", "NUL.tar.gz", "COM1", "com9.pdf", "LPT1", "lpt5.csv"})
+        EXPECT_EQ(sans_nom_reserve(nom), "_" + nom) << nom;
+    for (const std::string nom :
+         {"CONS", "COM", "LPT0", "COM10", "_CON", "x.con", "nulle.pdf", "rapport.pdf"})
+        EXPECT_EQ(sans_nom_reserve(nom), nom) << nom;
+}
+
 struct CasBase64 {
     std::string entree;
     std::string attendu;
@@ -129,6 +177,7 @@ TEST_F(Enregistrement_, RemplaceUnFichierExistantSansResteTemporaire) {
     EXPECT_EQ(fichiers(), std::vector<fs::path>{base() / "VANTRO" / "a.csv"});
 }
 
+#ifndef _WIN32
 TEST_F(Enregistrement_, RemplaceUnLienSansEcrireAUtreBout) {
     fs::create_directories(base() / "VANTRO");
     const auto dehors = ecrire(racine / "dehors.txt", "intact");
@@ -139,6 +188,8 @@ TEST_F(Enregistrement_, RemplaceUnLienSansEcrireAUtreBout) {
     EXPECT_FALSE(fs::is_symlink(base() / "VANTRO" / "a.pdf"));
     EXPECT_EQ(lire_fichier(base() / "VANTRO" / "a.pdf"), "ABC");
 }
+
+#endif
 
 TEST_F(Enregistrement_, UnBase64InvalideNEcritRien) {
     auto resultat = enregistrer_("VANTRO", "a.pdf", "QU*D");

@@ -1,5 +1,3 @@
-#include "plateforme.h"
-
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <sys/wait.h>
@@ -8,8 +6,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <vector>
+
+#include "plateforme.h"
 
 namespace fs = std::filesystem;
 
@@ -105,6 +106,33 @@ std::optional<std::string> ouvrir_externe(const std::string& cible) {
     ::close(tube[0]);
     if (lu == static_cast<ssize_t>(sizeof erreur)) return description_erreur(erreur);
     return std::nullopt;
+}
+
+std::string texte_utf8(const fs::path& chemin) { return chemin.string(); }
+
+fs::path chemin_utf8(std::string_view texte) { return fs::path(std::string(texte)); }
+
+std::optional<std::string> ecrire_puis_remplacer(const fs::path& cible, std::string_view contenu,
+                                                 const std::string& prefixe_temporaire,
+                                                 OptionsEcriture options) {
+    static thread_local std::mt19937_64 alea{std::random_device{}()};
+    const fs::path temporaire =
+        cible.parent_path() / (prefixe_temporaire + "." + std::to_string(alea()) + ".tmp");
+    const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          options.prive ? 0600 : 0644);
+    if (fd < 0) return description_erreur(errno);
+    int erreur = 0;
+    for (std::size_t ecrit = 0; erreur == 0 && ecrit < contenu.size();) {
+        const ssize_t n = ::write(fd, contenu.data() + ecrit, contenu.size() - ecrit);
+        if (n < 0 && errno != EINTR) erreur = errno;
+        if (n > 0) ecrit += static_cast<std::size_t>(n);
+    }
+    if (erreur == 0 && options.synchroniser && ::fsync(fd) != 0) erreur = errno;
+    if (::close(fd) != 0 && erreur == 0) erreur = errno;
+    if (erreur == 0 && ::rename(temporaire.c_str(), cible.c_str()) != 0) erreur = errno;
+    if (erreur == 0) return std::nullopt;
+    ::unlink(temporaire.c_str());
+    return description_erreur(erreur);
 }
 
 }  // namespace vantro::plateforme
