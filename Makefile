@@ -3,7 +3,7 @@ SHELL := /bin/bash
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all install web host build run test test-lint test-unit test-host test-e2e bench fuzz clean
+.PHONY: all install web host build run test test-lint test-unit test-host test-e2e test-windows bench fuzz clean
 
 all: build
 
@@ -23,7 +23,7 @@ run: build
 	./build/vantro
 
 test: build
-	$(MAKE) --no-print-directory test-lint test-unit test-host test-e2e
+	$(MAKE) --no-print-directory test-lint test-unit test-host test-e2e test-windows
 
 test-lint:
 	npm run --silent typecheck
@@ -39,6 +39,10 @@ test-host:
 test-e2e:
 	npx vitest run --config tests/e2e/vitest.config.ts
 
+# The host's portable core built for Windows and tested under wine64 (needs the Linux build for its tools).
+test-windows: build
+	bash scripts/test-windows.sh
+
 bench: build
 	bash bench/run.sh
 
@@ -46,4 +50,4 @@ fuzz: build
 	bash scripts/fuzz.sh 600
 
 clean:
-	rm -rf dist build
+	rm -rf dist build build-windows

@@ -15,6 +15,7 @@ PAQUETS=(
   chromium xvfb xauth xdg-utils dbus-x11
   qpdf poppler-utils python3
   wrk nginx-light
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 manquants=()
