@@ -62,9 +62,15 @@ export {
   type ProfilDocument,
   type TypeRequete,
 } from "./requete";
-export { construireDocument } from "./miseEnPagePdf";
+export { construireDocument, COULEURS } from "./miseEnPagePdf";
 export { documentHtml, echapperHtml } from "./html";
-export { produirePdf, exporterPdf, imprimerDocument, exporterFicheVierge } from "./pdf";
+export {
+  produirePdf,
+  pdfDepuisDefinition,
+  exporterPdf,
+  imprimerDocument,
+  exporterFicheVierge,
+} from "./pdf";
 export {
   messageExportPdf,
   messageImpression,

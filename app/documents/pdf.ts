@@ -76,6 +76,11 @@ export async function produirePdf(req: RequeteDocument): Promise<PdfProduit> {
   return { ok: true, base64, document };
 }
 
+/** A PDF from a layout of its own (the training titles), with the same engine and embedded fonts. */
+export async function pdfDepuisDefinition(definition: object): Promise<string> {
+  return (await moteurPdf()).base64(definition);
+}
+
 export async function exporterPdf(
   req: RequeteDocument,
   nomFichier: string,
