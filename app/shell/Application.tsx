@@ -15,6 +15,7 @@ import {
 } from "../protection";
 import type { Compte } from "../team/comptes";
 import { permissionsDuRole } from "../team/roles";
+import { EcranAide, EcranAPropos, EcranFormation } from "../training";
 import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "./affichage";
 import { Cadre } from "./Cadre";
 import { EVENEMENT_RETOUR_CALENDRIER, type CleEcran, type SousVueModule } from "./contrats";
@@ -51,6 +52,9 @@ const ECRANS_DISPONIBLES: ReadonlySet<CleEcran> = new Set<CleEcran>([
   "module",
   "parametres",
   "journal",
+  "formation",
+  "aide",
+  "apropos",
 ]);
 
 function defilerEnHaut() {
@@ -284,6 +288,7 @@ export function Application() {
         largeur={fenetre.largeur}
         onOuvrirModule={(id) => aller({ type: "module", moduleId: id })}
         onChargerExemples={chargerExemples}
+        onOuvrirAide={() => aller({ type: "ecran", ecran: "aide" })}
       />
     );
   }
@@ -319,6 +324,28 @@ export function Application() {
     );
   }
   if (nav.ecran === "journal") ecran = <EcranJournal compte={compte} />;
+  if (nav.ecran === "formation") {
+    ecran = (
+      <EcranFormation
+        modules={catalogue}
+        apprenant={compte.nom_complet}
+        onEntrainer={(id) => {
+          setModeFormation(true);
+          aller({ type: "module", moduleId: id });
+        }}
+      />
+    );
+  }
+  if (nav.ecran === "aide") {
+    ecran = (
+      <EcranAide
+        modules={catalogue}
+        onOuvrirModule={(id) => aller({ type: "module", moduleId: id })}
+        onOuvrirFormation={() => aller({ type: "ecran", ecran: "formation" })}
+      />
+    );
+  }
+  if (nav.ecran === "apropos") ecran = <EcranAPropos />;
 
   return (
     <Cadre

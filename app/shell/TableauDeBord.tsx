@@ -18,6 +18,8 @@ export interface ProprietesTableauDeBord {
   onOuvrirModule: (moduleId: string) => void;
   /** Loads the example records; resolves once they are stored and counted. */
   onChargerExemples: () => Promise<void>;
+  /** "Guide interactif": the help screen. */
+  onOuvrirAide?: () => void;
 }
 
 export function TableauDeBord({
@@ -29,6 +31,7 @@ export function TableauDeBord({
   largeur,
   onOuvrirModule,
   onChargerExemples,
+  onOuvrirAide,
 }: ProprietesTableauDeBord) {
   const [enCours, setEnCours] = useState(false);
   const [erreur, setErreur] = useState("");
@@ -78,6 +81,14 @@ export function TableauDeBord({
           >
             <Icone nom="ajouter" />
             Charger des exemples (5 modules)
+          </button>
+        </div>
+      ) : null}
+      {onOuvrirAide ? (
+        <div className="rangee">
+          <button type="button" className="btn btn-secondaire" onClick={onOuvrirAide}>
+            <Icone nom="aide" />
+            Guide interactif
           </button>
         </div>
       ) : null}

@@ -27,8 +27,8 @@ export async function chargerStructure(): Promise<Structure> {
 
 export type Comptages = Record<string, number>;
 
-/** Records per module id, training records left out. */
-export async function compterEnregistrements(): Promise<Comptages> {
+/** Records per module id: the operational ones, or with `formation` the training ones only. */
+export async function compterEnregistrements(formation = false): Promise<Comptages> {
   const db = await ouvrirBase();
   const tx = db.transaction(
     catalogue.map((m) => m.table),
@@ -40,7 +40,7 @@ export async function compterEnregistrements(): Promise<Comptages> {
       // one getAll per store is far quicker than walking a cursor.
       const fiches = (await tx.objectStore(m.table).getAll()) as { est_formation?: unknown }[];
       let n = 0;
-      for (const f of fiches) if (f.est_formation !== true) n++;
+      for (const f of fiches) if ((f.est_formation === true) === formation) n++;
       return [m.id, n] as const;
     }),
   );

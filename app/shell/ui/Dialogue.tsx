@@ -15,13 +15,23 @@ export interface ProprietesDialogue {
   large?: boolean;
   /** Optional extra class on the box. */
   className?: string;
+  /** Accessible name when it differs from the heading (a viewer whose heading names what it shows). */
+  nomAccessible?: string;
 }
 
 /**
  * In-page modal. Native dialog boxes are never used: confirmations and warnings live in the page.
  * Focus moves inside on open, Tab cycles within, and focus returns where it was on close.
  */
-export function Dialogue({ titre, onFermer, children, actions, large, className }: ProprietesDialogue) {
+export function Dialogue({
+  titre,
+  onFermer,
+  children,
+  actions,
+  large,
+  className,
+  nomAccessible,
+}: ProprietesDialogue) {
   const idTitre = useId();
   const boite = useRef<HTMLDivElement>(null);
   const fermer = useRef(onFermer);
@@ -79,7 +89,8 @@ export function Dialogue({ titre, onFermer, children, actions, large, className 
         className={["dialogue", large ? "dialogue-large" : "", className ?? ""].filter(Boolean).join(" ")}
         role="dialog"
         aria-modal="true"
-        aria-labelledby={idTitre}
+        aria-labelledby={nomAccessible ? undefined : idTitre}
+        aria-label={nomAccessible}
         tabIndex={-1}
         onKeyDown={surTouche}
       >
