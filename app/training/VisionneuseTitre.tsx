@@ -52,25 +52,25 @@ export function VisionneuseTitre({ titre, enCours, onFermer, onTelecharger }: Pr
         </>
       }
     >
-      <article className="feuille-titre">
-        <div className="feuille-bande" aria-hidden="true" />
-        <header className="feuille-entete">
-          <div className="feuille-emetteur">
-            <p className="feuille-emetteur-nom">{EDITEUR.nom}</p>
-            <p className="feuille-slogan">{EDITEUR.slogan}</p>
-            <p className="feuille-contact">{EDITEUR.numeroSupport}</p>
+      <article className="titre-feuille">
+        <div className="titre-bande" aria-hidden="true" />
+        <header className="titre-entete">
+          <div className="titre-emetteur">
+            <p className="titre-emetteur-nom">{EDITEUR.nom}</p>
+            <p className="titre-slogan">{EDITEUR.slogan}</p>
+            <p className="titre-contact">{EDITEUR.numeroSupport}</p>
           </div>
-          <img className="feuille-logo" src={IMAGES_EDITEUR.logo.url} alt="Logo officiel VANTRO" />
-          <div className="feuille-references">
+          <img className="titre-logo" src={IMAGES_EDITEUR.logo.url} alt="Logo officiel VANTRO" />
+          <div className="titre-references">
             <p>Réf. : {titre.reference}</p>
             <p>Réussite : {titre.dateReussite}</p>
             <p>Délivré le : {titre.dateDelivrance}</p>
           </div>
         </header>
-        <p className="feuille-intitule">{intituleTitre(titre)}</p>
-        <p className="feuille-apprenant">{titre.apprenant}</p>
-        <p className="feuille-declaration">{declarationEcran(titre)}</p>
-        <div className="feuille-signature">
+        <p className="titre-intitule">{intituleTitre(titre)}</p>
+        <p className="titre-apprenant">{titre.apprenant}</p>
+        <p className="titre-declaration">{declarationEcran(titre)}</p>
+        <div className="titre-signature">
           <BlocSignataire avant={faitA(titre)} />
         </div>
       </article>
