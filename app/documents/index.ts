@@ -64,13 +64,7 @@ export {
 } from "./requete";
 export { construireDocument, COULEURS } from "./miseEnPagePdf";
 export { documentHtml, echapperHtml } from "./html";
-export {
-  produirePdf,
-  pdfDepuisDefinition,
-  exporterPdf,
-  imprimerDocument,
-  exporterFicheVierge,
-} from "./pdf";
+export { produirePdf, pdfDepuisDefinition, exporterPdf, imprimerDocument, exporterFicheVierge } from "./pdf";
 export {
   messageExportPdf,
   messageImpression,
