@@ -1,5 +1,5 @@
 // The five-question evaluation of one module, each question a group of three exclusive choices.
-import { useId } from "react";
+import { useEffect, useId, useRef } from "react";
 import { Icone } from "../shell/ui";
 import { QUESTIONS_PAR_MODULE, questionsModule } from "./questions";
 import type { EvaluationOuverte } from "./useFormation";
@@ -20,10 +20,16 @@ export function FormulaireEvaluation({
   onCorriger,
 }: ProprietesFormulaireEvaluation) {
   const id = useId();
+  const carte = useRef<HTMLElement>(null);
+  // The form opens above the cards: bring it into view when asked from a card lower down.
+  const moduleId = evaluation.module.id;
+  useEffect(() => {
+    carte.current?.scrollIntoView?.({ block: "start" });
+  }, [moduleId]);
   const { module, reponses } = evaluation;
   const titre = `Évaluation vérifiée — ${module.nom} (notée sur 20)`;
   return (
-    <section className="carte evaluation-formation pile" aria-label={titre}>
+    <section ref={carte} className="carte evaluation-formation pile" aria-label={titre}>
       <h2 className="carte-titre">{titre}</h2>
       {questionsModule(module).map((q, i) => (
         <fieldset key={q.id} className="question-formation">
