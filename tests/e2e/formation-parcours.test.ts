@@ -162,6 +162,12 @@ describe("formation, aide et à propos (navigateur)", () => {
     await page.getByRole("heading", { name: "Module : Locations, baux et loyers" }).waitFor();
     await page.getByRole("button", { name: "Ouvrir Locations, baux et loyers" }).click();
     await page.getByRole("heading", { name: "Locations, baux et loyers", level: 1 }).waitFor();
+    // Back returns to the help, which starts again on its first topic.
+    await page.goBack();
+    await page.getByRole("heading", { name: "Aide interactive hors ligne — VANTRO Logivo Pro" }).waitFor();
+    await expect
+      .poll(() => sujets.getByRole("button", { name: "Prise en main" }).getAttribute("aria-pressed"))
+      .toBe("true");
 
     await allerA(page, "À propos");
     await page.getByRole("heading", { name: "À propos — VANTRO Logivo Pro" }).waitFor();
