@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // The training screen with its stored progress: the diploma, the title viewer and the save's outcome
 // (desktop host answering or failing), and the help screen's topics.
-import { cleanup, render, screen, within } from "@testing-library/react";
+import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { catalogue, ouvrirBase, STORE_FORMATION } from "../core";
@@ -95,7 +95,7 @@ describe("écran de formation", () => {
       expect(dialogue.textContent).toContain("Réf. : CERT-KLV-MODULE2-0042");
       expect(dialogue.textContent).toContain("avec la note vérifiée de 16/20.");
       await userEvent.click(within(dialogue).getByRole("button", { name: "Télécharger en PDF officiel" }));
-      await vi.waitFor(() => expect(barre()).toBe(message), { timeout: 50_000 });
+      await waitFor(() => expect(barre()).toBe(message), { timeout: 50_000 });
       expect(appeler).toHaveBeenCalledWith(
         "enregistrer_fichier_local",
         expect.objectContaining({
