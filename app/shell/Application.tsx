@@ -9,14 +9,17 @@ import {
   EcranPin,
   etatDemarrage,
   RAISON_MANUELLE,
+  resoudreConflitPaquet,
   STRUCTURE_DEFAUT,
   useVerrouSession,
   type Structure,
 } from "../protection";
 import type { Compte } from "../team/comptes";
+import { EcranEquipe } from "../team/EcranEquipe";
 import { permissionsDuRole } from "../team/roles";
 import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "./affichage";
 import { Cadre } from "./Cadre";
+import { enregistrerResolveur, lireConflits, viderConflits } from "./conflits";
 import { EVENEMENT_RETOUR_CALENDRIER, type CleEcran, type SousVueModule } from "./contrats";
 import { estDispositionTelephone, useFenetre, useMarqueClavier } from "./disposition";
 import {
@@ -27,6 +30,7 @@ import {
   type Comptages,
 } from "./donnees";
 import { EnTeteNu } from "./EnTeteNu";
+import { ModaleConflitsSync } from "./ModaleConflitsSync";
 import { TableauDeBord } from "./TableauDeBord";
 import { BarreMessage } from "./ui";
 import { TEXTE_CHARGEMENT } from "./marque";
@@ -50,8 +54,12 @@ const ECRANS_DISPONIBLES: ReadonlySet<CleEcran> = new Set<CleEcran>([
   "accueil",
   "module",
   "parametres",
+  "equipe",
   "journal",
 ]);
+
+// On the main device every conflict comes from a package; the collaborator client declares its own.
+enregistrerResolveur("paquet", resoudreConflitPaquet);
 
 function defilerEnHaut() {
   try {
@@ -168,8 +176,10 @@ export function Application() {
     const decision = decisionRetour(nav, {
       calendrierOuvert: document.body.dataset.calendrierOuvert === "1",
       retourInterne: refRetour.current,
+      conflitsEnAttente: lireConflits().length > 0,
     });
     if (decision.type === "calendrier") window.dispatchEvent(new Event(EVENEMENT_RETOUR_CALENDRIER));
+    if (decision.type === "conflits") viderConflits();
     if (decision.type !== "etat") return;
     const suivant = decision.etat;
     setNav(suivant);
@@ -319,6 +329,7 @@ export function Application() {
     );
   }
   if (nav.ecran === "journal") ecran = <EcranJournal compte={compte} />;
+  if (nav.ecran === "equipe") ecran = <EcranEquipe compte={compte} onDonneesModifiees={surDonnees} />;
 
   return (
     <Cadre
@@ -354,6 +365,7 @@ export function Application() {
         if (suivant.ecran === "accueil") void recompter();
       }}
     >
+      <ModaleConflitsSync utilisateur={compte.identifiant} onDonneesModifiees={surDonnees} />
       {ecran}
     </Cadre>
   );
