@@ -172,6 +172,20 @@ export function lirePaquet(texte: string): PaquetLu {
 }
 
 /**
+ * Puts every record without waiting for each one. A refused put aborts the transaction: the requests
+ * already made then fail too, and each of their rejections is handled here.
+ */
+async function ecrireTout(store: { put(valeur: unknown): Promise<unknown> }, fiches: Fiche[]): Promise<void> {
+  const ecritures: Promise<unknown>[] = [];
+  try {
+    for (const f of fiches) ecritures.push(store.put(f));
+  } finally {
+    for (const e of ecritures) e.catch(() => undefined);
+  }
+  await Promise.all(ecritures);
+}
+
+/**
  * Import, all or nothing: tombstones, added and replaced records go into the database in one transaction
  * with the journal, so a package that fails part-way leaves everything as it was.
  */
@@ -200,7 +214,7 @@ export async function importerPaquetSync(texte: string, utilisateur: string): Pr
           revenues.add(cle);
           return true;
         });
-        await Promise.all([...ajoutes, ...fusion.remplaces].map((f) => store.put(f)));
+        await ecrireTout(store, [...ajoutes, ...fusion.remplaces]);
         resultat.ajoutes += ajoutes.length;
         resultat.remplaces += fusion.remplaces.length;
         resultat.conflits.push(...fusion.conflits);
