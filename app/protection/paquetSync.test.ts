@@ -95,8 +95,9 @@ describe("fusionnerEnregistrements", () => {
     const entrants = [
       fiche("nouveau", 1),
       fiche("egal", 4),
-      // Same content, written at another time by another operation: nothing to settle.
-      { ...fiche("trace", 4), modifie_le: APRES, op_uuid: "op-ailleurs" },
+      // Same values, written at another time by another operation (or examples loaded on both devices,
+      // created at different times): nothing to settle.
+      { ...fiche("trace", 4), modifie_le: APRES, op_uuid: "op-ailleurs", cree_le: APRES },
       // Same values stored in another key order: still the same content.
       Object.fromEntries(Object.entries(fiche("egal", 4)).reverse()) as Fiche,
       fiche("conflit", 4, { designation_bien: "Villa rénovée" }),

@@ -18,7 +18,7 @@ import {
   type Tombstone,
 } from "../core";
 import { enregistrerFichier, texteVersBase64 } from "../documents";
-import { versionDe } from "../shell/comparaisonConflit";
+import { CHAMPS_ENVELOPPE, versionDe } from "../shell/comparaisonConflit";
 import type { ChoixConflit, ConflitSync, ContexteResolution } from "../shell/conflits";
 
 export const MESSAGES_PAQUET = {
@@ -54,16 +54,16 @@ export function nomFichierPaquet(ms: number): string {
   return `sync-klv-${ms}.json`;
 }
 
-/** The record without its write trace, keys sorted: two devices may store the same fields in another order. */
+/**
+ * The record's field values without its envelope, keys sorted: what the conflict dialog compares. Examples
+ * loaded on two devices differ only by their creation time, and two devices may store the same fields in
+ * another order; neither is a change to settle.
+ */
 function contenuComparable(fiche: Record<string, unknown>): string {
-  const sansTrace: Record<string, unknown> = { ...fiche, modifie_le: "", op_uuid: "" };
-  return JSON.stringify(
-    Object.fromEntries(
-      Object.keys(sansTrace)
-        .sort()
-        .map((k) => [k, sansTrace[k]]),
-    ),
-  );
+  const cles = Object.keys(fiche)
+    .filter((k) => !CHAMPS_ENVELOPPE.has(k))
+    .sort();
+  return JSON.stringify(cles.map((k) => [k, fiche[k]]));
 }
 
 /**

@@ -3,7 +3,7 @@ import { moduleParTable } from "../core";
 import type { ConflitSync } from "./conflits";
 
 /** Envelope fields: they differ on every device and say nothing about the user's change. */
-const CHAMPS_IGNORES = new Set([
+export const CHAMPS_ENVELOPPE: ReadonlySet<string> = new Set([
   "id",
   "op_uuid",
   "cree_le",
@@ -52,7 +52,7 @@ export function lignesComparaison(conflit: ConflitSync): LigneComparaison[] {
   const distant = conflit.distant ?? {};
   const champs = [...new Set([...Object.keys(local), ...Object.keys(distant)])];
   return champs
-    .filter((champ) => !CHAMPS_IGNORES.has(champ))
+    .filter((champ) => !CHAMPS_ENVELOPPE.has(champ))
     .map((champ) => {
       const l = texteValeur(local[champ]);
       const d = texteValeur(distant[champ]);
