@@ -17,7 +17,7 @@ import {
   type Fiche,
   type Tombstone,
 } from "../core";
-import { enregistrerFichier, texteVersBase64 } from "../documents";
+import { enregistrerFichier, texteVersBase64 } from "../documents/partage";
 import { CHAMPS_ENVELOPPE, versionDe } from "../shell/comparaisonConflit";
 import type { ChoixConflit, ConflitSync, ContexteResolution } from "../shell/conflits";
 
@@ -171,18 +171,24 @@ export function lirePaquet(texte: string): PaquetLu {
   return { tables, tombstones: Array.isArray(donnees.tombstones) ? donnees.tombstones : [] };
 }
 
+// Records put before the page gets a turn: a large package then never freezes the screen for long.
+const LOT_ECRITURE = 500;
+
 /**
- * Puts every record without waiting for each one. A refused put aborts the transaction: the requests
- * already made then fail too, and each of their rejections is handled here.
+ * Puts the records lot by lot, without waiting for each one; awaiting a lot keeps the transaction open.
+ * A refused put aborts the transaction: the requests already made then fail too, and each of their
+ * rejections is handled here.
  */
 async function ecrireTout(store: { put(valeur: unknown): Promise<unknown> }, fiches: Fiche[]): Promise<void> {
-  const ecritures: Promise<unknown>[] = [];
-  try {
-    for (const f of fiches) ecritures.push(store.put(f));
-  } finally {
-    for (const e of ecritures) e.catch(() => undefined);
+  for (let debut = 0; debut < fiches.length; debut += LOT_ECRITURE) {
+    const ecritures: Promise<unknown>[] = [];
+    try {
+      for (const f of fiches.slice(debut, debut + LOT_ECRITURE)) ecritures.push(store.put(f));
+    } finally {
+      for (const e of ecritures) e.catch(() => undefined);
+    }
+    await Promise.all(ecritures);
   }
-  await Promise.all(ecritures);
 }
 
 /**
