@@ -365,7 +365,8 @@ export function Application() {
         if (suivant.ecran === "accueil") void recompter();
       }}
     >
-      <ModaleConflitsSync utilisateur={compte.identifiant} onDonneesModifiees={surDonnees} />
+      {/* Keyed by screen: the last resolution's message does not follow the user to other screens. */}
+      <ModaleConflitsSync key={nav.ecran} utilisateur={compte.identifiant} onDonneesModifiees={surDonnees} />
       {ecran}
     </Cadre>
   );
