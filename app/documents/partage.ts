@@ -40,7 +40,8 @@ const TRANCHE = 32768;
 export function octetsVersBase64(octets: Uint8Array): string {
   let binaire = "";
   for (let i = 0; i < octets.length; i += TRANCHE) {
-    binaire += String.fromCharCode.apply(null, Array.from(octets.subarray(i, i + TRANCHE)));
+    // A typed array is a valid argument list: copying it into an array first doubled the time.
+    binaire += String.fromCharCode.apply(null, octets.subarray(i, i + TRANCHE) as unknown as number[]);
   }
   return btoa(binaire);
 }

@@ -9,15 +9,18 @@ import {
   EcranPin,
   etatDemarrage,
   RAISON_MANUELLE,
+  resoudreConflitPaquet,
   STRUCTURE_DEFAUT,
   useVerrouSession,
   type Structure,
 } from "../protection";
 import type { Compte } from "../team/comptes";
+import { EcranEquipe } from "../team/EcranEquipe";
 import { permissionsDuRole } from "../team/roles";
 import { EcranAide, EcranAPropos, EcranFormation } from "../training";
 import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "./affichage";
 import { Cadre } from "./Cadre";
+import { enregistrerResolveur, lireConflits, viderConflits } from "./conflits";
 import { EVENEMENT_RETOUR_CALENDRIER, type CleEcran, type SousVueModule } from "./contrats";
 import { estDispositionTelephone, useFenetre, useMarqueClavier } from "./disposition";
 import {
@@ -28,6 +31,7 @@ import {
   type Comptages,
 } from "./donnees";
 import { EnTeteNu } from "./EnTeteNu";
+import { ModaleConflitsSync } from "./ModaleConflitsSync";
 import { TableauDeBord } from "./TableauDeBord";
 import { BarreMessage } from "./ui";
 import { TEXTE_CHARGEMENT } from "./marque";
@@ -51,11 +55,15 @@ const ECRANS_DISPONIBLES: ReadonlySet<CleEcran> = new Set<CleEcran>([
   "accueil",
   "module",
   "parametres",
+  "equipe",
   "journal",
   "formation",
   "aide",
   "apropos",
 ]);
+
+// On the main device every conflict comes from a package; the collaborator client declares its own.
+enregistrerResolveur("paquet", resoudreConflitPaquet);
 
 function defilerEnHaut() {
   try {
@@ -172,8 +180,10 @@ export function Application() {
     const decision = decisionRetour(nav, {
       calendrierOuvert: document.body.dataset.calendrierOuvert === "1",
       retourInterne: refRetour.current,
+      conflitsEnAttente: lireConflits().length > 0,
     });
     if (decision.type === "calendrier") window.dispatchEvent(new Event(EVENEMENT_RETOUR_CALENDRIER));
+    if (decision.type === "conflits") viderConflits();
     if (decision.type !== "etat") return;
     const suivant = decision.etat;
     setNav(suivant);
@@ -346,6 +356,7 @@ export function Application() {
     );
   }
   if (nav.ecran === "apropos") ecran = <EcranAPropos />;
+  if (nav.ecran === "equipe") ecran = <EcranEquipe compte={compte} onDonneesModifiees={surDonnees} />;
 
   return (
     <Cadre
@@ -381,6 +392,8 @@ export function Application() {
         if (suivant.ecran === "accueil") void recompter();
       }}
     >
+      {/* Keyed by screen: the last resolution's message does not follow the user to other screens. */}
+      <ModaleConflitsSync key={nav.ecran} utilisateur={compte.identifiant} onDonneesModifiees={surDonnees} />
       {ecran}
     </Cadre>
   );

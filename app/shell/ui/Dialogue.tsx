@@ -4,8 +4,10 @@ const FOCALISABLES =
   'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
 export interface ProprietesDialogue {
-  /** Shown as the heading and used as the dialog's accessible name. */
+  /** Shown as the heading and used as the dialog's accessible name, unless `nomAccessible` is given. */
   titre: string;
+  /** Accessible name when it differs from the visible heading. */
+  nomAccessible?: string;
   /** Escape and the backdrop call it; omit it for a dialog that must be answered by its buttons. */
   onFermer?: () => void;
   children?: ReactNode;
@@ -15,8 +17,6 @@ export interface ProprietesDialogue {
   large?: boolean;
   /** Optional extra class on the box. */
   className?: string;
-  /** Accessible name when it differs from the heading (a viewer whose heading names what it shows). */
-  nomAccessible?: string;
 }
 
 /**
@@ -25,12 +25,12 @@ export interface ProprietesDialogue {
  */
 export function Dialogue({
   titre,
+  nomAccessible,
   onFermer,
   children,
   actions,
   large,
   className,
-  nomAccessible,
 }: ProprietesDialogue) {
   const idTitre = useId();
   const boite = useRef<HTMLDivElement>(null);
