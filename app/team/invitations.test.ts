@@ -41,8 +41,8 @@ function avecCode(code: string, i = 0): Invitation {
 
 describe("invitation codes and links", () => {
   it("keeps the leading zeros of a small random value, in the code and the link", () => {
-    vi.spyOn(crypto, "getRandomValues").mockImplementation(<T extends ArrayBufferView | null>(t: T) => {
-      (t as unknown as Uint32Array)[0] = 4_000_042; // 42 after the modulo
+    vi.spyOn(crypto, "getRandomValues").mockImplementation((t) => {
+      (t as Uint32Array)[0] = 4_000_042; // 42 after the modulo
       return t;
     });
     expect(codeInvitation()).toBe("000042");
