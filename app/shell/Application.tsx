@@ -14,7 +14,9 @@ import {
   type Structure,
 } from "../protection";
 import type { Compte } from "../team/comptes";
+import { EcranEquipe } from "../team/EcranEquipe";
 import { permissionsDuRole } from "../team/roles";
+import { usePartageWifi } from "../team/usePartageWifi";
 import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "./affichage";
 import { Cadre } from "./Cadre";
 import { EVENEMENT_RETOUR_CALENDRIER, type CleEcran, type SousVueModule } from "./contrats";
@@ -50,6 +52,7 @@ const ECRANS_DISPONIBLES: ReadonlySet<CleEcran> = new Set<CleEcran>([
   "accueil",
   "module",
   "parametres",
+  "equipe",
   "journal",
 ]);
 
@@ -88,6 +91,23 @@ export function Application() {
       // Counts stay as they were; the next change recounts.
     }
   }, []);
+
+  const rechargerComptes = useCallback(async () => {
+    try {
+      setComptes(await chargerComptes());
+    } catch {
+      // The list stays as it was; the next opening reads it again.
+    }
+  }, []);
+
+  // Local-network sharing lives as long as the page, on the main device only.
+  const partage = usePartageWifi({
+    actif: pret && !modeCollaborateur && !erreurDemarrage,
+    structure,
+    onComptesModifies: rechargerComptes,
+    onDonneesModifiees: recompter,
+  });
+  const echangerWifi = partage.echanger;
 
   // Start-up, once.
   useEffect(() => {
@@ -227,7 +247,11 @@ export function Application() {
     (vue: SousVueModule) => setNav((e) => (e.sousVue === vue ? e : { ...e, sousVue: vue })),
     [],
   );
-  const surDonnees = useCallback(() => void recompter(), [recompter]);
+  // Data changed: recount, and while sharing runs, exchange with the server at once.
+  const surDonnees = useCallback(() => {
+    void recompter();
+    void echangerWifi();
+  }, [recompter, echangerWifi]);
   const surEntrainer = useCallback((moduleId: string) => {
     setNav((e) => ({ ...e, moduleId }));
     setModeFormation(true);
@@ -319,6 +343,17 @@ export function Application() {
     );
   }
   if (nav.ecran === "journal") ecran = <EcranJournal compte={compte} />;
+  if (nav.ecran === "equipe") {
+    ecran = (
+      <EcranEquipe
+        compte={compte}
+        structure={structure}
+        comptes={comptes}
+        partage={partage}
+        onRechargerComptes={rechargerComptes}
+      />
+    );
+  }
 
   return (
     <Cadre
