@@ -15,7 +15,7 @@ import type { Compte } from "./comptes";
 import { BoucleEchange, CLE_LOT, CLE_POSITION_LOT } from "./echange";
 import type { HoteWifi, Tirage } from "./hoteWifi";
 import { creerInvitation, type Invitation } from "./invitations";
-import { construireInstantane } from "./instantane";
+import { construireInstantane, type Instantane } from "./instantane";
 
 const BIENS = "biens_immobiliers";
 const LOYERS = "locations_loyers";
@@ -229,5 +229,41 @@ describe("exchange", () => {
     tirer.mockRejectedValueOnce(new Error("hôte"));
     await expect(b.echanger()).resolves.toBeUndefined();
     expect(b.enCours).toBe(false);
+  });
+});
+
+describe("snapshot text kept between builds", () => {
+  it("equals a full build after writes to one store, deletions, training saves and other journal entries", async () => {
+    const { FabriqueInstantane } = await import("./instantane");
+    const { supprimerFiches, genererExemples, journaliser } = await import("../core");
+    const structure = fusionnerStructure(undefined);
+    const fabrique = new FabriqueInstantane();
+    // Same content; records within a store may come in another order.
+    const trie = (s: Instantane) => {
+      for (const t of Object.keys(s.tables))
+        s.tables[t].sort((a, b) => String(a.id).localeCompare(String(b.id)));
+      return s;
+    };
+    const complet = async () => trie(JSON.parse(JSON.stringify(await construireInstantane(structure, []))));
+    const partiel = async () => trie(JSON.parse(await fabrique.texte(structure, [])));
+    const etapes: (() => Promise<unknown>)[] = [
+      async () => undefined,
+      () => enregistrerFiche(BIENS, { id: "b1", designation: "Villa" }, "proprio"),
+      () => enregistrerFiche(LOYERS, { id: "l1" }, "awa"),
+      () => supprimerFiches(BIENS, ["b1"], "awa"),
+      () => journaliser("proprio", "MAJ_PARAMETRES", "structure", "x"),
+      () => genererExemples("proprio"),
+      () => enregistrerFiche(LOYERS, { id: "l1", quantite: 3 }, "awa"),
+      () => enregistrerFiche(BIENS, { id: "b1", designation: "Revenue" }, "awa"),
+      () => supprimerFiches(LOYERS, ["l1", "absente"], "awa"),
+    ];
+    for (const etape of etapes) {
+      await etape();
+      expect(await partiel()).toEqual(await complet());
+    }
+    // A training save is not journalled: the shell's data-changed hook invalidates.
+    await enregistrerFiche(LOYERS, { id: "l1" }, "proprio", true);
+    fabrique.invalider();
+    expect(await partiel()).toEqual(await complet());
   });
 });

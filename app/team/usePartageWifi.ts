@@ -5,7 +5,7 @@ import { journaliser } from "../core";
 import type { Structure } from "../protection/structure";
 import { BoucleEchange } from "./echange";
 import { hoteWifi, statutDefaut, type SessionWifi, type StatutPartage } from "./hoteWifi";
-import { construireInstantane } from "./instantane";
+import { FabriqueInstantane } from "./instantane";
 import { lienInvitation, lireInvitations, type Invitation } from "./invitations";
 
 export const PERIODE_ECHANGE_MS = 2000;
@@ -65,12 +65,12 @@ export function usePartageWifi({
     courant.current = { structure, invitations, statut, onComptesModifies, onDonneesModifiees };
   });
 
+  const fabrique = useMemo(() => new FabriqueInstantane(), []);
   const boucle = useMemo(
     () =>
       new BoucleEchange({
         hote: hoteWifi,
-        instantane: async () =>
-          JSON.stringify(await construireInstantane(courant.current.structure, courant.current.invitations)),
+        instantane: () => fabrique.texte(courant.current.structure, courant.current.invitations),
         surComptes: () => courant.current.onComptesModifies(),
         surInvitations: setInvitations,
         surDonnees: () => courant.current.onDonneesModifiees(),
@@ -79,7 +79,7 @@ export function usePartageWifi({
             s.actif ? { ...s, sessions: sessions ?? s.sessions, revision: revision ?? s.revision } : s,
           ),
       }),
-    [],
+    [fabrique],
   );
 
   // Start-up: the stored invitations, and the server's status when a host is there (a page reloaded
@@ -110,31 +110,35 @@ export function usePartageWifi({
     return s.actif && s.url_base ? s.url_base : window.location.origin;
   }, []);
 
-  const basculer = useCallback(async (utilisateur: string) => {
-    const hote = hoteWifi();
-    if (!hote.present) return { texte: MESSAGES_PARTAGE.sansHote, erreur: true };
-    const qui = utilisateur || "proprietaire";
-    try {
-      if (courant.current.statut.actif) {
-        await hote.arreter();
-        setStatut(statutDefaut());
-        await journaliser(qui, "ARRET_WIFI_LOCAL", "serveur_lan", "arrete");
-        return { texte: MESSAGES_PARTAGE.arrete, erreur: false };
+  const basculer = useCallback(
+    async (utilisateur: string) => {
+      const hote = hoteWifi();
+      if (!hote.present) return { texte: MESSAGES_PARTAGE.sansHote, erreur: true };
+      const qui = utilisateur || "proprietaire";
+      try {
+        if (courant.current.statut.actif) {
+          await hote.arreter();
+          setStatut(statutDefaut());
+          await journaliser(qui, "ARRET_WIFI_LOCAL", "serveur_lan", "arrete");
+          return { texte: MESSAGES_PARTAGE.arrete, erreur: false };
+        }
+        const { structure: s, invitations: l } = courant.current;
+        fabrique.invalider();
+        const nouveau = await hote.demarrer(await fabrique.texte(s, l));
+        setStatut(nouveau);
+        if (nouveau.url_base) {
+          setInvitationAffichee((i) =>
+            i ? { ...i, lien_local: lienInvitation(nouveau.url_base, i.code) } : i,
+          );
+        }
+        await journaliser(qui, "DEMARRAGE_WIFI_LOCAL", nouveau.url_base, "actif");
+        return { texte: messageDemarrage(nouveau.url_base), erreur: false };
+      } catch (e) {
+        return { texte: MESSAGES_PARTAGE.echec + texteErreur(e), erreur: true };
       }
-      const { structure: s, invitations: l } = courant.current;
-      const nouveau = await hote.demarrer(JSON.stringify(await construireInstantane(s, l)));
-      setStatut(nouveau);
-      if (nouveau.url_base) {
-        setInvitationAffichee((i) =>
-          i ? { ...i, lien_local: lienInvitation(nouveau.url_base, i.code) } : i,
-        );
-      }
-      await journaliser(qui, "DEMARRAGE_WIFI_LOCAL", nouveau.url_base, "actif");
-      return { texte: messageDemarrage(nouveau.url_base), erreur: false };
-    } catch (e) {
-      return { texte: MESSAGES_PARTAGE.echec + texteErreur(e), erreur: true };
-    }
-  }, []);
+    },
+    [fabrique],
+  );
 
   const revoquerAppareil = useCallback(async (session: SessionWifi, utilisateur: string) => {
     await hoteWifi().revoquer(session.token);
@@ -160,8 +164,11 @@ export function usePartageWifi({
   }, [boucle]);
 
   const echanger = useCallback(async () => {
+    // A write from this page's screens may not be journalled (training mode): read every store again.
+    fabrique.invalider();
+    boucle.marquerModifie();
     if (courant.current.statut.actif) await boucle.echanger();
-  }, [boucle]);
+  }, [boucle, fabrique]);
 
   return {
     statut,
