@@ -172,6 +172,37 @@ describe("exchange", () => {
     expect(JSON.parse(publies.at(-1) as string).comptes[0].pin_hash_hex).toBe("nouveau");
   });
 
+  it("takes back only the secrets and first access: a revocation made meanwhile stays, no account is added", async () => {
+    const db = await ouvrirBase();
+    await db.put(STORE_COMPTES, {
+      id: "c1",
+      identifiant: "awa",
+      role: "lecteur",
+      actif: false,
+      premier_acces: true,
+    });
+    const { hote } = hoteFactice([
+      {
+        ...vide(),
+        comptes_maj: [
+          {
+            id: "c1",
+            identifiant: "awa",
+            role: "proprietaire",
+            actif: true,
+            premier_acces: false,
+            sel_hex: "0f",
+          },
+          { id: "intrus", identifiant: "x", role: "proprietaire", actif: true },
+        ],
+      },
+    ]);
+    await boucle(hote).echanger();
+    expect(await db.getAll(STORE_COMPTES)).toEqual([
+      { id: "c1", identifiant: "awa", role: "lecteur", actif: false, premier_acces: false, sel_hex: "0f" },
+    ]);
+  });
+
   it("keeps a pulled batch through a failure and a restart, and finishes it before the next pull", async () => {
     const { hote } = hoteFactice([
       { ...vide(), mutations: [upsert("op1", "b1", "Un"), upsert("op2", "b2", "Deux")] },

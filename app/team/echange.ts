@@ -54,6 +54,20 @@ async function dejaSupprimee(table: string, id: string): Promise<boolean> {
   return Array.isArray(t?.valeur) && t.valeur.some((x: Objet) => x?.table === table && x?.id === id);
 }
 
+/**
+ * What a sign-in through the server may change in an account: its secrets and first-access flag. The rest
+ * stays as stored here, so a revocation made while the server's copy waited to be pulled is not undone, and
+ * no account is created or given another role from the server's side.
+ */
+export function reprendreCompte(stocke: Compte, recu: Objet): Compte {
+  const compte = { ...stocke };
+  for (const cle of ["sel_hex", "pin_hash_hex", "mot_de_passe_hash_hex"] as const) {
+    if (typeof recu[cle] === "string") compte[cle] = recu[cle];
+  }
+  if (typeof recu.premier_acces === "boolean") compte.premier_acces = recu.premier_acces;
+  return compte;
+}
+
 /** Applies one change; false when it is skipped (unknown shape or table). */
 export async function appliquerMutation(m: unknown): Promise<boolean> {
   if (!estObjet(m)) return false;
@@ -152,8 +166,11 @@ export class BoucleEchange {
     const comptes = Array.isArray(lot.comptes_maj) ? lot.comptes_maj.filter(estObjet) : [];
     const invitations = Array.isArray(lot.invitations_maj) ? (lot.invitations_maj as Invitation[]) : null;
     await enUneTransaction([STORE_COMPTES, STORE_META], async (tx) => {
-      for (const c of comptes)
-        if (texte(c.id)) await tx.objectStore(STORE_COMPTES).put(c as unknown as Compte);
+      const store = tx.objectStore(STORE_COMPTES);
+      for (const c of comptes) {
+        const stocke = texte(c.id) ? ((await store.get(texte(c.id))) as Compte | undefined) : undefined;
+        if (stocke) await store.put(reprendreCompte(stocke, c));
+      }
       if (invitations) await tx.objectStore(STORE_META).put({ cle: CLE_INVITATIONS, valeur: invitations });
       await tx.objectStore(STORE_META).delete(CLE_LOT);
       await tx.objectStore(STORE_META).delete(CLE_POSITION_LOT);
