@@ -1,5 +1,5 @@
 // Card "Créer un collaborateur": the form keeps its content on a refusal and empties the secrets on success.
-import { useState, type FormEvent } from "react";
+import { useState, type FormEvent, type ReactNode } from "react";
 import { filtrerPin } from "../protection/crypto";
 import type { SaisieCollaborateur } from "./collaborateurs";
 
@@ -40,7 +40,7 @@ export function FormulaireCollaborateur({ telephoneInitial, onCreer }: Propriete
     }
   }
 
-  const champ = (id: string, libelle: string, controle: React.ReactNode) => (
+  const champ = (id: string, libelle: string, controle: ReactNode) => (
     <div>
       <label className="libelle" htmlFor={id}>
         {libelle}
