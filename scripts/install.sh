@@ -13,7 +13,7 @@ PAQUETS=(
   googletest libgtest-dev libgmock-dev
   clang clang-format libclang-rt-14-dev
   chromium xvfb xauth xdg-utils dbus-x11
-  qpdf poppler-utils python3
+  qpdf poppler-utils python3 zbar-tools librsvg2-bin
   wrk nginx-light
 )
 

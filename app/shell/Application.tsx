@@ -17,6 +17,7 @@ import {
 import type { Compte } from "../team/comptes";
 import { EcranEquipe } from "../team/EcranEquipe";
 import { permissionsDuRole } from "../team/roles";
+import { usePartageWifi } from "../team/usePartageWifi";
 import { EcranAide, EcranAPropos, EcranFormation } from "../training";
 import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "./affichage";
 import { Cadre } from "./Cadre";
@@ -100,6 +101,23 @@ export function Application() {
       // Counts stay as they were; the next change recounts.
     }
   }, []);
+
+  const rechargerComptes = useCallback(async () => {
+    try {
+      setComptes(await chargerComptes());
+    } catch {
+      // The list stays as it was; the next opening reads it again.
+    }
+  }, []);
+
+  // Local-network sharing lives as long as the page, on the main device only.
+  const partage = usePartageWifi({
+    actif: pret && !modeCollaborateur && !erreurDemarrage,
+    structure,
+    onComptesModifies: rechargerComptes,
+    onDonneesModifiees: recompter,
+  });
+  const echangerWifi = partage.echanger;
 
   // Start-up, once.
   useEffect(() => {
@@ -241,7 +259,11 @@ export function Application() {
     (vue: SousVueModule) => setNav((e) => (e.sousVue === vue ? e : { ...e, sousVue: vue })),
     [],
   );
-  const surDonnees = useCallback(() => void recompter(), [recompter]);
+  // Data changed: recount, and while sharing runs, exchange with the server at once.
+  const surDonnees = useCallback(() => {
+    void recompter();
+    void echangerWifi();
+  }, [recompter, echangerWifi]);
   const surEntrainer = useCallback((moduleId: string) => {
     setNav((e) => ({ ...e, moduleId }));
     setModeFormation(true);
@@ -356,7 +378,18 @@ export function Application() {
     );
   }
   if (nav.ecran === "apropos") ecran = <EcranAPropos />;
-  if (nav.ecran === "equipe") ecran = <EcranEquipe compte={compte} onDonneesModifiees={surDonnees} />;
+  if (nav.ecran === "equipe") {
+    ecran = (
+      <EcranEquipe
+        compte={compte}
+        structure={structure}
+        comptes={comptes}
+        partage={partage}
+        onRechargerComptes={rechargerComptes}
+        onDonneesModifiees={surDonnees}
+      />
+    );
+  }
 
   return (
     <Cadre

@@ -1,23 +1,63 @@
-// The Équipe screen (owner only): sync packages for now; collaborators and local-network sharing join it.
+// Screen "Équipe & Wi-Fi local" of the main device: local sharing, collaborators and their invitations.
+import { useEffect } from "react";
+import { paysParCode } from "../core";
 import { PaquetsSync } from "../protection";
+import { BlocInvitation } from "./BlocInvitation";
+import { CartePartage } from "./CartePartage";
+import { CarteValidation } from "./CarteValidation";
 import type { Compte } from "./comptes";
+import { FormulaireCollaborateur } from "./FormulaireCollaborateur";
+import { TableComptes } from "./TableComptes";
+import { useEquipe, type DependancesEquipe } from "./useEquipe";
+import "./equipe.css";
 
-export interface ProprietesEcranEquipe {
-  compte: Compte;
-  /** After any write: the shell recounts the records. */
+export interface ProprietesEcranEquipe extends DependancesEquipe {
+  comptes: Compte[];
+  /** After a sync package import: the shell recounts the records. */
   onDonneesModifiees: () => void;
 }
 
-export function EcranEquipe({ compte, onDonneesModifiees }: ProprietesEcranEquipe) {
+export function EcranEquipe(p: ProprietesEcranEquipe) {
+  const e = useEquipe(p);
+  const { onRechargerComptes } = p;
+  // Each opening from the navigation reads the accounts again.
+  useEffect(() => {
+    void onRechargerComptes();
+  }, [onRechargerComptes]);
+  const affichee = p.partage.invitationAffichee;
+
   return (
-    <div className="pile ecran-equipe">
-      <h1>Équipe &amp; Wi-Fi local</h1>
-      <section className="carte pile">
-        <h2 className="carte-titre">Synchronisation par fichier</h2>
-        <p className="muet">
-          Échangez vos fiches avec un autre appareil sans réseau : exportez un paquet ici, importez-le là-bas.
-        </p>
-        <PaquetsSync utilisateur={compte.identifiant} onDonneesModifiees={onDonneesModifiees} />
+    <div className="pile equipe">
+      <CartePartage
+        statut={p.partage.statut}
+        message={e.message}
+        occupe={e.occupe}
+        onBasculer={e.basculerPartage}
+        onRevoquer={e.revoquerAppareil}
+        onFermerMessage={e.fermerMessage}
+      />
+      <FormulaireCollaborateur
+        telephoneInitial={`${paysParCode(p.structure.paysCode).indicatif} `}
+        onCreer={e.creer}
+      />
+      {affichee ? (
+        <BlocInvitation
+          invitation={affichee}
+          message={e.texteInvitation}
+          onCopierLien={e.copierLien}
+          onCopierMessage={e.copierMessage}
+          onWhatsApp={e.whatsapp}
+        />
+      ) : null}
+      <CarteValidation onValider={e.valider} />
+      <section className="carte pile" aria-labelledby="equipe-comptes-titre">
+        <h2 id="equipe-comptes-titre">Comptes de l'appareil</h2>
+        <TableComptes comptes={p.comptes} onInviter={e.inviter} onBasculer={e.basculerCompte} />
+        <PaquetsSync
+          utilisateur={p.compte.identifiant}
+          onDonneesModifiees={p.onDonneesModifiees}
+          onMessage={e.signaler}
+        />
       </section>
     </div>
   );
