@@ -43,15 +43,15 @@ async function supprimerBien(page: Page, code: string) {
   await expect.poll(() => messageBarre(page).textContent()).toBe("1 élément(s) supprimé(s) définitivement.");
 }
 
-/** A screen through the desktop side bar, down to its heading. */
-async function ouvrir(page: Page, entree: string, titre = entree) {
+/** A screen through the desktop side bar, down to one of its headings. */
+async function ouvrir(page: Page, entree: string, titre = entree, niveau?: number) {
   await page
     .getByRole("navigation", { name: "Navigation principale" })
     .getByRole("button", { name: entree, exact: true })
     .click();
-  await page.getByRole("heading", { name: titre, level: 1 }).waitFor();
+  await page.getByRole("heading", { name: titre, level: niveau ?? 1 }).waitFor();
 }
-const ouvrirEquipe = (page: Page) => ouvrir(page, "Équipe", "Équipe & Wi-Fi local");
+const ouvrirEquipe = (page: Page) => ouvrir(page, "Équipe", "Comptes de l'appareil", 2);
 
 async function importer(page: Page, fichier: string) {
   const [selecteur] = await Promise.all([
@@ -61,7 +61,8 @@ async function importer(page: Page, fichier: string) {
   await selecteur.setFiles(fichier);
 }
 
-const messageEquipe = (page: Page) => page.locator(".paquets-sync .barre-message-texte");
+// The Équipe screen's one message box, near its top.
+const messageEquipe = (page: Page) => page.locator(".equipe .barre-message-texte").first();
 
 it("un paquet exporté sur un appareil se fusionne sur l'autre et ses conflits se règlent dans le dialogue", async () => {
   const a = await demarrerAvecExemples(env, "bureau");
