@@ -3,6 +3,7 @@ import { useState } from "react";
 import { dateDuJour, formaterMontant, lireNombreSaisi, type Fiche } from "../core";
 import type { ContexteModule } from "../modules";
 import { Dialogue } from "../shell/ui";
+import { ActionsDialogue } from "./ActionsDialogue";
 import { arriere, modesPaiement, verifierEncaissement, type SaisieEncaissement } from "./encaissement";
 
 const TABLE_TRESORERIE = "tresorerie_propriete";
@@ -87,19 +88,9 @@ export function DialogueEncaissement({
       titre={`Encaisser — ${ref}`}
       onFermer={enCours ? undefined : fermer}
       actions={
-        <>
-          <button type="button" className="btn btn-secondaire" disabled={enCours} onClick={fermer}>
-            Annuler
-          </button>
-          <button
-            type="button"
-            className="btn btn-primaire"
-            disabled={enCours}
-            onClick={() => void valider()}
-          >
-            {confirmation ? "Confirmer l'encaissement" : "Encaisser"}
-          </button>
-        </>
+        <ActionsDialogue enCours={enCours} fermer={fermer} onValider={() => void valider()}>
+          {confirmation ? "Confirmer l'encaissement" : "Encaisser"}
+        </ActionsDialogue>
       }
     >
       <p className="muet">{`${String(fiche.locataire_nom ?? "")} — ${String(fiche.periode_loyer ?? "")} — arriéré ${formaterMontant(arriere(fiche), ctx.devise)}`}</p>

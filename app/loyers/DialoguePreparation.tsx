@@ -2,7 +2,8 @@
 import { useMemo, useState } from "react";
 import { formaterMontant } from "../core";
 import type { ContexteModule } from "../modules";
-import { Dialogue, Icone } from "../shell/ui";
+import { Dialogue } from "../shell/ui";
+import { ActionsDialogue } from "./ActionsDialogue";
 import { cleMois, libelleMois, moisSuivant, type Mois } from "./mois";
 import { moisParDefaut, preparerMois, texteConfirmationPreparation } from "./preparation";
 
@@ -50,19 +51,15 @@ export function DialoguePreparation({ ctx, fermer }: { ctx: ContexteModule; ferm
       large
       onFermer={enCours ? undefined : fermer}
       actions={
-        <>
-          <button type="button" className="btn btn-secondaire" disabled={enCours} onClick={fermer}>
-            Annuler
-          </button>
-          <button
-            type="button"
-            className="btn btn-primaire"
-            disabled={enCours || prep.aCreer.length === 0}
-            onClick={() => void confirmer()}
-          >
-            <Icone nom="ajouter" /> Créer les quittances
-          </button>
-        </>
+        <ActionsDialogue
+          enCours={enCours}
+          fermer={fermer}
+          onValider={() => void confirmer()}
+          desactive={prep.aCreer.length === 0}
+          icone="ajouter"
+        >
+          Créer les quittances
+        </ActionsDialogue>
       }
     >
       <label className="champ-boite">

@@ -1,7 +1,8 @@
 // "Quittances du mois (PDF)": every fully paid receipt of the chosen month in one file, one per page.
 import { useMemo, useState } from "react";
 import type { ContexteModule } from "../modules";
-import { Dialogue, Icone } from "../shell/ui";
+import { Dialogue } from "../shell/ui";
+import { ActionsDialogue } from "./ActionsDialogue";
 import { TABLE_BIENS } from "./biens";
 import { exporterQuittancesMois, moisAvecQuittances, quittancesPayeesDuMois } from "./documentsLoyer";
 import { cleMois, libelleMois } from "./mois";
@@ -33,19 +34,15 @@ export function DialogueQuittancesMois({ ctx, fermer }: { ctx: ContexteModule; f
       titre={TITRE_QUITTANCES_MOIS}
       onFermer={enCours ? undefined : fermer}
       actions={
-        <>
-          <button type="button" className="btn btn-secondaire" disabled={enCours} onClick={fermer}>
-            Annuler
-          </button>
-          <button
-            type="button"
-            className="btn btn-primaire"
-            disabled={enCours || !m}
-            onClick={() => void exporter()}
-          >
-            <Icone nom="exporter" /> Enregistrer le PDF
-          </button>
-        </>
+        <ActionsDialogue
+          enCours={enCours}
+          fermer={fermer}
+          onValider={() => void exporter()}
+          desactive={!m}
+          icone="exporter"
+        >
+          Enregistrer le PDF
+        </ActionsDialogue>
       }
     >
       {mois.length ? (

@@ -1,26 +1,12 @@
 // Months of the rent cycle: "{Mois AAAA}" periods, the month a receipt bills, and due dates moved to another
 // month (the same day, or the month's last day when it is shorter).
+import { NOMS_MOIS } from "../core";
 
 /** A month as a year and a month number (1 to 12). */
 export interface Mois {
   annee: number;
   mois: number;
 }
-
-export const NOMS_MOIS = [
-  "Janvier",
-  "Février",
-  "Mars",
-  "Avril",
-  "Mai",
-  "Juin",
-  "Juillet",
-  "Août",
-  "Septembre",
-  "Octobre",
-  "Novembre",
-  "Décembre",
-];
 
 const sansAccents = (t: string) =>
   t
