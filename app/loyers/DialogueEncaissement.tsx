@@ -4,38 +4,7 @@ import { dateDuJour, formaterMontant, lireNombreSaisi, type Fiche } from "../cor
 import type { ContexteModule } from "../modules";
 import { Dialogue } from "../shell/ui";
 import { ActionsDialogue } from "./ActionsDialogue";
-import { arriere, modesPaiement, verifierEncaissement, type SaisieEncaissement } from "./encaissement";
-
-const TABLE_TRESORERIE = "tresorerie_propriete";
-
-/** Writes the receipt, then the movement; says which part failed when one does. */
-export async function enregistrerEncaissement(
-  ctx: ContexteModule,
-  fiche: Fiche,
-  saisie: SaisieEncaissement,
-  confirme: boolean,
-): Promise<{ ok: boolean; message: string; confirmation?: string; ecrit?: boolean }> {
-  const v = verifierEncaissement(fiche, saisie, ctx.devise, confirme);
-  if (!v.ok)
-    return "confirmation" in v
-      ? { ok: false, message: "", confirmation: v.confirmation }
-      : { ok: false, message: v.erreur };
-  const r = await ctx.enregistrer(ctx.config.table, v.fiche, Number(fiche.version_enregistrement) || 1);
-  if (!r.ok) return { ok: false, message: r.message || "Encaissement non appliqué." };
-  if (v.mouvement) {
-    const m = await ctx.enregistrer(TABLE_TRESORERIE, v.mouvement);
-    if (!m.ok) {
-      return {
-        ok: false,
-        ecrit: true,
-        message: `Encaissement enregistré, mais le mouvement de trésorerie est refusé : ${m.message || "enregistrement non appliqué."}`,
-      };
-    }
-  }
-  const montant = formaterMontant(Number(saisie.montant), ctx.devise);
-  const suite = v.reste === 0 ? "loyer soldé" : `reste ${formaterMontant(v.reste, ctx.devise)}`;
-  return { ok: true, ecrit: true, message: `Encaissement de ${montant} enregistré (${suite}).` };
-}
+import { arriere, enregistrerEncaissement, modesPaiement, type SaisieEncaissement } from "./encaissement";
 
 export function DialogueEncaissement({
   ctx,

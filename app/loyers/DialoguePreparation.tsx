@@ -5,20 +5,9 @@ import type { ContexteModule } from "../modules";
 import { Dialogue } from "../shell/ui";
 import { ActionsDialogue } from "./ActionsDialogue";
 import { cleMois, libelleMois, moisSuivant, type Mois } from "./mois";
-import { moisParDefaut, preparerMois, texteConfirmationPreparation } from "./preparation";
+import { creerQuittances, moisParDefaut, preparerMois, texteConfirmationPreparation } from "./preparation";
 
 export const TITRE_PREPARATION = "Préparer les quittances du mois";
-
-/** Creates the receipts one by one through the save path; stops at the first refusal. */
-export async function creerQuittances(ctx: ContexteModule, aCreer: readonly Record<string, unknown>[]) {
-  let creees = 0;
-  for (const valeurs of aCreer) {
-    const r = await ctx.enregistrer(ctx.config.table, valeurs);
-    if (!r.ok) return { creees, erreur: r.message || "Enregistrement non appliqué." };
-    creees++;
-  }
-  return { creees, erreur: undefined };
-}
 
 export function DialoguePreparation({ ctx, fermer }: { ctx: ContexteModule; fermer: () => void }) {
   const defaut = useMemo(() => moisParDefaut(ctx.fiches), [ctx.fiches]);

@@ -2,8 +2,12 @@ import { enregistrerFiche, lireFiches, moduleParId, type Fiche, type ValeursFich
 import { baseNeuve } from "../core/outils-test";
 import { cheminEnregistrement } from "../modules/enregistrement";
 import type { ContexteModule } from "../modules";
-import { enregistrerEncaissement } from "./DialogueEncaissement";
-import { modesPaiement, verifierEncaissement, type SaisieEncaissement } from "./encaissement";
+import {
+  enregistrerEncaissement,
+  modesPaiement,
+  verifierEncaissement,
+  type SaisieEncaissement,
+} from "./encaissement";
 
 const saisie = (v: Partial<SaisieEncaissement> = {}): SaisieEncaissement => ({
   montant: 45000,

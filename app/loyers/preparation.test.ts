@@ -9,8 +9,7 @@ import {
 import { baseNeuve } from "../core/outils-test";
 import { cheminEnregistrement } from "../modules/enregistrement";
 import type { ContexteModule } from "../modules";
-import { creerQuittances } from "./DialoguePreparation";
-import { moisParDefaut, preparerMois } from "./preparation";
+import { creerQuittances, moisParDefaut, preparerMois } from "./preparation";
 
 const loyer = (v: ValeursFiche): ValeursFiche => ({
   telephone: "+242 06 000 00 00",

@@ -1,6 +1,7 @@
 // Preparing a month's receipts: one new receipt per tenancy, a tenancy being the latest receipt of each
 // property code and tenant name that is not "Caution réglée".
 import { cleTriDate, valeurNumerique, type ValeursFiche } from "../core";
+import type { ContexteModule } from "../modules/extensions";
 import {
   cleMois,
   echeanceDansMois,
@@ -124,4 +125,15 @@ export function preparerMois(
 /** "{n} quittances seront créées pour {Mois AAAA}." */
 export function texteConfirmationPreparation(p: PreparationMois): string {
   return `${p.aCreer.length} quittances seront créées pour ${p.libelle}.`;
+}
+
+/** Creates the receipts one by one through the save path; stops at the first refusal. */
+export async function creerQuittances(ctx: ContexteModule, aCreer: readonly Record<string, unknown>[]) {
+  let creees = 0;
+  for (const valeurs of aCreer) {
+    const r = await ctx.enregistrer(ctx.config.table, valeurs);
+    if (!r.ok) return { creees, erreur: r.message || "Enregistrement non appliqué." };
+    creees++;
+  }
+  return { creees, erreur: undefined };
 }

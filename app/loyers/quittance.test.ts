@@ -75,7 +75,9 @@ describe("quittance et reçu partiel en PDF", { timeout: 60_000 }, () => {
     expect(texte).not.toContain("Reste à payer");
     expect(texte).not.toContain("Note privée");
     // Every face embedded: a receipt must print the same on any machine.
-    const polices = outil("pdffonts", [chemin]).split("\n").filter((l) => /Roboto/.test(l));
+    const polices = outil("pdffonts", [chemin])
+      .split("\n")
+      .filter((l) => /Roboto/.test(l));
     expect(polices.join("\n")).toMatch(/Roboto-Regular/);
     for (const l of polices) expect(l).toMatch(/TrueType.*\byes\b/);
   });

@@ -2,12 +2,10 @@
 // portrait page through the document builder (band, profile header, title, table, signature block); the
 // private notes of the receipt are never printed.
 import { dateDuJour, formaterMontant, valeurNumerique, type ValeursFiche } from "../core";
-import {
-  construireDocument,
-  type LargeurTexte,
-  type ProfilDocument,
-  type RequeteDocument,
-} from "../documents";
+// The builder's own files, not the documents' index: these rules stay free of React and style sheets.
+import type { LargeurTexte } from "../documents/metriquePolice";
+import { construireDocument } from "../documents/miseEnPagePdf";
+import type { ProfilDocument, RequeteDocument } from "../documents/requete";
 import { bienDuCode, libelleBien } from "./biens";
 import { arriere, totalDu } from "./encaissement";
 import { montantEnLettres } from "./enLettres";
