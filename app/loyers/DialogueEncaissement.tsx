@@ -54,6 +54,7 @@ export function DialogueEncaissement({
   const ref = String(fiche.reference_loyer ?? "");
   return (
     <Dialogue
+      className="dialogue-loyer"
       titre={`Encaisser — ${ref}`}
       onFermer={enCours ? undefined : fermer}
       actions={

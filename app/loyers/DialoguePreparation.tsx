@@ -36,6 +36,7 @@ export function DialoguePreparation({ ctx, fermer }: { ctx: ContexteModule; ferm
 
   return (
     <Dialogue
+      className="dialogue-loyer"
       titre={TITRE_PREPARATION}
       large
       onFermer={enCours ? undefined : fermer}

@@ -31,6 +31,7 @@ export function DialogueQuittancesMois({ ctx, fermer }: { ctx: ContexteModule; f
 
   return (
     <Dialogue
+      className="dialogue-loyer"
       titre={TITRE_QUITTANCES_MOIS}
       onFermer={enCours ? undefined : fermer}
       actions={

@@ -10,6 +10,7 @@ import { arriere } from "./encaissement";
 import { estEnRetard, relancerLoyer } from "./relance";
 import { titreDocumentLoyer } from "./quittance";
 import { SectionBienLoue } from "./SectionBienLoue";
+import "./loyers.css";
 
 const encaisser = {
   id: "encaisser",

@@ -3,6 +3,7 @@ import {
   lireFiches,
   lireJournal,
   moduleParId,
+  verifierJournal,
   type Fiche,
   type ValeursFiche,
 } from "../core";
@@ -144,6 +145,8 @@ describe("préparation des quittances du mois", () => {
       ).toBe(true);
       const creations = (await lireJournal()).filter((e) => e.action === "CREATION");
       expect(creations).toHaveLength(modeFormation ? 0 : 3);
+      // Receipts are written several at a time: the chain must still hold.
+      expect((await verifierJournal()).intact).toBe(true);
     }
   });
 });

@@ -127,13 +127,20 @@ export function texteConfirmationPreparation(p: PreparationMois): string {
   return `${p.aCreer.length} quittances seront créées pour ${p.libelle}.`;
 }
 
-/** Creates the receipts one by one through the save path; stops at the first refusal. */
-export async function creerQuittances(ctx: ContexteModule, aCreer: readonly Record<string, unknown>[]) {
+/**
+ * Creates the receipts through the save path. The main device's store queues its writes itself, so a few
+ * are sent at once to spare the idle time between them; a collaborator's changes go one by one, and the
+ * first refusal stops what follows.
+ */
+export async function creerQuittances(ctx: ContexteModule, aCreer: readonly ValeursFiche[]) {
+  const parLot = ctx.collaborateur ? 1 : 25;
   let creees = 0;
-  for (const valeurs of aCreer) {
-    const r = await ctx.enregistrer(ctx.config.table, valeurs);
-    if (!r.ok) return { creees, erreur: r.message || "Enregistrement non appliqué." };
-    creees++;
+  for (let i = 0; i < aCreer.length; i += parLot) {
+    const lot = aCreer.slice(i, i + parLot).map((v) => ctx.enregistrer(ctx.config.table, v));
+    const resultats = await Promise.all(lot);
+    creees += resultats.filter((r) => r.ok).length;
+    const refus = resultats.find((r) => !r.ok);
+    if (refus) return { creees, erreur: refus.message || "Enregistrement non appliqué." };
   }
   return { creees, erreur: undefined };
 }

@@ -105,6 +105,10 @@ describe("cycle mensuel des loyers", () => {
     const ecran = page.locator(".ecran-module");
     await ecran.getByRole("searchbox").fill("QTT-KLV-103");
     await ecran.getByRole("button", { name: "Ouvrir" }).first().click();
+    // The sheet names the property beside its code.
+    await expect
+      .poll(() => page.locator(".fiche-detail").textContent())
+      .toContain("KLV-2026-002 — Résidence Les Palmiers (4 studios)");
     const fenetre = contexte.waitForEvent("page");
     await page.getByRole("button", { name: "Relancer" }).click();
     const popup = await fenetre;
