@@ -151,7 +151,7 @@ export function TableModule(p: ProprietesTableModule) {
           </button>
         </td>
       ) : (
-        <td className="cellule-actions">
+        <td className={p.actionsEnPlus ? "cellule-actions cellule-actions-plus" : "cellule-actions"}>
           <button type="button" className="btn btn-secondaire" onClick={() => p.onOuvrir(f)}>
             Ouvrir
           </button>
