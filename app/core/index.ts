@@ -60,6 +60,7 @@ export {
 } from "./journal";
 export {
   DEVISE_PAR_DEFAUT,
+  NOMS_MOIS,
   MESSAGES_DATE,
   validerDate,
   validerDateSaisie,

@@ -76,9 +76,13 @@ export async function produirePdf(req: RequeteDocument): Promise<PdfProduit> {
   return { ok: true, base64, document };
 }
 
-/** A PDF from a layout of its own (the training titles), with the same engine and embedded fonts. */
-export async function pdfDepuisDefinition(definition: object): Promise<string> {
-  return (await moteurPdf()).base64(definition);
+/**
+ * A PDF from a layout of the caller's (several receipts in one file, for instance), built with the same
+ * library and fonts; `construire` receives the body face's widths when they could be read.
+ */
+export async function produirePdfDepuis(construire: (largeur?: LargeurTexte) => object): Promise<string> {
+  const m = await moteurPdf();
+  return m.base64(construire(m.largeur));
 }
 
 export async function exporterPdf(

@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
 import { moduleParId } from "../core";
-import { pdfDepuisDefinition } from "../documents";
+import { produirePdfDepuis } from "../documents";
 import { documentTitre } from "./titrePdf";
 import { nomFichierTitre, titreCertificat, titreDiplome, type TitreOfficiel } from "./titres";
 
@@ -51,7 +51,7 @@ describe("titres PDF relus par des outils indépendants", { timeout: 60_000 }, (
   it.each(cas)("$nom : fichier valide, Roboto embarqué, textes attendus sur une page", async (c) => {
     expect(nomFichierTitre(c.titre)).toBe(c.fichier);
     const chemin = join(dossier, c.fichier);
-    writeFileSync(chemin, Buffer.from(await pdfDepuisDefinition(documentTitre(c.titre)), "base64"));
+    writeFileSync(chemin, Buffer.from(await produirePdfDepuis(() => documentTitre(c.titre)), "base64"));
     expect(outil("qpdf", ["--check", chemin])).toMatch(/No syntax or stream encoding errors/);
     const polices = outil("pdffonts", [chemin]).split("\n").slice(2).filter(Boolean);
     // Only embedded Roboto faces: the vector logo, signature and stamp bring no font of their own.

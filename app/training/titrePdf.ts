@@ -1,6 +1,6 @@
 // The A4 PDF of a certificate or of the diploma: its own layout, drawn by the documents' PDF engine with
 // the same embedded Roboto faces, and saved like any other document.
-import { COULEURS, enregistrerFichier, pdfDepuisDefinition, texteErreur } from "../documents";
+import { COULEURS, enregistrerFichier, produirePdfDepuis, texteErreur } from "../documents";
 import { EDITEUR } from "../shell/marque";
 import { IMAGES_EDITEUR } from "./medias";
 import {
@@ -206,7 +206,7 @@ export interface ResultatTitrePdf {
 export async function exporterTitrePdf(t: TitreOfficiel): Promise<ResultatTitrePdf> {
   let base64: string;
   try {
-    base64 = await pdfDepuisDefinition(documentTitre(t));
+    base64 = await produirePdfDepuis(() => documentTitre(t));
   } catch (e) {
     return { ok: false, message: `Erreur export PDF : ${texteErreur(e)}` };
   }
