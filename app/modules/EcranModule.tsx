@@ -690,7 +690,7 @@ export function EcranModule(props: ProprietesModule) {
           onChange={(cle, v) => modifierValeur(cle, v)}
           onSoumettre={() => void enregistrer()}
           onAnnuler={() => quitterFormulaire(false)}
-          onEntrainer={() => props.onEntrainerFormulaire(config.id)}
+          onEntrainer={collaborateur ? undefined : () => props.onEntrainerFormulaire(config.id)}
           onCreationRapide={ouvrirCreationRapide}
         />
       ) : null}
