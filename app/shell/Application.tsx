@@ -9,11 +9,13 @@ import {
   EcranPin,
   etatDemarrage,
   RAISON_MANUELLE,
+  resoudreConflitPaquet,
   STRUCTURE_DEFAUT,
   useVerrouSession,
   type Structure,
 } from "../protection";
 import type { Compte } from "../team/comptes";
+import { EcranEquipe } from "../team/EcranEquipe";
 import { permissionsDuRole } from "../team/roles";
 import {
   apiWifi,
@@ -28,10 +30,12 @@ import {
 } from "../team/collaborateur";
 import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "./affichage";
 import { Cadre } from "./Cadre";
+import { enregistrerResolveur, lireConflits, viderConflits } from "./conflits";
 import { EVENEMENT_RETOUR_CALENDRIER, type CleEcran, type SousVueModule } from "./contrats";
 import { estDispositionTelephone, useFenetre, useMarqueClavier } from "./disposition";
 import { chargerComptes, chargerStructure, compterEnregistrements, type Comptages } from "./donnees";
 import { EnTeteNu } from "./EnTeteNu";
+import { ModaleConflitsSync } from "./ModaleConflitsSync";
 import { TableauDeBord } from "./TableauDeBord";
 import { BarreMessage } from "./ui";
 import { TEXTE_CHARGEMENT } from "./marque";
@@ -55,8 +59,12 @@ const ECRANS_DISPONIBLES: ReadonlySet<CleEcran> = new Set<CleEcran>([
   "accueil",
   "module",
   "parametres",
+  "equipe",
   "journal",
 ]);
+
+// On the main device every conflict comes from a package; the collaborator client declares its own.
+enregistrerResolveur("paquet", resoudreConflitPaquet);
 
 function defilerEnHaut() {
   try {
@@ -189,8 +197,10 @@ export function Application() {
     const decision = decisionRetour(nav, {
       calendrierOuvert: document.body.dataset.calendrierOuvert === "1",
       retourInterne: refRetour.current,
+      conflitsEnAttente: lireConflits().length > 0,
     });
     if (decision.type === "calendrier") window.dispatchEvent(new Event(EVENEMENT_RETOUR_CALENDRIER));
+    if (decision.type === "conflits") viderConflits();
     if (decision.type !== "etat") return;
     const suivant = decision.etat;
     setNav(suivant);
@@ -361,6 +371,7 @@ export function Application() {
     );
   }
   if (nav.ecran === "journal") ecran = <EcranJournal compte={compte} />;
+  if (nav.ecran === "equipe") ecran = <EcranEquipe compte={compte} onDonneesModifiees={surDonnees} />;
 
   return (
     <Cadre
@@ -410,6 +421,7 @@ export function Application() {
         if (suivant.ecran === "accueil") void recompter();
       }}
     >
+      <ModaleConflitsSync utilisateur={compte.identifiant} onDonneesModifiees={surDonnees} />
       {ecran}
     </Cadre>
   );

@@ -166,6 +166,18 @@ describe("étapes du retour", () => {
       "interne",
     ],
     [
+      "conflits en attente abandonnés avant les menus et le module",
+      { ecran: "module", tiroirOuvert: true },
+      { retourInterne: consomme, conflitsEnAttente: true },
+      "conflits",
+    ],
+    [
+      "navigation retenue abandonnée avant les conflits",
+      { enAttente: versModule("module3") },
+      { conflitsEnAttente: true },
+      "etat:enAttente=null",
+    ],
+    [
       "menus fermés quand les paramètres n'ont rien à fermer",
       { tiroirOuvert: true },
       { retourInterne: refuse },

@@ -161,19 +161,26 @@ export interface ContexteRetour {
   calendrierOuvert: boolean;
   /** The hosted screen's own back (settings: backup dialog; module screen: dialogs and sub-views). */
   retourInterne: (() => boolean) | null;
+  /** Synchronisation conflicts wait in the conflict dialog. */
+  conflitsEnAttente?: boolean;
 }
 
 export type ResultatRetour =
-  { type: "calendrier" } | { type: "interne" } | { type: "etat"; etat: EtatNavigation } | { type: "rien" };
+  | { type: "calendrier" }
+  | { type: "interne" }
+  | { type: "conflits" }
+  | { type: "etat"; etat: EtatNavigation }
+  | { type: "rien" };
 
 /**
  * Back, in order: close an open calendar, drop a held navigation, let the settings screen close its
- * backup dialog, close the menus, let the module screen step back inside itself, then pop the stack.
+ * backup dialog, drop the pending conflicts, close the menus, let the module screen step back inside itself, then pop the stack.
  */
 export function decisionRetour(etat: EtatNavigation, ctx: ContexteRetour): ResultatRetour {
   if (ctx.calendrierOuvert) return { type: "calendrier" };
   if (etat.enAttente) return { type: "etat", etat: continuerSaisie(etat) };
   if (etat.ecran === "parametres" && ctx.retourInterne?.()) return { type: "interne" };
+  if (ctx.conflitsEnAttente) return { type: "conflits" };
   if (etat.tiroirOuvert || etat.menuPlusOuvert) return { type: "etat", etat: fermerMenus(etat) };
   if (etat.ecran === "module" && ctx.retourInterne?.()) return { type: "interne" };
   const suivant = depiler(etat);
