@@ -1,5 +1,10 @@
 import { describe, expect, it, vi } from "vitest";
-import { ClientCollaborateur, DELAI_INACTIVITE_WIFI_MS, MESSAGES_COLLABORATEUR } from "./clientCollaborateur";
+import {
+  ClientCollaborateur,
+  DELAI_INACTIVITE_WIFI_MS,
+  MESSAGES_COLLABORATEUR,
+  type ConflitWifi,
+} from "./clientCollaborateur";
 import { CLE_FILE, lireFile, type ChangementFile } from "./fileAttente";
 import type { ApiWifi, ResultatRequete } from "./requetesWifi";
 
@@ -68,9 +73,11 @@ async function clientConnecte(identifiant = "alice", stockage = new StockageMemo
   const s = serveur();
   let n = 0;
   const horloge = { t: 1_000_000 };
+  const conflits: ConflitWifi[] = [];
   const client = new ClientCollaborateur({
     api: s.api,
     stockage,
+    conflits: { ajouter: (c) => conflits.push(c), vider: () => (conflits.length = 0) },
     uuid: () => `u${++n}`,
     maintenant: () => horloge.t,
   });
@@ -84,7 +91,7 @@ async function clientConnecte(identifiant = "alice", stockage = new StockageMemo
     token: "t",
     compte: { id: `id-${identifiant}`, identifiant, role: "gestionnaire" },
   });
-  return { client, s, stockage, horloge };
+  return { client, s, stockage, horloge, conflits };
 }
 
 const fiche = (id: string, designation: string) => ({ id, designation, op_uuid: `op-${id}-${designation}` });
@@ -118,12 +125,12 @@ describe("réponses du crochet de changement", () => {
     ],
     ["refus sans message", { ok: false }, { ok: false, message: MESSAGES_COLLABORATEUR.refus }, 0],
   ] as const)("%s", async (_cas, reponse, attendu, enFile) => {
-    const { client, s } = await clientConnecte();
+    const { client, s, conflits } = await clientConnecte();
     s.surMutation(() => reponse as ResultatRequete);
     const r = await client.muter(modifier("b1", "Villa bleue"));
     expect(r).toMatchObject(attendu);
     expect(client.lire().enAttente).toBe(enFile);
-    expect(client.lire().conflits.length).toBe(reponse === HORS_LIGNE ? 0 : "conflict" in reponse ? 1 : 0);
+    expect(conflits.length).toBe(reponse === HORS_LIGNE ? 0 : "conflict" in reponse ? 1 : 0);
     expect(s.envoyes[0].force).toBe(false);
     expect(s.envoyes[0].corps).not.toHaveProperty("identifiant");
   });
@@ -242,17 +249,19 @@ describe("rejeu de la file", () => {
   });
 
   it("un conflit pendant le rejeu va au dialogue ; garder ma version renvoie avec force, l'autre abandonne", async () => {
-    const { client, s, stockage } = await avecTroisEnAttente();
+    const { client, s, stockage, conflits } = await avecTroisEnAttente();
     const distant = { id: "b1", designation: "Serveur", version_enregistrement: 7 };
     s.surMutation(() => ({ ok: false, conflict: true, current: distant }));
     await client.synchroniser();
-    expect(client.lire().conflits).toHaveLength(3);
+    expect(conflits).toHaveLength(3);
     expect(lireFile(stockage)).toHaveLength(0);
 
     s.surMutation(() => ({ ok: true }));
     s.envoyes.length = 0;
-    const [premier, second] = client.lire().conflits;
-    await client.resoudreConflit(premier, "local");
+    const [premier, second] = conflits;
+    expect(await client.resoudreConflit(premier, "local")).toBe(
+      "Conflit résolu sur b1 (version locale conservée).",
+    );
     expect(s.envoyes).toEqual([
       {
         force: true,
@@ -261,17 +270,27 @@ describe("rejeu de la file", () => {
     ]);
     await client.resoudreConflit(second, "distant");
     expect(s.envoyes).toHaveLength(1);
-    expect(client.lire().conflits).toHaveLength(1);
+  });
+
+  it("garder ma version hors ligne échoue avec son message : le conflit et la file restent", async () => {
+    const { client, s, stockage, conflits } = await clientConnecte();
+    s.surMutation(() => ({ ok: false, conflict: true, current: { id: "b1", version_enregistrement: 4 } }));
+    await client.muter(modifier("b1", "A"));
+    s.surMutation(() => HORS_LIGNE);
+    await client.muter(modifier("b1", "B"));
+    await expect(client.resoudreConflit(conflits[0], "local")).rejects.toThrow("Hors ligne");
+    expect(lireFile(stockage)).toHaveLength(1);
+    expect(client.lire().enLigne).toBe(false);
   });
 
   it("« Prendre l'autre version » retire de la file les changements en attente de cette fiche", async () => {
-    const { client, s, stockage } = await clientConnecte();
+    const { client, s, stockage, conflits } = await clientConnecte();
     s.surMutation(() => ({ ok: false, conflict: true, current: { id: "b1", version_enregistrement: 4 } }));
     await client.muter(modifier("b1", "A"));
     s.surMutation(() => HORS_LIGNE);
     await client.muter(modifier("b1", "B"));
     await client.muter(modifier("b2", "autre"));
-    await client.resoudreConflit(client.lire().conflits[0], "distant");
+    await client.resoudreConflit(conflits[0], "distant");
     expect(lireFile(stockage).map((e) => e.record?.id)).toEqual(["b2"]);
   });
 });

@@ -2,6 +2,7 @@
 // offline queue and its replay, conflicts of source "wifi", inactivity. The shell reads its state through
 // `useCollaborateur`; tests drive it with a fake server and a fake clock.
 import { fusionnerStructure, type Structure } from "../protection";
+import { ajouterConflits, viderConflits, type ConflitSync } from "../shell/conflits";
 import {
   ajouterALaFile,
   ecrireFile,
@@ -11,7 +12,6 @@ import {
   superposerFile,
   versChangement,
   type ChangementFile,
-  type FicheWifi,
   type MutationDemandee,
   type TablesWifi,
 } from "./fileAttente";
@@ -43,14 +43,19 @@ export interface CompteWifi {
   [cle: string]: unknown;
 }
 
-/** A version conflict reported by the main device. */
-export interface ConflitWifi {
-  table: string;
-  id: string;
-  local: FicheWifi;
-  distant: FicheWifi;
-  source: "wifi";
+/** A version conflict reported by the main device (source "wifi"). */
+export type ConflitWifi = ConflitSync;
+
+/** Where conflicts wait for the dialog: the shell's pending list. */
+export interface ListeConflits {
+  ajouter(conflit: ConflitWifi): void;
+  vider(): void;
 }
+
+const listeDuShell: ListeConflits = {
+  ajouter: (c) => ajouterConflits([c]),
+  vider: viderConflits,
+};
 
 export interface ReponseChangement {
   ok: boolean;
@@ -68,7 +73,6 @@ export interface EtatCollaborateur {
   enLigne: boolean;
   /** The signed-in account's queued changes (those of other accounts wait for their author). */
   enAttente: number;
-  conflits: ConflitWifi[];
   /** Shown on the connection screen after a sign-out. */
   message: string;
 }
@@ -80,6 +84,7 @@ export interface Dependances {
   lireJeton?: () => string;
   effacerJeton?: () => void;
   stockage?: Storage | null;
+  conflits?: ListeConflits;
 }
 
 function texte(v: unknown): string {
@@ -129,7 +134,6 @@ export class ClientCollaborateur {
       tables: null,
       enLigne: true,
       enAttente: 0,
-      conflits: [],
       message: "",
     };
   }
@@ -149,6 +153,10 @@ export class ClientCollaborateur {
 
   private stockage(): Storage | null | undefined {
     return this.d.stockage;
+  }
+
+  private conflits(): ListeConflits {
+    return this.d.conflits ?? listeDuShell;
   }
 
   // --- queue ---
@@ -230,7 +238,8 @@ export class ClientCollaborateur {
     this.d.effacerJeton?.();
     this.tablesSnapshot = null;
     this.cleTables = "";
-    this.changer({ jeton: "", compte: null, tables: null, conflits: [], message, enLigne: true });
+    this.conflits().vider();
+    this.changer({ jeton: "", compte: null, tables: null, message, enLigne: true });
   }
 
   /** Sign-out on request, on inactivity: server and local. */
@@ -260,14 +269,13 @@ export class ClientCollaborateur {
   // --- changes ---
   private ajouterConflit(e: ChangementFile, r: ResultatRequete) {
     if (!estObjet(r.current) || !e.record) return;
-    const conflit: ConflitWifi = {
+    this.conflits().ajouter({
       id: texte(e.record.id),
       table: e.table,
       local: e.record,
       distant: r.current,
       source: "wifi",
-    };
-    this.changer({ conflits: [...this.etat.conflits, conflit] });
+    });
   }
 
   /** The change hook of the module screens, the form and the CSV import. */
@@ -360,13 +368,17 @@ export class ClientCollaborateur {
     return exchange;
   }
 
-  /** Settles the first conflict of the list: "local" sends the local version again with `force`. */
-  async resoudreConflit(conflit: ConflitWifi, choix: "local" | "distant"): Promise<void> {
+  /**
+   * Settles a conflict of source "wifi" and answers the sentence to show: "local" sends the local version
+   * again with `force` and the main device's version as base; "distant" keeps the main device's. Either way
+   * the queued changes of that record go. A failed send throws its message: the conflict and the queue stay.
+   */
+  async resoudreConflit(conflit: ConflitWifi, choix: "local" | "distant"): Promise<string> {
     const jeton = this.etat.jeton;
-    if (!jeton) return;
+    if (!jeton) throw new Error(MESSAGES_COLLABORATEUR.sansSession);
     if (choix === "local") {
       const version = Number(conflit.distant.version_enregistrement);
-      await this.api.mutation(
+      const r = await this.api.mutation(
         jeton,
         {
           op_uuid: this.uuid(),
@@ -378,15 +390,24 @@ export class ClientCollaborateur {
         },
         true,
       );
+      if (r.revoked) {
+        const message = texte(r.erreur) || MESSAGES_COLLABORATEUR.revoqueMutation;
+        this.deconnecterLocalement(message);
+        throw new Error(message);
+      }
+      if (r.ok !== true) {
+        this.changer({ enLigne: r.offline ? false : this.etat.enLigne });
+        throw new Error(texte(r.erreur) || MESSAGES_COLLABORATEUR.refus);
+      }
     }
     const file = this.file().filter((e) => !(e.table === conflit.table && e.record?.id === conflit.id));
     this.garderFile(file);
-    this.changer({ conflits: this.etat.conflits.filter((c) => c !== conflit) });
+    this.reconstruireTables();
     await this.rafraichir();
-  }
-
-  abandonnerConflits() {
-    this.changer({ conflits: [] });
+    const court = conflit.id.slice(0, 10);
+    return choix === "local"
+      ? `Conflit résolu sur ${court} (version locale conservée).`
+      : `Conflit résolu sur ${court} (version distante appliquée).`;
   }
 
   // --- inactivity ---

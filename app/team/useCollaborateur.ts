@@ -2,6 +2,7 @@
 // the reconnection. Timers are read at call time so fake timers drive them in tests.
 import { useEffect, useRef, useSyncExternalStore } from "react";
 import { dansHote } from "../documents/hote";
+import { enregistrerResolveur } from "../shell/conflits";
 import {
   ClientCollaborateur,
   PERIODE_CONTROLE_WIFI_MS,
@@ -40,6 +41,13 @@ export function useCollaborateur(actif: boolean, client: ClientCollaborateur = c
   const connecte = actif && etat.jeton !== "" && etat.compte !== null;
   const refClient = useRef(client);
   refClient.current = client;
+
+  // Conflicts of source "wifi" are settled by this client, in collaborator mode only.
+  useEffect(() => {
+    if (!actif) return;
+    const c = refClient.current;
+    return enregistrerResolveur("wifi", (conflit, choix) => c.resoudreConflit(conflit, choix));
+  }, [actif]);
 
   useEffect(() => {
     if (!connecte) return;
