@@ -118,10 +118,17 @@ export function EcranModule(props: ProprietesModule) {
     [config],
   );
 
+  // A load started before the collaborator's tables changed must still read the newest ones when it runs,
+  // or a save's own reload would put the list back as it was.
+  const refTablesExternes = useRef(tablesExternes);
+  useEffect(() => {
+    refTablesExternes.current = tablesExternes;
+  }, [tablesExternes]);
   const lireTable = useCallback(
     async (table: string): Promise<Fiche[]> => {
       if (collaborateur) {
-        return ((tablesExternes?.[table] ?? []) as Fiche[]).filter((f) => f.est_formation !== true);
+        const tables = refTablesExternes.current ?? tablesExternes;
+        return ((tables?.[table] ?? []) as Fiche[]).filter((f) => f.est_formation !== true);
       }
       return (await lireFiches(table)).filter((f) => Boolean(f.est_formation) === modeFormation);
     },

@@ -278,8 +278,10 @@ export class ClientCollaborateur {
     });
   }
 
-  /** The change hook of the module screens, the form and the CSV import. */
-  async muter(m: MutationDemandee): Promise<ReponseChangement> {
+  /** The change hook of the module screens, the form and the CSV import (bound: handed over as is). */
+  muter = (m: MutationDemandee): Promise<ReponseChangement> => this.envoyerChangement(m);
+
+  private async envoyerChangement(m: MutationDemandee): Promise<ReponseChangement> {
     const jeton = this.etat.jeton;
     const compte = this.etat.compte;
     if (!jeton || !compte) return { ok: false, message: MESSAGES_COLLABORATEUR.sansSession };
