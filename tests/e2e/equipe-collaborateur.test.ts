@@ -129,6 +129,14 @@ describe("collaborateur sur téléphone contre le serveur du réseau local", () 
     await expect
       .poll(() => page.locator(".carte-indicateur").allTextContents())
       .toContain("Mode collaborateurWi-Fi synchronisé");
+    // Refreshes revalidate the snapshot with the tag the browser holds: unchanged, it comes back empty.
+    const revalidee = await page.waitForResponse(
+      async (r) =>
+        r.url().endsWith("/api/wifi/snapshot") &&
+        (await r.request().allHeaders())["if-none-match"] !== undefined,
+    );
+    expect((await revalidee.request().sizes()).responseBodySize).toBe(0);
+    expect(await revalidee.json()).toMatchObject({ ok: true, compte: { identifiant: "awa" } });
     // Training, settings, team and journal are not offered to a collaborator.
     await page
       .getByRole("navigation", { name: "Navigation mobile" })
@@ -245,6 +253,16 @@ describe("collaborateur sur téléphone contre le serveur du réseau local", () 
   it("un opérateur ne voit pas la suppression, le serveur la refuse ; révoqué, il est déconnecté", async () => {
     const contexte = await nouveauContexte(navigateur, "telephone");
     const { page, erreurs } = await ouvrirApplication(contexte, `${lan.url}/`);
+    // The page served at "/" without parameters is a collaborator's page; bad codes get their message.
+    const code = champ(page, "Code d'invitation à 6 chiffres *");
+    for (const [saisie, message] of [
+      ["12a", "Saisissez le code d'invitation à 6 chiffres fourni par le Propriétaire."],
+      ["999999", "Code d'invitation introuvable sur l'appareil maître."],
+    ]) {
+      await code.fill(saisie);
+      await page.getByRole("button", { name: "Valider le code d'invitation" }).click();
+      await expect.poll(() => page.getByRole("alert").textContent()).toBe(message);
+    }
     await page.getByRole("button", { name: "Connexion directe" }).click();
     await champ(page, "Identifiant collaborateur *").fill("Omar");
     await champ(page, "Mot de passe personnel *").fill(OMAR.motDePasse);
