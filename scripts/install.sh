@@ -9,7 +9,7 @@ if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 PAQUETS=(
   build-essential cmake pkg-config git ca-certificates
   libgtk-3-dev libwebkit2gtk-4.1-dev librsvg2-common
-  nlohmann-json3-dev brotli libbrotli-dev libssl-dev
+  nlohmann-json3-dev brotli libbrotli-dev libssl-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev
   clang clang-format libclang-rt-14-dev
   chromium xvfb xauth xdg-utils dbus-x11

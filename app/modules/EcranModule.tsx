@@ -540,7 +540,7 @@ export function EcranModule(props: ProprietesModule) {
           onChange={(cle, v) => formulaire.modifierValeur(cle, v)}
           onSoumettre={() => void formulaire.enregistrer()}
           onAnnuler={() => quitterFormulaire(false)}
-          onEntrainer={() => props.onEntrainerFormulaire(config.id)}
+          onEntrainer={collaborateur ? undefined : () => props.onEntrainerFormulaire(config.id)}
           onCreationRapide={formulaire.ouvrirCreationRapide}
         />
       ) : null}

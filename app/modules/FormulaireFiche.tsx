@@ -19,7 +19,8 @@ export interface ProprietesFormulaire {
   onChange: (cle: string, valeur: unknown) => void;
   onSoumettre: () => void;
   onAnnuler: () => void;
-  onEntrainer: () => void;
+  /** Absent where training is not offered (a collaborator's browser). */
+  onEntrainer?: () => void;
   onCreationRapide: (cle: string) => void;
 }
 
@@ -51,7 +52,7 @@ export function FormulaireFiche(p: ProprietesFormulaire) {
     >
       <div className="formulaire-entete">
         <h2>{titre}</h2>
-        {!p.edition && !p.modeFormation ? (
+        {!p.edition && !p.modeFormation && p.onEntrainer ? (
           <button type="button" className="btn btn-secondaire" onClick={p.onEntrainer}>
             <Icone nom="formation" /> S&apos;entraîner sur ce formulaire
           </button>

@@ -1,6 +1,6 @@
 // The module list's state: records and reference lists as loaded, the remembered view (search, filter,
 // sort), and the visible list derived from them.
-import { useCallback, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { lireFiches, type DefinitionModule, type Fiche } from "../core";
 import { complementRecherche } from "./extensions";
 import { creerFiltreIncremental, ordreDeChargement, preparerRecherche, trierFiches } from "./liste";
@@ -32,10 +32,17 @@ export function useListeModule(o: OptionsListeModule) {
     [config],
   );
 
+  // A load started before the collaborator's tables changed must still read the newest ones when it runs,
+  // or a save's own reload would put the list back as it was.
+  const refTablesExternes = useRef(tablesExternes);
+  useEffect(() => {
+    refTablesExternes.current = tablesExternes;
+  }, [tablesExternes]);
   const lireTable = useCallback(
     async (table: string): Promise<Fiche[]> => {
       if (collaborateur) {
-        return ((tablesExternes?.[table] ?? []) as Fiche[]).filter((f) => f.est_formation !== true);
+        const tables = refTablesExternes.current ?? tablesExternes;
+        return ((tables?.[table] ?? []) as Fiche[]).filter((f) => f.est_formation !== true);
       }
       return (await lireFiches(table)).filter((f) => Boolean(f.est_formation) === modeFormation);
     },

@@ -1,5 +1,5 @@
 // Top-level screen: start-up, then the wizard, the PIN screen or the working frame, in that precedence.
-import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { catalogue, genererExemples, moduleParId } from "../core";
 import { EcranModule } from "../modules";
 import {
@@ -19,18 +19,23 @@ import { EcranEquipe } from "../team/EcranEquipe";
 import { permissionsDuRole } from "../team/roles";
 import { usePartageWifi } from "../team/usePartageWifi";
 import { EcranAide, EcranAPropos, EcranFormation } from "../training";
+import {
+  apiWifi,
+  BanniereWifi,
+  clientCollaborateur,
+  comptagesDesTables,
+  compteDepuisVuePublique,
+  detecterCollaborateur,
+  EcranConnexionEquipe,
+  useCollaborateur,
+  type Detection,
+} from "../team/collaborateur";
 import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "./affichage";
 import { Cadre } from "./Cadre";
 import { enregistrerResolveur, lireConflits, viderConflits } from "./conflits";
 import { EVENEMENT_RETOUR_CALENDRIER, type CleEcran, type SousVueModule } from "./contrats";
 import { estDispositionTelephone, useFenetre, useMarqueClavier } from "./disposition";
-import {
-  chargerComptes,
-  chargerStructure,
-  compterEnregistrements,
-  estNavigateurCollaborateur,
-  type Comptages,
-} from "./donnees";
+import { chargerComptes, chargerStructure, compterEnregistrements, type Comptages } from "./donnees";
 import { EnTeteNu } from "./EnTeteNu";
 import { ModaleConflitsSync } from "./ModaleConflitsSync";
 import { TableauDeBord } from "./TableauDeBord";
@@ -78,23 +83,35 @@ export function Application() {
   const [pret, setPret] = useState(false);
   const [erreurDemarrage, setErreurDemarrage] = useState("");
   const [modeCollaborateur, setModeCollaborateur] = useState(false);
+  const [detection, setDetection] = useState<Detection | null>(null);
   const [comptes, setComptes] = useState<Compte[]>([]);
-  const [compte, setCompte] = useState<Compte | null>(null);
+  const [compteLocal, setCompte] = useState<Compte | null>(null);
+  const collab = useCollaborateur(modeCollaborateur);
+  // In a collaborator's browser the account, the profile and the records come from the main device.
+  const compteWifi = useMemo(() => compteDepuisVuePublique(collab.etat.compte), [collab.etat.compte]);
+  const compte = modeCollaborateur ? compteWifi : compteLocal;
   const [verrouille, setVerrouille] = useState(false);
   const [raison, setRaison] = useState("");
-  const [structure, setStructure] = useState<Structure>(() => ({ ...STRUCTURE_DEFAUT, niveaux: [] }));
-  const [comptages, setComptages] = useState<Comptages>({});
+  const [structureLocale, setStructure] = useState<Structure>(() => ({ ...STRUCTURE_DEFAUT, niveaux: [] }));
+  const structure = modeCollaborateur ? collab.etat.structure : structureLocale;
+  const [comptagesLocaux, setComptages] = useState<Comptages>({});
+  const tablesWifi = collab.etat.tables;
+  const comptagesWifi = useMemo(() => comptagesDesTables(tablesWifi), [tablesWifi]);
+  const comptages = modeCollaborateur ? comptagesWifi : comptagesLocaux;
   const [theme, setTheme] = useState<Theme>(() => lireTheme(null));
   const [nav, setNav] = useState<EtatNavigation>(() => etatInitial(catalogue[0].id));
   const [modeFormation, setModeFormation] = useState(false);
   const [barreLateraleRepliee, setBarreLateraleRepliee] = useState(false);
   const refRetour = useRef<(() => boolean) | null>(null);
+  const modeCollaborateurRef = useRef(false);
   const fenetre = useFenetre();
   const telephone = estDispositionTelephone(fenetre);
   const idCompte = compte?.id ?? null;
   useMarqueClavier();
 
   const recompter = useCallback(async () => {
+    // A collaborator's counts follow the tables in memory by themselves.
+    if (modeCollaborateurRef.current) return;
     try {
       setComptages(await compterEnregistrements());
     } catch {
@@ -124,8 +141,12 @@ export function Application() {
     let annule = false;
     void (async () => {
       try {
-        if (await estNavigateurCollaborateur()) {
+        const d = await detecterCollaborateur();
+        if (d.collaborateur) {
+          modeCollaborateurRef.current = true;
+          setDetection(d);
           setModeCollaborateur(true);
+          await clientCollaborateur().reprendre();
           return;
         }
         // Independent reads: started together so the dashboard waits for the slowest only.
@@ -175,7 +196,7 @@ export function Application() {
     appliquerPreferencesAffichage(lirePreferencesAffichage(telephone, idCompte), telephone, idCompte);
   }, [telephone, idCompte]);
 
-  const actif = pret && !modeCollaborateur && compte !== null && !verrouille;
+  const actif = pret && !modeCollaborateur && compteLocal !== null && !verrouille;
   const verrouiller = useVerrouSession(actif, (r) => {
     setVerrouille(true);
     setRaison(r);
@@ -213,7 +234,7 @@ export function Application() {
 
   // The device's or browser's Back button runs the same steps: a history entry is kept in reserve and
   // put back each time it is used, so Back never leaves the application.
-  const cadreVisible = actif;
+  const cadreVisible = actif || (pret && collab.connecte);
   const retourCourant = useRef(retour);
   useEffect(() => {
     retourCourant.current = retour;
@@ -306,6 +327,24 @@ export function Application() {
     );
   }
 
+  if (modeCollaborateur && !compte) {
+    return (
+      <>
+        <EnTeteNu largeur={fenetre.largeur} telephone={telephone} />
+        <EcranConnexionEquipe
+          api={apiWifi()}
+          invite={detection?.invite ?? ""}
+          structureNom={detection?.info?.structure_nom ?? ""}
+          message={collab.etat.message}
+          onConnecte={(r) => {
+            setNav((e) => ({ ...fermerMenus(e), ecran: "accueil", sousVue: "liste", pile: [] }));
+            void collab.client.connecte(r);
+          }}
+        />
+      </>
+    );
+  }
+
   if (!compte) return <EnTeteNu largeur={fenetre.largeur} telephone={telephone} />;
 
   let ecran: ReactNode = null;
@@ -317,6 +356,7 @@ export function Application() {
         modules={catalogue}
         comptages={comptages}
         modeCollaborateur={modeCollaborateur}
+        enLigne={collab.etat.enLigne}
         largeur={fenetre.largeur}
         onOuvrirModule={(id) => aller({ type: "module", moduleId: id })}
         onChargerExemples={chargerExemples}
@@ -335,6 +375,8 @@ export function Application() {
         devise={structure.devise}
         structure={structure}
         modeFormation={modeFormation}
+        tablesExternes={modeCollaborateur ? (tablesWifi ?? {}) : undefined}
+        onMutationExterne={modeCollaborateur ? collab.client.muter : undefined}
         onDonneesModifiees={surDonnees}
         onDirtyChange={surDirty}
         onVueChange={surVue}
@@ -415,7 +457,21 @@ export function Application() {
         appliquerTheme(t, idCompte);
         setNav(fermerMenus(nav));
       }}
-      onVerrouiller={() => verrouiller(RAISON_MANUELLE)}
+      onVerrouiller={() =>
+        modeCollaborateur ? void collab.client.deconnecter() : verrouiller(RAISON_MANUELLE)
+      }
+      banniere={
+        modeCollaborateur ? (
+          <BanniereWifi
+            enLigne={collab.etat.enLigne}
+            nomComplet={compte.nom_complet}
+            role={compte.role}
+            enAttente={collab.etat.enAttente}
+            onSynchroniser={() => void collab.client.synchroniser()}
+            onDeconnecter={() => void collab.client.deconnecter()}
+          />
+        ) : null
+      }
       onQuitterFormation={() => setModeFormation(false)}
       onContinuerSaisie={() => setNav(continuerSaisie(nav))}
       onQuitterSansEnregistrer={() => {

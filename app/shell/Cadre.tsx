@@ -34,6 +34,8 @@ export interface ProprietesCadre {
   onQuitterFormation: () => void;
   onContinuerSaisie: () => void;
   onQuitterSansEnregistrer: () => void;
+  /** Collaborator mode: the status banner above everything. */
+  banniere?: ReactNode;
   /** The current screen. */
   children: ReactNode;
 }
@@ -147,6 +149,7 @@ export function Cadre(p: ProprietesCadre) {
 
   return (
     <div className={classes}>
+      {p.banniere}
       {p.modeFormation ? (
         <div className="banniere-formation" role="status">
           <span>Mode formation — Données fictives isolées</span>

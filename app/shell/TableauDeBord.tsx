@@ -14,6 +14,8 @@ export interface ProprietesTableauDeBord {
   modules: readonly DefinitionModule[];
   comptages: Comptages;
   modeCollaborateur: boolean;
+  /** Collaborator mode: whether the last exchange with the main device succeeded. */
+  enLigne?: boolean;
   largeur: number;
   onOuvrirModule: (moduleId: string) => void;
   /** Loads the example records; resolves once they are stored and counted. */
@@ -28,6 +30,7 @@ export function TableauDeBord({
   modules,
   comptages,
   modeCollaborateur,
+  enLigne = true,
   largeur,
   onOuvrirModule,
   onChargerExemples,
@@ -101,6 +104,12 @@ export function TableauDeBord({
           <p className="carte-titre">Modules intégrés</p>
           <p className="carte-valeur">{modules.length}</p>
         </div>
+        {modeCollaborateur ? (
+          <div className="carte carte-indicateur">
+            <p className="carte-titre">Mode collaborateur</p>
+            <p className="carte-valeur">{enLigne ? "Wi-Fi synchronisé" : "Hors ligne"}</p>
+          </div>
+        ) : null}
       </div>
       <h2>Accès rapide aux cinq modules</h2>
       <div className="acces-rapide">

@@ -3,14 +3,6 @@ import { catalogue, ouvrirBase, STORE_COMPTES } from "../core";
 import { fusionnerStructure, lireStructure, type Structure } from "../protection";
 import type { Compte } from "../team/comptes";
 
-/**
- * Whether this page runs in a collaborator's browser. Collaborator mode arrives with the team work;
- * until then every page is the main device.
- */
-export async function estNavigateurCollaborateur(): Promise<boolean> {
-  return false;
-}
-
 export async function chargerComptes(): Promise<Compte[]> {
   const db = await ouvrirBase();
   return (await db.getAll(STORE_COMPTES)) as Compte[];

@@ -68,6 +68,8 @@ export function ecranAutorise(ecran: CleEcran, droits: Droits): boolean {
       return p.peutVoirAudit && !modeCollaborateur;
     case "parametres":
       return p.peutGererParametres && !modeCollaborateur;
+    case "formation":
+      return !modeCollaborateur;
     default:
       return true;
   }
