@@ -232,7 +232,7 @@ describe("règle de comptage", () => {
       ["B2", 2.5],
       ["B3", 0],
     ]);
-    expect(lignes.map((l) => formaterPourcentage(l.rendement))).toEqual(["—", "2,5 %", "0,0 %"]);
+    expect(lignes.map((l) => formaterPourcentage(l.rendement))).toEqual(["—", "2,50 %", "0,00 %"]);
   });
 
   it("le rapport : totaux égaux à la somme des lignes, code inconnu gardé, autre année exclue", () => {

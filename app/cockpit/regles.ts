@@ -1,6 +1,6 @@
 // What counts where: the one rule behind the dashboard's month, the 12-month cash chart and the net return
 // per property. Pure functions over the records of the five modules, whatever store they were read from.
-import { catalogue, valeurNumerique, type ValeursFiche } from "../core";
+import { catalogue, NOMS_MOIS, valeurNumerique, type ValeursFiche } from "../core";
 
 /** The records of each module, keyed by store name (`biens_immobiliers`, `locations_loyers`, …). */
 export type TablesCockpit = Readonly<Record<string, readonly ValeursFiche[]>>;
@@ -28,21 +28,6 @@ export const NOTE_COMPTAGE =
   "(cautions, eau & électricité, crédit…), jamais un loyer, des travaux, un impôt ou une assurance déjà " +
   "comptés. Les fiches annulées, les flux prévus et le mode formation ne comptent pas ; les exemples ne " +
   "comptent que tant qu'un module n'a pas d'autre fiche.";
-
-export const MOIS = [
-  "Janvier",
-  "Février",
-  "Mars",
-  "Avril",
-  "Mai",
-  "Juin",
-  "Juillet",
-  "Août",
-  "Septembre",
-  "Octobre",
-  "Novembre",
-  "Décembre",
-];
 
 const ANNULEE = "Annulée";
 const PREVU = "Prévu";
@@ -178,7 +163,7 @@ export interface ResumeMois {
 export const HORIZON_ECHEANCES_JOURS = 30;
 
 export function libelleMois(annee: number, mois: number): string {
-  return `${MOIS[mois - 1]} ${annee}`;
+  return `${NOMS_MOIS[mois - 1]} ${annee}`;
 }
 
 /** This month's rents, the arrears already due, vacant properties and the deadlines of the next 30 days. */
@@ -316,6 +301,18 @@ export interface Rentabilite {
 
 export const NOM_BIEN_INCONNU = "Bien non répertorié";
 
+const ligneVide = (codeBien: string, nomBien: string): LigneRentabilite => ({
+  codeBien,
+  nomBien,
+  loyers: 0,
+  travaux: 0,
+  taxes: 0,
+  autres: 0,
+  net: 0,
+  valeur: 0,
+  rendement: null,
+});
+
 const rendement = (net: number, valeur: number) => (valeur > 0 ? (net / valeur) * 100 : null);
 
 function valeurEstimee(b: ValeursFiche): number {
@@ -334,17 +331,7 @@ export function rentabiliteParBien(tables: TablesCockpit, annee: number): Rentab
   const ligne = (codeBien: string, nomBien: string): LigneRentabilite => {
     let l = lignes.get(codeBien);
     if (!l) {
-      l = {
-        codeBien,
-        nomBien,
-        loyers: 0,
-        travaux: 0,
-        taxes: 0,
-        autres: 0,
-        net: 0,
-        valeur: 0,
-        rendement: null,
-      };
+      l = ligneVide(codeBien, nomBien);
       lignes.set(codeBien, l);
     }
     return l;
@@ -361,17 +348,7 @@ export function rentabiliteParBien(tables: TablesCockpit, annee: number): Rentab
     else l[mv.poste] -= mv.montant;
   }
   const triees = [...lignes.values()].sort((a, b) => a.codeBien.localeCompare(b.codeBien));
-  const totaux: LigneRentabilite = {
-    codeBien: "",
-    nomBien: "",
-    loyers: 0,
-    travaux: 0,
-    taxes: 0,
-    autres: 0,
-    net: 0,
-    valeur: 0,
-    rendement: null,
-  };
+  const totaux = ligneVide("", "");
   for (const l of triees) {
     l.net = l.loyers - l.travaux - l.taxes + l.autres;
     l.rendement = rendement(l.net, l.valeur);
@@ -390,26 +367,14 @@ export function rentabiliteParBien(tables: TablesCockpit, annee: number): Rentab
 export function rentabiliteDuBien(tables: TablesCockpit, codeBien: string, annee: number): LigneRentabilite {
   const code = codeBien.trim();
   const l = rentabiliteParBien(tables, annee).lignes.find((x) => x.codeBien === code);
-  return (
-    l ?? {
-      codeBien: code,
-      nomBien: "",
-      loyers: 0,
-      travaux: 0,
-      taxes: 0,
-      autres: 0,
-      net: 0,
-      valeur: 0,
-      rendement: null,
-    }
-  );
+  return l ?? ligneVide(code, "");
 }
 
-/** A percentage with one decimal in French form ("4,2 %"), or "—" for no yield. */
+/** A percentage with two decimals in French form ("4,25 %"), or "—" for no yield. */
 export function formaterPourcentage(valeur: number | null): string {
   if (valeur === null || !Number.isFinite(valeur)) return "—";
-  const arrondi = Math.round(valeur * 10) / 10;
-  return `${(Object.is(arrondi, -0) ? 0 : arrondi).toFixed(1).replace(".", ",")} %`;
+  const arrondi = Math.round(valeur * 100) / 100;
+  return `${(arrondi === 0 ? 0 : arrondi).toFixed(2).replace(".", ",")} %`;
 }
 
 /** Years that hold money, plus the current one, newest first: the report's year selector. */

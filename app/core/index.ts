@@ -60,6 +60,7 @@ export {
   validerDateSaisie,
   dateIsoVersAffichage,
   dateDuJour,
+  NOMS_MOIS,
   masquerDate,
   cleTriDate,
   formaterMontant,

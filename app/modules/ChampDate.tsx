@@ -1,23 +1,17 @@
 // Date field: masked typing, checks while typing and on leaving, and a calendar popover.
 import { useEffect, useRef, useState, type CSSProperties } from "react";
-import { dateDuJour, dateIsoVersAffichage, masquerDate, validerDate, validerDateSaisie } from "../core";
+import {
+  dateDuJour,
+  dateIsoVersAffichage,
+  masquerDate,
+  NOMS_MOIS,
+  validerDate,
+  validerDateSaisie,
+} from "../core";
 import { EVENEMENT_RETOUR_CALENDRIER } from "../shell/contrats";
 import { Icone } from "../shell/ui";
 
-export const MOIS = [
-  "Janvier",
-  "Février",
-  "Mars",
-  "Avril",
-  "Mai",
-  "Juin",
-  "Juillet",
-  "Août",
-  "Septembre",
-  "Octobre",
-  "Novembre",
-  "Décembre",
-];
+export const MOIS = NOMS_MOIS;
 export const JOURS_SEMAINE = ["Lu", "Ma", "Me", "Je", "Ve", "Sa", "Di"];
 export const ANNEE_MIN = 1920;
 export const ANNEE_MAX = 2050;
