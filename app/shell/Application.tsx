@@ -27,6 +27,7 @@ import {
   type Comptages,
 } from "./donnees";
 import { EnTeteNu } from "./EnTeteNu";
+import { SECTIONS_TABLEAU_DE_BORD } from "./sections";
 import { TableauDeBord } from "./TableauDeBord";
 import { BarreMessage } from "./ui";
 import { TEXTE_CHARGEMENT } from "./marque";
@@ -75,6 +76,8 @@ export function Application() {
   const [nav, setNav] = useState<EtatNavigation>(() => etatInitial(catalogue[0].id));
   const [modeFormation, setModeFormation] = useState(false);
   const [barreLateraleRepliee, setBarreLateraleRepliee] = useState(false);
+  // A record that a dashboard list asked to open; the module screen opens it once on arrival.
+  const [ficheDemandee, setFicheDemandee] = useState<string | undefined>(undefined);
   const refRetour = useRef<(() => boolean) | null>(null);
   const fenetre = useFenetre();
   const telephone = estDispositionTelephone(fenetre);
@@ -154,8 +157,9 @@ export function Application() {
 
   const droits = { permissions: permissionsDuRole(compte?.role), modeCollaborateur };
 
-  function aller(demande: Demande) {
+  function aller(demande: Demande, ficheAOuvrir?: string) {
     if (demande.type === "ecran" && !ECRANS_DISPONIBLES.has(demande.ecran)) return;
+    setFicheDemandee(ficheAOuvrir);
     const suivant = naviguer(nav, demande, droits);
     if (suivant === nav) return;
     setNav(suivant);
@@ -173,6 +177,7 @@ export function Application() {
     if (decision.type !== "etat") return;
     const suivant = decision.etat;
     setNav(suivant);
+    setFicheDemandee(undefined);
     if (suivant.ecran !== nav.ecran || suivant.moduleId !== nav.moduleId) {
       defilerEnHaut();
       if (suivant.ecran === "accueil") void recompter();
@@ -284,6 +289,8 @@ export function Application() {
         largeur={fenetre.largeur}
         onOuvrirModule={(id) => aller({ type: "module", moduleId: id })}
         onChargerExemples={chargerExemples}
+        sections={SECTIONS_TABLEAU_DE_BORD}
+        onOuvrirFiche={(moduleId, id) => aller({ type: "module", moduleId }, id)}
       />
     );
   }
@@ -303,6 +310,7 @@ export function Application() {
         onVueChange={surVue}
         onEntrainerFormulaire={surEntrainer}
         refRetour={refRetour}
+        ficheAOuvrir={ficheDemandee}
       />
     );
   }

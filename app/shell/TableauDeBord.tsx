@@ -6,6 +6,7 @@ import type { Compte } from "../team/comptes";
 import type { DefinitionModule } from "../core";
 import type { StructureHebergee } from "./contrats";
 import { totalComptages, type Comptages } from "./donnees";
+import type { ContexteSectionTableauDeBord, SectionTableauDeBord } from "./sectionsTableauDeBord";
 import { BarreMessage, Icone } from "./ui";
 
 export interface ProprietesTableauDeBord {
@@ -18,6 +19,12 @@ export interface ProprietesTableauDeBord {
   onOuvrirModule: (moduleId: string) => void;
   /** Loads the example records; resolves once they are stored and counted. */
   onChargerExemples: () => Promise<void>;
+  /** Sections that features add under the indicator cards. */
+  sections?: readonly SectionTableauDeBord[];
+  /** Opens one record on its sheet (the sections' lists). */
+  onOuvrirFiche?: (moduleId: string, id: string) => void;
+  /** Collaborator mode only: the snapshot tables the sections read. */
+  tablesExternes?: ContexteSectionTableauDeBord["tablesExternes"];
 }
 
 export function TableauDeBord({
@@ -29,6 +36,9 @@ export function TableauDeBord({
   largeur,
   onOuvrirModule,
   onChargerExemples,
+  sections = [],
+  onOuvrirFiche = () => {},
+  tablesExternes,
 }: ProprietesTableauDeBord) {
   const [enCours, setEnCours] = useState(false);
   const [erreur, setErreur] = useState("");
@@ -91,6 +101,18 @@ export function TableauDeBord({
           <p className="carte-valeur">{modules.length}</p>
         </div>
       </div>
+      {sections.map(({ id, Composant }) => (
+        <Composant
+          key={id}
+          compte={compte}
+          structure={structure}
+          modeCollaborateur={modeCollaborateur}
+          largeur={largeur}
+          comptages={comptages}
+          tablesExternes={tablesExternes}
+          onOuvrirFiche={onOuvrirFiche}
+        />
+      ))}
       <h2>Accès rapide aux cinq modules</h2>
       <div className="acces-rapide">
         {modules.map((m) => (

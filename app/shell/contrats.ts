@@ -74,6 +74,8 @@ export interface ProprietesEcranModule<Config = DefinitionModuleHebergee, Struct
   /** Starts training on this module (module id). */
   onEntrainerFormulaire: (moduleId: string) => void;
   refRetour: RefRetour;
+  /** A record to show on its sheet once the list is read (a dashboard list opened it). */
+  ficheAOuvrir?: string;
 }
 
 /** Props of `EcranParametres` (app/protection). `refRetour` closes its backup dialog first on Back. */
