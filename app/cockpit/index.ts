@@ -8,3 +8,4 @@ export { GraphiqueTresorerie, TITRE_GRAPHIQUE } from "./GraphiqueTresorerie";
 export { SectionCeMois } from "./SectionCeMois";
 
 export const sectionCockpit: SectionTableauDeBord = { id: "cockpit-ce-mois", Composant: SectionCeMois };
+export { EcranRentabilite, type ProprietesEcranRentabilite } from "./EcranRentabilite";

@@ -77,6 +77,7 @@ export {
   MESSAGES_CSV,
   celluleCsv,
   contenuCsv,
+  contenuCsvTableau,
   nomFichierCsv,
   exporterCsv,
   lireLigneCsv,

@@ -1,6 +1,7 @@
 // Top-level screen: start-up, then the wizard, the PIN screen or the working frame, in that precedence.
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { catalogue, genererExemples, moduleParId } from "../core";
+import { EcranRentabilite } from "../cockpit";
 import { EcranModule } from "../modules";
 import {
   AssistantPremierDemarrage,
@@ -52,6 +53,7 @@ const ECRANS_DISPONIBLES: ReadonlySet<CleEcran> = new Set<CleEcran>([
   "module",
   "parametres",
   "journal",
+  "rentabilite",
 ]);
 
 function defilerEnHaut() {
@@ -155,7 +157,7 @@ export function Application() {
     setNav((e) => fermerMenus(e));
   });
 
-  const droits = { permissions: permissionsDuRole(compte?.role), modeCollaborateur };
+  const droits = { permissions: permissionsDuRole(compte?.role), modeCollaborateur, role: compte?.role };
 
   function aller(demande: Demande, ficheAOuvrir?: string) {
     if (demande.type === "ecran" && !ECRANS_DISPONIBLES.has(demande.ecran)) return;
@@ -327,6 +329,15 @@ export function Application() {
     );
   }
   if (nav.ecran === "journal") ecran = <EcranJournal compte={compte} />;
+  if (nav.ecran === "rentabilite") {
+    ecran = (
+      <EcranRentabilite
+        structure={structure}
+        largeur={fenetre.largeur}
+        onOuvrirModule={(id) => aller({ type: "module", moduleId: id })}
+      />
+    );
+  }
 
   return (
     <Cadre

@@ -4,7 +4,15 @@ import type { Compte } from "../team/comptes";
 
 /** Screen keys of the screen map. */
 export type CleEcran =
-  "accueil" | "module" | "parametres" | "equipe" | "journal" | "formation" | "aide" | "apropos";
+  | "accueil"
+  | "module"
+  | "parametres"
+  | "equipe"
+  | "journal"
+  | "formation"
+  | "aide"
+  | "apropos"
+  | "rentabilite";
 
 /** Sub-view that the module screen reports. */
 export type SousVueModule = "liste" | "formulaire" | "fiche";
