@@ -5,6 +5,7 @@ import userEvent from "@testing-library/user-event";
 import { fermerBase, genererExemples, lireFiches, lireJournal, moduleParId, NOM_BASE } from "../core";
 import type { StructureHebergee } from "../shell/contrats";
 import { EcranModule, type ProprietesModule } from "./EcranModule";
+import { enregistrerExtensionModule, type ContexteModule } from "./extensions";
 import { oublierMemoiresVue } from "./memoireVue";
 
 const structure: StructureHebergee = { nomOrganisme: "Mon Entreprise", paysCode: "CG", devise: "FCFA" };
@@ -45,7 +46,10 @@ beforeEach(() => {
   localStorage.clear();
   oublierMemoiresVue();
 });
+let retirer: (() => void)[] = [];
 afterEach(async () => {
+  retirer.forEach((f) => f());
+  retirer = [];
   cleanup();
   await fermerBase();
   await new Promise<void>((ok) => {
@@ -322,5 +326,112 @@ describe("écran de module", { timeout: 20_000 }, () => {
     expect(cellule.classList.contains("cellule-ciblee")).toBe(true);
     expect(cellule.style.textAlign).toBe("right");
     expect(screen.getByRole("button", { name: "Alignement (1)" })).toBeTruthy();
+  });
+});
+
+describe("points d'extension de l'écran de module", { timeout: 20_000 }, () => {
+  it("ajoute outils, actions de ligne et de fiche, sections et recherche, et écrit par le chemin commun", async () => {
+    await genererExemples("proprio");
+    let vu: ContexteModule | undefined;
+    retirer.push(
+      enregistrerExtensionModule({
+        id: "essai",
+        module: "module2",
+        actionsListe: [
+          {
+            id: "marquer",
+            libelle: "Marquer tout",
+            executer: (ctx) => (fermer) => (
+              <div role="dialog" aria-label="Marquage">
+                <button
+                  type="button"
+                  onClick={async () => {
+                    for (const f of ctx.visibles)
+                      await ctx.enregistrer(
+                        ctx.config.table,
+                        { ...f, op_uuid: undefined, observations: "vu" },
+                        f.version_enregistrement,
+                      );
+                    fermer();
+                    await ctx.apresModification();
+                    ctx.informer("Marquées.", "succes");
+                  }}
+                >
+                  Confirmer
+                </button>
+              </div>
+            ),
+          },
+        ],
+        actionsLigne: [
+          {
+            id: "l",
+            libelle: (f) => `Ligne ${String(f.reference_loyer)}`,
+            executer: (_f, ctx) => ctx.informer("ligne"),
+          },
+        ],
+        actionsFiche: [
+          {
+            id: "f",
+            libelle: "Action fiche",
+            visible: (f) => f.statut === "Partiel",
+            executer: (f, ctx) => {
+              vu = ctx;
+              ctx.informer(`fiche ${String(f.reference_loyer)}`);
+            },
+          },
+        ],
+        sectionsFiche: [{ id: "s", rendre: (f) => <p>{`Section de ${String(f.locataire_nom)}`}</p> }],
+        texteRecherche: (f) => (f.reference_loyer === "QTT-KLV-102" ? "Pharmacie du Rond-Point zzmot" : ""),
+      }),
+    );
+    const p = proprietes({ config: moduleParId("module2") });
+    render(<EcranModule {...p} />);
+    await screen.findByText("QTT-KLV-101");
+
+    // Search text given by the extension, accents and case ignored.
+    await userEvent.type(screen.getByRole("searchbox"), "ZZMOT");
+    expect(screen.getAllByRole("row")).toHaveLength(2);
+    await userEvent.clear(screen.getByRole("searchbox"));
+
+    // Row actions open the row's action sheet from the full table.
+    await userEvent.click(screen.getByRole("button", { name: "Actions pour QTT-KLV-103" }));
+    const feuille = screen.getByRole("dialog", { name: "Actions — QTT-KLV-103" });
+    await userEvent.click(within(feuille).getByRole("button", { name: "Ligne QTT-KLV-103" }));
+    expect(screen.queryByRole("dialog", { name: "Actions — QTT-KLV-103" })).toBeNull();
+    await screen.findByText("ligne");
+
+    // Sheet: the action shows only where it applies, and the section under the fields.
+    await userEvent.click(screen.getAllByRole("button", { name: "Ouvrir" })[0]);
+    const ouverte = document.querySelector(".fiche-detail h2")?.textContent ?? "";
+    const partiel = ouverte.includes("QTT-KLV-103");
+    expect(screen.queryByRole("button", { name: "Action fiche" }) !== null).toBe(partiel);
+    expect(screen.getByText(/^Section de /)).toBeTruthy();
+    await userEvent.click(screen.getByRole("button", { name: "Retour à la liste" }));
+
+    // A list tool whose panel writes through the one save path (journal) and reloads.
+    await userEvent.click(screen.getByRole("button", { name: "Marquer tout" }));
+    await userEvent.click(
+      within(screen.getByRole("dialog", { name: "Marquage" })).getByRole("button", { name: "Confirmer" }),
+    );
+    await screen.findByText("Marquées.");
+    expect(screen.queryByRole("dialog", { name: "Marquage" })).toBeNull();
+    expect((await lireFiches("locations_loyers")).every((f) => f.observations === "vu")).toBe(true);
+    expect((await lireJournal()).filter((e) => e.action === "MODIFICATION")).toHaveLength(3);
+    expect(p.onDonneesModifiees).toHaveBeenCalled();
+    expect(vu).toBeUndefined();
+  });
+
+  it("n'ajoute rien aux autres modules", async () => {
+    retirer.push(
+      enregistrerExtensionModule({
+        id: "essai",
+        module: "module2",
+        actionsListe: [{ id: "x", libelle: "Outil loyers", executer: () => {} }],
+      }),
+    );
+    render(<EcranModule {...proprietes({ config: moduleParId("module3") })} />);
+    await screen.findByText(/Aucun élément enregistré/);
+    expect(screen.queryByRole("button", { name: "Outil loyers" })).toBeNull();
   });
 });

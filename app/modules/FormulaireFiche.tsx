@@ -1,6 +1,7 @@
 // Record form: built entirely from the module definition.
 import { moduleParTable, type DefinitionChamp, type DefinitionModule, type Fiche } from "../core";
 import { Icone } from "../shell/ui";
+import { libelleSuggestionPour } from "./extensions";
 import { GrilleChamps } from "./GrilleChamps";
 import { cleAffichage, type Erreurs, type Valeurs } from "./formulaire";
 
@@ -24,13 +25,17 @@ export interface ProprietesFormulaire {
 
 export function FormulaireFiche(p: ProprietesFormulaire) {
   const suggestions: Record<string, string[]> = {};
+  const libelles: Record<string, string> = {};
   const creation: Record<string, string> = {};
   for (const c of p.champs) {
     if (!c.reference) continue;
-    suggestions[c.cle] = [
-      ...new Set((p.references[c.reference] ?? []).map((f) => cleAffichage(f)).filter(Boolean)),
-    ];
     const cible = moduleParTable(c.reference);
+    const refs = p.references[c.reference] ?? [];
+    suggestions[c.cle] = [...new Set(refs.map((f) => cleAffichage(f)).filter(Boolean))];
+    for (const f of cible ? refs : []) {
+      const libelle = libelleSuggestionPour(cible?.id ?? "", f);
+      if (libelle) libelles[cleAffichage(f)] = libelle;
+    }
     if (cible && p.peutEcrire) creation[c.cle] = cible.objetCentral;
   }
   const titre = `${p.edition ? "Modifier" : "Enregistrer"} — ${p.config.objetCentral}`;
@@ -60,6 +65,7 @@ export function FormulaireFiche(p: ProprietesFormulaire) {
         devise={p.devise}
         onChange={p.onChange}
         suggestions={suggestions}
+        libellesSuggestions={libelles}
         creationRapide={creation}
         onCreationRapide={p.onCreationRapide}
       />

@@ -17,6 +17,8 @@ export interface ProprietesGrilleChamps {
   sansChoixVide?: boolean;
   /** Suggestions of each reference field (display keys of the referenced records). */
   suggestions?: Record<string, string[]>;
+  /** How a suggestion reads in the list when it says more than its value ("{code} — {Nom du bien}"). */
+  libellesSuggestions?: Record<string, string>;
   /** Reference fields with a "+" button: label of the target object per field key. */
   creationRapide?: Record<string, string>;
   onCreationRapide?: (cle: string) => void;
@@ -134,6 +136,7 @@ export function GrilleChamps({
   onChange,
   sansChoixVide,
   suggestions = {},
+  libellesSuggestions = {},
   creationRapide = {},
   onCreationRapide,
 }: ProprietesGrilleChamps) {
@@ -200,7 +203,7 @@ export function GrilleChamps({
             {idSuggestions ? (
               <datalist id={idSuggestions}>
                 {(suggestions[champ.cle] ?? []).map((s) => (
-                  <option key={s} value={s} />
+                  <option key={s} value={s} label={libellesSuggestions[s]} />
                 ))}
               </datalist>
             ) : null}
