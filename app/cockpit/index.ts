@@ -9,3 +9,4 @@ export { SectionCeMois } from "./SectionCeMois";
 
 export const sectionCockpit: SectionTableauDeBord = { id: "cockpit-ce-mois", Composant: SectionCeMois };
 export { EcranRentabilite, type ProprietesEcranRentabilite } from "./EcranRentabilite";
+export { extensionBienCockpit } from "./SectionFicheBien";
