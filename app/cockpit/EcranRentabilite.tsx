@@ -74,7 +74,7 @@ export function EcranRentabilite({ structure, tablesExternes, onOuvrirModule }: 
     <section className="rapport-rentabilite pile" aria-labelledby="titre-rentabilite">
       <h1 id="titre-rentabilite">Rentabilité par bien</h1>
       <div className="rapport-outils">
-        <label className="pile">
+        <label className="champ-annee">
           <span className="libelle">Année</span>
           <select className="champ" value={annee} onChange={(e) => setAnnee(Number(e.target.value))}>
             {annees.map((a) => (
