@@ -1,6 +1,6 @@
 // The landlord's cockpit in Chromium, with the page's clock on 20 November 2026: the dashboard's month,
 // late tenants opened on their record, the 12-month chart's table, the net return report with its totals,
-// PDF and CSV, and a property's sheet; with the examples on a desktop and with 2,000 rentals on a phone.
+// PDF and CSV, and a property's sheet; with the examples and with 2,000 rentals, at desktop and phone sizes.
 import { execFileSync } from "node:child_process";
 import { readFile } from "node:fs/promises";
 import { describe, expect, it } from "vitest";
@@ -10,6 +10,7 @@ import {
   chargerExemples,
   choisirDansMenuPlus,
   environnementNavigateur,
+  ouvrirModule,
   type Environnement,
 } from "./parcours";
 import { creerCompte } from "./shell-outils";
@@ -68,193 +69,221 @@ async function verifierTotaux(rapport: Locator): Promise<number> {
   return lignes.length;
 }
 
+/** A screen of the frame: from the sidebar on a desktop, from the Plus menu on a phone. */
+async function aller(page: Page, taille: Taille, nom: string | RegExp): Promise<void> {
+  if (taille === "telephone") await choisirDansMenuPlus(page, nom as string);
+  else
+    await page
+      .getByRole("navigation", { name: "Navigation principale" })
+      .getByRole("button", { name: nom })
+      .click();
+}
+
 const textePdf = async (d: Download) =>
   execFileSync("pdftotext", ["-layout", (await d.path())!, "-"], { encoding: "utf8" });
 
 describe("cockpit du propriétaire", () => {
   const env = environnementNavigateur();
 
-  it("bureau, exemples : chiffres du mois, retard ouvert, graphique, rapport, PDF, CSV et fiche du bien", async () => {
-    const { contexte, page, erreurs } = await demarrer(env, "bureau");
-    // An empty store: the section says what to do next.
-    await expect
-      .poll(() => section(page).textContent())
-      .toContain("Aucun locataire en retard. Enregistrez chaque loyer dû");
-    await chargerExemples(page);
+  it.each(["bureau", "telephone"] as const)(
+    "%s, exemples : chiffres du mois, retard ouvert, graphique, rapport, PDF, CSV et fiche du bien",
+    async (taille) => {
+      const { contexte, page, erreurs } = await demarrer(env, taille);
+      // An empty store: the section says what to do next.
+      await expect
+        .poll(() => section(page).textContent())
+        .toContain("Aucun locataire en retard. Enregistrez chaque loyer dû");
+      await chargerExemples(page);
 
-    await expect
-      .poll(() => chiffres(page))
-      .toEqual({
-        "Loyers attendus": "380 000 FCFA",
-        "Loyers encaissés": "335 000 FCFA",
-        Impayés: "45 000 FCFA",
-        "Biens vacants": "0",
+      await expect
+        .poll(() => chiffres(page))
+        .toEqual({
+          "Loyers attendus": "380 000 FCFA",
+          "Loyers encaissés": "335 000 FCFA",
+          Impayés: "45 000 FCFA",
+          "Biens vacants": "0",
+        });
+
+      const graphique = await tableGraphique(page);
+      expect(graphique.map((l) => l[0])).toEqual([
+        "Décembre 2025",
+        ...["Janvier", "Février", "Mars", "Avril", "Mai", "Juin", "Juillet", "Août", "Septembre"].map(
+          (m) => `${m} 2026`,
+        ),
+        "Octobre 2026",
+        "Novembre 2026",
+      ]);
+      // March: the land tax paid; November: two rents in, two works paid; the cash rows are mirrors.
+      expect(graphique[3]).toEqual(["Mars 2026", "0 FCFA", "185 000 FCFA", "-185 000 FCFA"]);
+      expect(graphique[11]).toEqual(["Novembre 2026", "335 000 FCFA", "230 000 FCFA", "105 000 FCFA"]);
+      // Each month takes the focus and names its figures.
+      const mois = page.getByRole("img", { name: /^Novembre 2026 : entrées 335 000 FCFA/ });
+      await mois.focus();
+      await expect
+        .poll(() => page.locator(".infobulle-graphique").textContent())
+        .toContain("net 105 000 FCFA");
+
+      // The late tenant opens on the rentals module's sheet.
+      const retards = section(page).getByRole("region", { name: "Locataires en retard" });
+      const retard = retards.getByRole("button");
+      expect(await retard.count()).toBe(1);
+      expect(await retard.textContent()).toMatch(/KLV-2026-002.*45 000 FCFA.*15 jours de retard/);
+      await retard.click();
+      await page.getByRole("heading", { name: "Locations, baux et loyers", level: 1 }).waitFor();
+      await expect
+        .poll(() => page.locator(".ecran-module").textContent())
+        .toContain("Fiche · Quittance loyer");
+      expect(await page.locator(".ecran-module").textContent()).toContain("QTT-KLV-103");
+
+      // Back to the list first: a phone hides its bottom bar on a sheet.
+      await page.getByRole("button", { name: "Retour" }).first().click();
+      await aller(page, taille, "Rentabilité par bien");
+      const rapport = page.getByRole("table", { name: "Rentabilité par bien en 2026" });
+      await rapport.waitFor();
+      expect(await verifierTotaux(rapport)).toBe(3);
+      expect(await rapport.locator("tfoot").textContent()).toContain("-80 000 FCFA");
+      expect(await rapport.locator("tbody tr").nth(1).textContent()).toContain("-0,26 %");
+
+      const telechargement = page.waitForEvent("download");
+      await page.getByRole("button", { name: "Exporter PDF" }).click();
+      const pdf = await telechargement;
+      expect(pdf.suggestedFilename()).toMatch(/^rentabilite-2026-\d{13}\.pdf$/);
+      const texte = await textePdf(pdf);
+      for (const attendu of ["RENTABILITÉ PAR BIEN — 2026", "KLV-2026-002", "TOTAL (3)", "-80 000 FCFA"])
+        expect(texte).toContain(attendu);
+      expect(texte).toContain("A4 Paysage · Page 1 sur 1");
+
+      const telechargementCsv = page.waitForEvent("download");
+      await page.getByRole("button", { name: "CSV", exact: true }).click();
+      const csv = await readFile((await (await telechargementCsv).path())!, "utf8");
+      expect(csv.split("\r\n")).toEqual([
+        "\uFEFFCode bien;Nom du bien;Loyers encaissés;Travaux;Taxes & assurances;Autres flux;Résultat net;Valeur estimée;Rendement net",
+        expect.stringMatching(/^KLV-2026-001;.*;0;140000;0;0;-140000;48000000;-0\.29$/),
+        expect.stringMatching(/^KLV-2026-002;.*;175000;90000;185000;0;-100000;38000000;-0\.26$/),
+        expect.stringMatching(/^KLV-2026-003;.*;160000;0;0;0;160000;32000000;0\.5$/),
+        "TOTAL (3);;335000;230000;185000;0;-80000;118000000;-0.07",
+      ]);
+
+      // A property's sheet shows the same figures and its latest records.
+      if (taille === "telephone")
+        await page.locator(".barre-contextuelle").getByRole("button", { name: "Accueil" }).click();
+      else await aller(page, taille, "Accueil");
+      await ouvrirModule(page, "Biens", "Biens, lots et titres fonciers");
+      // A phone's compact row opens on a press; a desktop row has its "Ouvrir" button.
+      if (taille === "telephone")
+        await page
+          .getByRole("row", { name: /KLV-2026-002/ })
+          .getByRole("cell")
+          .nth(1)
+          .click();
+      else
+        await page
+          .getByRole("row", { name: /KLV-2026-002/ })
+          .getByRole("button", { name: "Ouvrir" })
+          .click();
+      const bien = page.getByRole("region", { name: "Rentabilité 2026 du bien" });
+      await expect.poll(() => bien.textContent()).toContain("Résultat net-100 000 FCFA");
+      expect(await bien.textContent()).toContain("QTT-KLV-101");
+      expect(await bien.textContent()).toContain("TRV-KLV-201");
+      expect(await bien.textContent()).toContain("FISC-KLV-301");
+
+      expect(erreurs).toEqual([]);
+      await contexte.close();
+    },
+  );
+
+  it.each(["telephone", "bureau"] as const)(
+    "%s, 2 000 locations : chiffres, plus ancien retard ouvert, graphique et totaux du rapport",
+    async (taille) => {
+      const { contexte, page, erreurs } = await demarrer(env, taille);
+      await page.evaluate("globalThis.__name = (f) => f");
+      await page.evaluate(async () => {
+        const base = await new Promise<IDBDatabase>((ok, ko) => {
+          const r = indexedDB.open("vantro_com_vantro_logivo");
+          r.onsuccess = () => ok(r.result);
+          r.onerror = () => ko(r.error);
+        });
+        const enveloppe = (id: string) => ({
+          id,
+          op_uuid: `op-${id}`,
+          version_enregistrement: 1,
+          cree_le: "2026-11-01T00:00:00.000Z",
+          modifie_le: "2026-11-01T00:00:00.000Z",
+          est_exemple: false,
+          est_formation: false,
+        });
+        // Every rent paid except three, on ten properties of which two stand vacant.
+        const impayes: Record<number, number> = { 7: 0, 705: 25_000, 1413: 50_000 };
+        await new Promise<void>((ok, ko) => {
+          const tx = base.transaction(["biens_immobiliers", "locations_loyers"], "readwrite");
+          for (let b = 0; b < 10; b++)
+            tx.objectStore("biens_immobiliers").put({
+              ...enveloppe(`bien-${b}`),
+              code_bien: `BIE-2026-000${b}`,
+              designation_bien: `Immeuble ${b}`,
+              quantite_stock: 1,
+              prix_unitaire: 10_000_000,
+              valeur_stock: 10_000_000,
+              statut: b < 2 ? "Vacant" : "Loué",
+            });
+          for (let i = 0; i < 2000; i++) {
+            const verse = impayes[i] ?? 100_000;
+            tx.objectStore("locations_loyers").put({
+              ...enveloppe(`loc-${i}`),
+              reference_loyer: `LOC-2026-${String(i).padStart(4, "0")}`,
+              date_echeance: `${String(1 + (i % 28)).padStart(2, "0")}/11/2026`,
+              code_bien: `BIE-2026-000${i % 10}`,
+              locataire_nom: `Locataire ${i}`,
+              telephone: "+242 06 000 00 00",
+              periode_loyer: "Novembre 2026",
+              quantite: 1,
+              prix_unitaire: 100_000,
+              montant_total: 100_000,
+              montant_verse: verse,
+              reste_a_payer: 100_000 - verse,
+              statut: verse === 100_000 ? "Payé" : "Partiel",
+            });
+          }
+          tx.oncomplete = () => ok();
+          tx.onerror = () => ko(tx.error);
+        });
       });
+      // Back to the dashboard: it recounts and the section reads again.
+      await aller(page, taille, taille === "telephone" ? "Tableau de bord" : "Accueil");
+      await expect
+        .poll(() => chiffres(page))
+        .toEqual({
+          "Loyers attendus": "200 000 000 FCFA",
+          "Loyers encaissés": "199 775 000 FCFA",
+          Impayés: "225 000 FCFA",
+          "Biens vacants": "2",
+        });
+      expect((await tableGraphique(page))[11]).toEqual([
+        "Novembre 2026",
+        "199 775 000 FCFA",
+        "0 FCFA",
+        "199 775 000 FCFA",
+      ]);
 
-    const graphique = await tableGraphique(page);
-    expect(graphique.map((l) => l[0])).toEqual([
-      "Décembre 2025",
-      ...["Janvier", "Février", "Mars", "Avril", "Mai", "Juin", "Juillet", "Août", "Septembre"].map(
-        (m) => `${m} 2026`,
-      ),
-      "Octobre 2026",
-      "Novembre 2026",
-    ]);
-    // March: the land tax paid; November: two rents in, two works paid; the cash rows are mirrors.
-    expect(graphique[3]).toEqual(["Mars 2026", "0 FCFA", "185 000 FCFA", "-185 000 FCFA"]);
-    expect(graphique[11]).toEqual(["Novembre 2026", "335 000 FCFA", "230 000 FCFA", "105 000 FCFA"]);
-    // Each month takes the focus and names its figures.
-    const mois = page.getByRole("img", { name: /^Novembre 2026 : entrées 335 000 FCFA/ });
-    await mois.focus();
-    await expect.poll(() => page.locator(".infobulle-graphique").textContent()).toContain("net 105 000 FCFA");
+      const retards = section(page).getByRole("region", { name: "Locataires en retard" }).getByRole("button");
+      expect(await retards.allTextContents()).toEqual([
+        expect.stringMatching(/^Locataire 705.*BIE-2026-0005.*75 000 FCFA.*14 jours de retard$/),
+        expect.stringMatching(/^Locataire 7.*BIE-2026-0007.*100 000 FCFA.*12 jours de retard$/),
+        expect.stringMatching(/^Locataire 1413.*BIE-2026-0003.*50 000 FCFA.*6 jours de retard$/),
+      ]);
+      await retards.first().click();
+      await expect.poll(() => page.locator(".ecran-module").textContent()).toContain("LOC-2026-0705");
+      expect(await page.locator(".ecran-module").textContent()).toContain("Fiche · Quittance loyer");
 
-    // The late tenant opens on the rentals module's sheet.
-    const retards = section(page).getByRole("region", { name: "Locataires en retard" });
-    const retard = retards.getByRole("button");
-    expect(await retard.count()).toBe(1);
-    expect(await retard.textContent()).toMatch(/KLV-2026-002.*45 000 FCFA.*15 jours de retard/);
-    await retard.click();
-    await page.getByRole("heading", { name: "Locations, baux et loyers", level: 1 }).waitFor();
-    await expect.poll(() => page.locator(".ecran-module").textContent()).toContain("Fiche · Quittance loyer");
-    expect(await page.locator(".ecran-module").textContent()).toContain("QTT-KLV-103");
+      await page.getByRole("button", { name: "Retour" }).first().click();
+      await aller(page, taille, "Rentabilité par bien");
+      const rapport = page.getByRole("table", { name: "Rentabilité par bien en 2026" });
+      await rapport.waitFor();
+      expect(await verifierTotaux(rapport)).toBe(10);
+      expect(await rapport.locator("tfoot").textContent()).toContain("199 775 000 FCFA");
 
-    // The report, from the sidebar.
-    await page
-      .getByRole("navigation", { name: "Navigation principale" })
-      .getByRole("button", { name: "Rentabilité par bien" })
-      .click();
-    const rapport = page.getByRole("table", { name: "Rentabilité par bien en 2026" });
-    await rapport.waitFor();
-    expect(await verifierTotaux(rapport)).toBe(3);
-    expect(await rapport.locator("tfoot").textContent()).toContain("-80 000 FCFA");
-    expect(await rapport.locator("tbody tr").nth(1).textContent()).toContain("-0,26 %");
-
-    const telechargement = page.waitForEvent("download");
-    await page.getByRole("button", { name: "Exporter PDF" }).click();
-    const pdf = await telechargement;
-    expect(pdf.suggestedFilename()).toMatch(/^rentabilite-2026-\d{13}\.pdf$/);
-    const texte = await textePdf(pdf);
-    for (const attendu of ["RENTABILITÉ PAR BIEN — 2026", "KLV-2026-002", "TOTAL (3)", "-80 000 FCFA"])
-      expect(texte).toContain(attendu);
-    expect(texte).toContain("A4 Paysage · Page 1 sur 1");
-
-    const telechargementCsv = page.waitForEvent("download");
-    await page.getByRole("button", { name: "CSV", exact: true }).click();
-    const csv = await readFile((await (await telechargementCsv).path())!, "utf8");
-    expect(csv.split("\r\n")).toEqual([
-      "\uFEFFCode bien;Nom du bien;Loyers encaissés;Travaux;Taxes & assurances;Autres flux;Résultat net;Valeur estimée;Rendement net",
-      expect.stringMatching(/^KLV-2026-001;.*;0;140000;0;0;-140000;48000000;-0\.29$/),
-      expect.stringMatching(/^KLV-2026-002;.*;175000;90000;185000;0;-100000;38000000;-0\.26$/),
-      expect.stringMatching(/^KLV-2026-003;.*;160000;0;0;0;160000;32000000;0\.5$/),
-      "TOTAL (3);;335000;230000;185000;0;-80000;118000000;-0.07",
-    ]);
-
-    // A property's sheet shows the same figures and its latest records.
-    await page
-      .getByRole("navigation", { name: "Navigation principale" })
-      .getByRole("button", { name: /^Biens, lots/ })
-      .click();
-    const ligne = page.getByRole("row", { name: /KLV-2026-002/ });
-    await ligne.getByRole("button", { name: "Ouvrir" }).click();
-    const bien = page.getByRole("region", { name: "Rentabilité 2026 du bien" });
-    await expect.poll(() => bien.textContent()).toContain("Résultat net-100 000 FCFA");
-    expect(await bien.textContent()).toContain("QTT-KLV-101");
-    expect(await bien.textContent()).toContain("TRV-KLV-201");
-    expect(await bien.textContent()).toContain("FISC-KLV-301");
-
-    expect(erreurs).toEqual([]);
-    await contexte.close();
-  });
-
-  it("téléphone, 2 000 locations : chiffres, plus ancien retard ouvert, graphique et totaux du rapport", async () => {
-    const { contexte, page, erreurs } = await demarrer(env, "telephone");
-    await page.evaluate("globalThis.__name = (f) => f");
-    await page.evaluate(async () => {
-      const base = await new Promise<IDBDatabase>((ok, ko) => {
-        const r = indexedDB.open("vantro_com_vantro_logivo");
-        r.onsuccess = () => ok(r.result);
-        r.onerror = () => ko(r.error);
-      });
-      const enveloppe = (id: string) => ({
-        id,
-        op_uuid: `op-${id}`,
-        version_enregistrement: 1,
-        cree_le: "2026-11-01T00:00:00.000Z",
-        modifie_le: "2026-11-01T00:00:00.000Z",
-        est_exemple: false,
-        est_formation: false,
-      });
-      // Every rent paid except three, on ten properties of which two stand vacant.
-      const impayes: Record<number, number> = { 7: 0, 705: 25_000, 1413: 50_000 };
-      await new Promise<void>((ok, ko) => {
-        const tx = base.transaction(["biens_immobiliers", "locations_loyers"], "readwrite");
-        for (let b = 0; b < 10; b++)
-          tx.objectStore("biens_immobiliers").put({
-            ...enveloppe(`bien-${b}`),
-            code_bien: `BIE-2026-000${b}`,
-            designation_bien: `Immeuble ${b}`,
-            quantite_stock: 1,
-            prix_unitaire: 10_000_000,
-            valeur_stock: 10_000_000,
-            statut: b < 2 ? "Vacant" : "Loué",
-          });
-        for (let i = 0; i < 2000; i++) {
-          const verse = impayes[i] ?? 100_000;
-          tx.objectStore("locations_loyers").put({
-            ...enveloppe(`loc-${i}`),
-            reference_loyer: `LOC-2026-${String(i).padStart(4, "0")}`,
-            date_echeance: `${String(1 + (i % 28)).padStart(2, "0")}/11/2026`,
-            code_bien: `BIE-2026-000${i % 10}`,
-            locataire_nom: `Locataire ${i}`,
-            telephone: "+242 06 000 00 00",
-            periode_loyer: "Novembre 2026",
-            quantite: 1,
-            prix_unitaire: 100_000,
-            montant_total: 100_000,
-            montant_verse: verse,
-            reste_a_payer: 100_000 - verse,
-            statut: verse === 100_000 ? "Payé" : "Partiel",
-          });
-        }
-        tx.oncomplete = () => ok();
-        tx.onerror = () => ko(tx.error);
-      });
-    });
-    // Back through the Plus menu: the dashboard recounts and the section reads again.
-    await choisirDansMenuPlus(page, "Tableau de bord");
-    await expect
-      .poll(() => chiffres(page))
-      .toEqual({
-        "Loyers attendus": "200 000 000 FCFA",
-        "Loyers encaissés": "199 775 000 FCFA",
-        Impayés: "225 000 FCFA",
-        "Biens vacants": "2",
-      });
-    expect((await tableGraphique(page))[11]).toEqual([
-      "Novembre 2026",
-      "199 775 000 FCFA",
-      "0 FCFA",
-      "199 775 000 FCFA",
-    ]);
-
-    const retards = section(page).getByRole("region", { name: "Locataires en retard" }).getByRole("button");
-    expect(await retards.allTextContents()).toEqual([
-      expect.stringMatching(/^Locataire 705.*BIE-2026-0005.*75 000 FCFA.*14 jours de retard$/),
-      expect.stringMatching(/^Locataire 7.*BIE-2026-0007.*100 000 FCFA.*12 jours de retard$/),
-      expect.stringMatching(/^Locataire 1413.*BIE-2026-0003.*50 000 FCFA.*6 jours de retard$/),
-    ]);
-    await retards.first().click();
-    await expect.poll(() => page.locator(".ecran-module").textContent()).toContain("LOC-2026-0705");
-    expect(await page.locator(".ecran-module").textContent()).toContain("Fiche · Quittance loyer");
-
-    await page.getByRole("button", { name: "Retour" }).first().click();
-    await choisirDansMenuPlus(page, "Rentabilité par bien");
-    const rapport = page.getByRole("table", { name: "Rentabilité par bien en 2026" });
-    await rapport.waitFor();
-    expect(await verifierTotaux(rapport)).toBe(10);
-    expect(await rapport.locator("tfoot").textContent()).toContain("199 775 000 FCFA");
-
-    expect(erreurs).toEqual([]);
-    await contexte.close();
-  });
+      expect(erreurs).toEqual([]);
+      await contexte.close();
+    },
+  );
 });
