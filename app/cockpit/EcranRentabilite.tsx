@@ -1,5 +1,5 @@
 // "Rentabilité par bien": the year's net return of every property, with its totals, as A4 PDF and CSV.
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { catalogue } from "../core";
 import {
   enregistrerFichier,
@@ -20,7 +20,7 @@ import {
 } from "./documentsRentabilite";
 import { anneesDisponibles, NOTE_COMPTAGE, rentabiliteParBien } from "./regles";
 import { sourceCockpit } from "./source";
-import { useTablesCockpit } from "./useTablesCockpit";
+import { mesurerDessin, useTablesCockpit } from "./useTablesCockpit";
 import "./cockpit.css";
 
 export interface ProprietesEcranRentabilite {
@@ -43,6 +43,9 @@ export function EcranRentabilite({ structure, tablesExternes, onOuvrirModule }: 
     [tables, maintenant, annee],
   );
   const profil = structure as ProfilDocument;
+  useEffect(() => {
+    if (rapport) mesurerDessin();
+  }, [rapport]);
 
   async function exporterPdfRapport() {
     if (!rapport) return;

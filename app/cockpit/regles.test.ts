@@ -301,7 +301,20 @@ describe("règle de comptage", () => {
     });
     expect(resumeDuMois(t, AUJOURDHUI).biensVacants).toBe(2);
     expect(resumeDuMois(t, AUJOURDHUI).libelleMois).toBe("Décembre 2026");
-    expect([lireDate("29/02/2025"), lireDate("5/3/2024"), lireDate(undefined)]).toEqual([null, null, null]);
+    expect(
+      ["29/02/2025", "5/3/2024", "00/01/2026", "31/04/2026", "1a/01/2026", " 05/03/2024 ", "29/02/2024"].map(
+        lireDate,
+      ),
+    ).toEqual([
+      null,
+      null,
+      null,
+      null,
+      null,
+      { annee: 2024, mois: 3, jour: 5 },
+      { annee: 2024, mois: 2, jour: 29 },
+    ]);
+    expect(lireDate(undefined)).toBeNull();
     // The chart spans the year across January.
     const douze = tresorerieDouzeMois(t, new Date(2027, 0, 2));
     expect([douze[0].libelle, douze[11].libelle]).toEqual(["Février 2026", "Janvier 2027"]);

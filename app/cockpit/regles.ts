@@ -40,13 +40,33 @@ export interface DateSimple {
   jour: number;
 }
 
-/** A stored "JJ/MM/AAAA" date; anything else (empty, imported "5/3/2024", 31/02) is no date. */
+const JOURS_PAR_MOIS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+const bissextile = (a: number) => (a % 4 === 0 && a % 100 !== 0) || a % 400 === 0;
+
+/** The number written by n digits from `debut`, or -1 when one of them is not a digit. */
+function nombre(s: string, debut: number, n: number): number {
+  let v = 0;
+  for (let i = debut; i < debut + n; i++) {
+    const c = s.charCodeAt(i) - 48;
+    if (c < 0 || c > 9) return -1;
+    v = v * 10 + c;
+  }
+  return v;
+}
+
+/**
+ * A stored "JJ/MM/AAAA" date; anything else (empty, imported "5/3/2024", 31/02) is no date. Read by hand
+ * rather than through a pattern and a Date: it runs once per record on every redraw.
+ */
 export function lireDate(valeur: unknown): DateSimple | null {
-  const m = /^(\d{2})\/(\d{2})\/(\d{4})$/.exec(String(valeur ?? "").trim());
-  if (!m) return null;
-  const [jour, mois, annee] = [Number(m[1]), Number(m[2]), Number(m[3])];
-  const d = new Date(Date.UTC(annee, mois - 1, jour));
-  if (d.getUTCFullYear() !== annee || d.getUTCMonth() !== mois - 1 || d.getUTCDate() !== jour) return null;
+  if (typeof valeur !== "string") return null;
+  const s = valeur.length === 10 ? valeur : valeur.trim();
+  if (s.length !== 10 || s.charCodeAt(2) !== 47 || s.charCodeAt(5) !== 47) return null;
+  const jour = nombre(s, 0, 2);
+  const mois = nombre(s, 3, 2);
+  const annee = nombre(s, 6, 4);
+  if (jour < 1 || mois < 1 || mois > 12 || annee < 0) return null;
+  if (jour > (mois === 2 && bissextile(annee) ? 29 : JOURS_PAR_MOIS[mois - 1])) return null;
   return { annee, mois, jour };
 }
 
@@ -74,7 +94,32 @@ export function fichesRetenues(fiches: readonly ValeursFiche[] | undefined): Val
 }
 
 export function tablesRetenues(tables: TablesCockpit): Record<string, ValeursFiche[]> {
-  return Object.fromEntries(catalogue.map((m) => [m.table, fichesRetenues(tables[m.table])]));
+  return prepare(tables).retenues;
+}
+
+interface Preparation {
+  retenues: Record<string, ValeursFiche[]>;
+  mouvements?: Mouvement[];
+}
+
+// One read of the records serves the month, the chart, the report and every year chosen in it: what
+// they share is worked out once per tables object (which callers never change once read).
+const preparations = new WeakMap<object, Preparation>();
+
+function prepare(tables: TablesCockpit): Preparation {
+  let p = preparations.get(tables);
+  if (!p) {
+    p = { retenues: Object.fromEntries(catalogue.map((m) => [m.table, fichesRetenues(tables[m.table])])) };
+    preparations.set(tables, p);
+  }
+  return p;
+}
+
+/** The money of the tables, each amount once, worked out once per tables object. */
+export function mouvementsDe(tables: TablesCockpit): Mouvement[] {
+  const p = prepare(tables);
+  p.mouvements ??= mouvements(p.retenues);
+  return p.mouvements;
 }
 
 export type Poste = "loyers" | "travaux" | "taxes" | "autres";
@@ -268,7 +313,7 @@ export function tresorerieDouzeMois(tables: TablesCockpit, aujourdhui: Date): Mo
     const m = ((debut + i) % 12) + 1;
     return { annee, mois: m, libelle: libelleMois(annee, m), entrees: 0, sorties: 0, net: 0 };
   });
-  for (const mv of mouvements(tablesRetenues(tables))) {
+  for (const mv of mouvementsDe(tables)) {
     const i = indexMois(mv.date) - debut;
     if (i < 0 || i > 11) continue;
     if (mv.montant > 0) mois[i].entrees += mv.montant;
@@ -340,7 +385,7 @@ export function rentabiliteParBien(tables: TablesCockpit, annee: number): Rentab
     if (b.statut === ANNULEE) continue;
     ligne(texte(b.code_bien), texte(b.designation_bien)).valeur += valeurEstimee(b);
   }
-  for (const mv of mouvements(r)) {
+  for (const mv of mouvementsDe(tables)) {
     if (mv.date.annee !== annee) continue;
     const l = lignes.get(mv.codeBien) ?? ligne(mv.codeBien, NOM_BIEN_INCONNU);
     if (mv.poste === "loyers") l.loyers += mv.montant;
@@ -380,6 +425,6 @@ export function formaterPourcentage(valeur: number | null): string {
 /** Years that hold money, plus the current one, newest first: the report's year selector. */
 export function anneesDisponibles(tables: TablesCockpit, aujourdhui: Date): number[] {
   const annees = new Set([aujourdhui.getFullYear()]);
-  for (const mv of mouvements(tablesRetenues(tables))) annees.add(mv.date.annee);
+  for (const mv of mouvementsDe(tables)) annees.add(mv.date.annee);
   return [...annees].sort((a, b) => b - a);
 }
