@@ -113,7 +113,7 @@ async function principal() {
   );
   regleSeule(tables);
 
-  const { demarrerServeurDist, nouveauContexte, ouvrirApplication, ouvrirNavigateur } =
+  const { demarrerServeurDist, deposerFiches, nouveauContexte, ouvrirApplication, ouvrirNavigateur } =
     await import("../tests/e2e/outils");
   const { creerCompte } = await import("../tests/e2e/shell-outils");
   exigerDist();
@@ -123,22 +123,7 @@ async function principal() {
     const contexte = await nouveauContexte(navigateur, "bureau");
     const { page, erreurs } = await ouvrirApplication(contexte, serveur.url);
     await creerCompte(page);
-    await page.evaluate("globalThis.__name = (f) => f");
-    await page.evaluate(async (lot) => {
-      const base = await new Promise<IDBDatabase>((ok, ko) => {
-        const r = indexedDB.open("vantro_com_vantro_logivo");
-        r.onsuccess = () => ok(r.result);
-        r.onerror = () => ko(r.error);
-      });
-      await new Promise<void>((ok, ko) => {
-        const tx = base.transaction(Object.keys(lot), "readwrite");
-        for (const [table, fiches] of Object.entries(lot))
-          for (const f of fiches) tx.objectStore(table).put(f);
-        tx.oncomplete = () => ok();
-        tx.onerror = () => ko(tx.error);
-      });
-      base.close();
-    }, tables);
+    await deposerFiches(page, tables);
 
     const laterale = page.getByRole("navigation", { name: "Navigation principale" });
     /** Clicks an entry, then waits for the cockpit's "read → drawn" measure; answers it and the wall time. */

@@ -5,7 +5,7 @@ import { execFileSync } from "node:child_process";
 import { readFile } from "node:fs/promises";
 import { describe, expect, it } from "vitest";
 import type { Download, Locator, Page } from "playwright-core";
-import { nouveauContexte, ouvrirApplication, type Taille } from "./outils";
+import { deposerFiches, nouveauContexte, ouvrirApplication, type Taille } from "./outils";
 import {
   chargerExemples,
   choisirDansMenuPlus,
@@ -18,6 +18,9 @@ import { creerCompte } from "./shell-outils";
 const AUJOURDHUI = new Date(2026, 10, 20, 10, 0, 0);
 const TITRE_SECTION = "Ce mois-ci — Novembre 2026";
 const TITRE_GRAPHIQUE = "Trésorerie des 12 derniers mois";
+
+// A loaded machine takes a while over 2,000 records: waits allow for it.
+const ATTENTE = { timeout: 20_000 };
 
 const montant = (texte: string | null) => Number((texte ?? "").replace(/[^\d-]/g, ""));
 
@@ -79,6 +82,50 @@ async function aller(page: Page, taille: Taille, nom: string | RegExp): Promise<
       .click();
 }
 
+const enveloppe = (id: string) => ({
+  id,
+  op_uuid: `op-${id}`,
+  version_enregistrement: 1,
+  cree_le: "2026-11-01T00:00:00.000Z",
+  modifie_le: "2026-11-01T00:00:00.000Z",
+  est_exemple: false,
+  est_formation: false,
+});
+
+/** Every November rent paid except three, on ten properties of which two stand vacant. */
+function deuxMilleLocations() {
+  const impayes: Record<number, number> = { 7: 0, 705: 25_000, 1413: 50_000 };
+  return {
+    biens_immobiliers: Array.from({ length: 10 }, (_, b) => ({
+      ...enveloppe(`bien-${b}`),
+      code_bien: `BIE-2026-000${b}`,
+      designation_bien: `Immeuble ${b}`,
+      quantite_stock: 1,
+      prix_unitaire: 10_000_000,
+      valeur_stock: 10_000_000,
+      statut: b < 2 ? "Vacant" : "Loué",
+    })),
+    locations_loyers: Array.from({ length: 2000 }, (_, i) => {
+      const verse = impayes[i] ?? 100_000;
+      return {
+        ...enveloppe(`loc-${i}`),
+        reference_loyer: `LOC-2026-${String(i).padStart(4, "0")}`,
+        date_echeance: `${String(1 + (i % 28)).padStart(2, "0")}/11/2026`,
+        code_bien: `BIE-2026-000${i % 10}`,
+        locataire_nom: `Locataire ${i}`,
+        telephone: "+242 06 000 00 00",
+        periode_loyer: "Novembre 2026",
+        quantite: 1,
+        prix_unitaire: 100_000,
+        montant_total: 100_000,
+        montant_verse: verse,
+        reste_a_payer: 100_000 - verse,
+        statut: verse === 100_000 ? "Payé" : "Partiel",
+      };
+    }),
+  };
+}
+
 const textePdf = async (d: Download) =>
   execFileSync("pdftotext", ["-layout", (await d.path())!, "-"], { encoding: "utf8" });
 
@@ -91,12 +138,12 @@ describe("cockpit du propriétaire", () => {
       const { contexte, page, erreurs } = await demarrer(env, taille);
       // An empty store: the section says what to do next.
       await expect
-        .poll(() => section(page).textContent())
+        .poll(() => section(page).textContent(), ATTENTE)
         .toContain("Aucun locataire en retard. Enregistrez chaque loyer dû");
       await chargerExemples(page);
 
       await expect
-        .poll(() => chiffres(page))
+        .poll(() => chiffres(page), ATTENTE)
         .toEqual({
           "Loyers attendus": "380 000 FCFA",
           "Loyers encaissés": "335 000 FCFA",
@@ -120,7 +167,7 @@ describe("cockpit du propriétaire", () => {
       const mois = page.getByRole("img", { name: /^Novembre 2026 : entrées 335 000 FCFA/ });
       await mois.focus();
       await expect
-        .poll(() => page.locator(".infobulle-graphique").textContent())
+        .poll(() => page.locator(".infobulle-graphique").textContent(), ATTENTE)
         .toContain("net 105 000 FCFA");
 
       // The late tenant opens on the rentals module's sheet.
@@ -131,7 +178,7 @@ describe("cockpit du propriétaire", () => {
       await retard.click();
       await page.getByRole("heading", { name: "Locations, baux et loyers", level: 1 }).waitFor();
       await expect
-        .poll(() => page.locator(".ecran-module").textContent())
+        .poll(() => page.locator(".ecran-module").textContent(), ATTENTE)
         .toContain("Fiche · Quittance loyer");
       expect(await page.locator(".ecran-module").textContent()).toContain("QTT-KLV-103");
 
@@ -182,7 +229,7 @@ describe("cockpit du propriétaire", () => {
           .getByRole("button", { name: "Ouvrir" })
           .click();
       const bien = page.getByRole("region", { name: "Rentabilité 2026 du bien" });
-      await expect.poll(() => bien.textContent()).toContain("Résultat net-100 000 FCFA");
+      await expect.poll(() => bien.textContent(), ATTENTE).toContain("Résultat net-100 000 FCFA");
       expect(await bien.textContent()).toContain("QTT-KLV-101");
       expect(await bien.textContent()).toContain("TRV-KLV-201");
       expect(await bien.textContent()).toContain("FISC-KLV-301");
@@ -196,62 +243,11 @@ describe("cockpit du propriétaire", () => {
     "%s, 2 000 locations : chiffres, plus ancien retard ouvert, graphique et totaux du rapport",
     async (taille) => {
       const { contexte, page, erreurs } = await demarrer(env, taille);
-      await page.evaluate("globalThis.__name = (f) => f");
-      await page.evaluate(async () => {
-        const base = await new Promise<IDBDatabase>((ok, ko) => {
-          const r = indexedDB.open("vantro_com_vantro_logivo");
-          r.onsuccess = () => ok(r.result);
-          r.onerror = () => ko(r.error);
-        });
-        const enveloppe = (id: string) => ({
-          id,
-          op_uuid: `op-${id}`,
-          version_enregistrement: 1,
-          cree_le: "2026-11-01T00:00:00.000Z",
-          modifie_le: "2026-11-01T00:00:00.000Z",
-          est_exemple: false,
-          est_formation: false,
-        });
-        // Every rent paid except three, on ten properties of which two stand vacant.
-        const impayes: Record<number, number> = { 7: 0, 705: 25_000, 1413: 50_000 };
-        await new Promise<void>((ok, ko) => {
-          const tx = base.transaction(["biens_immobiliers", "locations_loyers"], "readwrite");
-          for (let b = 0; b < 10; b++)
-            tx.objectStore("biens_immobiliers").put({
-              ...enveloppe(`bien-${b}`),
-              code_bien: `BIE-2026-000${b}`,
-              designation_bien: `Immeuble ${b}`,
-              quantite_stock: 1,
-              prix_unitaire: 10_000_000,
-              valeur_stock: 10_000_000,
-              statut: b < 2 ? "Vacant" : "Loué",
-            });
-          for (let i = 0; i < 2000; i++) {
-            const verse = impayes[i] ?? 100_000;
-            tx.objectStore("locations_loyers").put({
-              ...enveloppe(`loc-${i}`),
-              reference_loyer: `LOC-2026-${String(i).padStart(4, "0")}`,
-              date_echeance: `${String(1 + (i % 28)).padStart(2, "0")}/11/2026`,
-              code_bien: `BIE-2026-000${i % 10}`,
-              locataire_nom: `Locataire ${i}`,
-              telephone: "+242 06 000 00 00",
-              periode_loyer: "Novembre 2026",
-              quantite: 1,
-              prix_unitaire: 100_000,
-              montant_total: 100_000,
-              montant_verse: verse,
-              reste_a_payer: 100_000 - verse,
-              statut: verse === 100_000 ? "Payé" : "Partiel",
-            });
-          }
-          tx.oncomplete = () => ok();
-          tx.onerror = () => ko(tx.error);
-        });
-      });
+      await deposerFiches(page, deuxMilleLocations());
       // Back to the dashboard: it recounts and the section reads again.
       await aller(page, taille, taille === "telephone" ? "Tableau de bord" : "Accueil");
       await expect
-        .poll(() => chiffres(page))
+        .poll(() => chiffres(page), ATTENTE)
         .toEqual({
           "Loyers attendus": "200 000 000 FCFA",
           "Loyers encaissés": "199 775 000 FCFA",
@@ -272,7 +268,9 @@ describe("cockpit du propriétaire", () => {
         expect.stringMatching(/^Locataire 1413.*BIE-2026-0003.*50 000 FCFA.*6 jours de retard$/),
       ]);
       await retards.first().click();
-      await expect.poll(() => page.locator(".ecran-module").textContent()).toContain("LOC-2026-0705");
+      await expect
+        .poll(() => page.locator(".ecran-module").textContent(), ATTENTE)
+        .toContain("LOC-2026-0705");
       expect(await page.locator(".ecran-module").textContent()).toContain("Fiche · Quittance loyer");
 
       await page.getByRole("button", { name: "Retour" }).first().click();
