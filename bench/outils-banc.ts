@@ -81,3 +81,32 @@ export function tempsCpuNavigateur(): number {
   for (const [pid, t] of ticks) if (descend(pid)) total += t;
   return total / 100;
 }
+
+/**
+ * Serves `entree`, opens Chromium on it once the page has set `globale`, runs `corps` with the page, then
+ * closes both. A failure is printed and ends the process with status 1.
+ */
+export function lancerBanc(
+  entree: string,
+  globale: string,
+  corps: (page: import("playwright-core").Page) => Promise<void>,
+): void {
+  const executer = async () => {
+    const { ouvrirNavigateur } = await import("../tests/e2e/outils");
+    const serveur = await servirPageBanc(entree);
+    const navigateur = await ouvrirNavigateur();
+    try {
+      const page = await (await navigateur.newContext({ acceptDownloads: true })).newPage();
+      await page.goto(serveur.url);
+      await page.waitForFunction((nom) => nom in globalThis, globale);
+      await corps(page);
+    } finally {
+      await navigateur.close();
+      await serveur.arreter();
+    }
+  };
+  executer().catch((e) => {
+    console.error(e);
+    process.exit(1);
+  });
+}

@@ -202,7 +202,13 @@ const module2: DefinitionModule = {
     calcule("montant_total", "Total dû", produit("quantite", "prix_unitaire")),
     requis("montant_verse", "Montant encaissé", "montant", true),
     calcule("reste_a_payer", "Arriéré restant", resteApresProduit),
-    choix("statut", "Statut loyer", "statut", ["Payé", "Partiel", "En retard", "Caution réglée"]),
+    choix("statut", "Statut loyer", "statut", [
+      "Payé",
+      "Partiel",
+      "En retard",
+      "Caution réglée",
+      "À encaisser",
+    ]),
     notes("Caution et état lieux"),
   ],
   colonnes: [
@@ -461,6 +467,7 @@ const module5: DefinitionModule = {
       "Virement bancaire",
       "Chèque",
       "Orange Money",
+      "Wave",
     ]),
     requis("montant_mvt", "Montant", "montant", true),
     choix("statut", "Statut", "statut", ["Encaissé", "Payé", "Validé", "Prévu"]),

@@ -55,6 +55,7 @@ export {
 } from "./journal";
 export {
   DEVISE_PAR_DEFAUT,
+  NOMS_MOIS,
   MESSAGES_DATE,
   validerDate,
   validerDateSaisie,

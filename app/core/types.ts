@@ -109,7 +109,8 @@ export type ActionJournal =
   | "REVOCATION_COLLAB"
   | "REACTIVATION_COLLAB"
   | "REVOCATION_APPAREIL_WIFI"
-  | "INVITATION_VALIDEE";
+  | "INVITATION_VALIDEE"
+  | "RELANCE_LOYER";
 
 export interface EntreeJournal {
   id: string;

@@ -64,7 +64,8 @@ export {
 } from "./requete";
 export { construireDocument } from "./miseEnPagePdf";
 export { documentHtml, echapperHtml } from "./html";
-export { produirePdf, exporterPdf, imprimerDocument, exporterFicheVierge } from "./pdf";
+export { produirePdf, produirePdfDepuis, exporterPdf, imprimerDocument, exporterFicheVierge } from "./pdf";
+export type { LargeurTexte } from "./metriquePolice";
 export {
   messageExportPdf,
   messageImpression,
