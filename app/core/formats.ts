@@ -86,22 +86,6 @@ function deuxChiffres(n: number): string {
   return String(n).padStart(2, "0");
 }
 
-/** Month names as the calendar and the reports write them. */
-export const NOMS_MOIS: readonly string[] = [
-  "Janvier",
-  "Février",
-  "Mars",
-  "Avril",
-  "Mai",
-  "Juin",
-  "Juillet",
-  "Août",
-  "Septembre",
-  "Octobre",
-  "Novembre",
-  "Décembre",
-];
-
 /** Today's local calendar date (not UTC). */
 export function dateDuJour(maintenant: Date = new Date()): string {
   const annee = String(maintenant.getFullYear()).padStart(4, "0");

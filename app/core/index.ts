@@ -61,7 +61,6 @@ export {
   validerDateSaisie,
   dateIsoVersAffichage,
   dateDuJour,
-  NOMS_MOIS,
   masquerDate,
   cleTriDate,
   formaterMontant,
