@@ -1,9 +1,10 @@
 // The dashboard's "Ce mois-ci" section: four figures of the month, the late tenants, the deadlines of the
 // next 30 days and the 12-month cash chart, all from the one counting rule.
 import { useEffect, useMemo, useState } from "react";
-import { formaterMontant } from "../core";
+import { formaterMontant, type ValeursFiche } from "../core";
+import { relancerLoyer } from "../loyers";
 import type { ContexteSectionTableauDeBord } from "../shell/sectionsTableauDeBord";
-import { BarreMessage } from "../shell/ui";
+import { BarreMessage, type TypeMessage } from "../shell/ui";
 import { GraphiqueTresorerie } from "./GraphiqueTresorerie";
 import {
   libelleMois,
@@ -12,6 +13,8 @@ import {
   tresorerieDouzeMois,
   MODULE_LOYERS,
   MODULE_TRAVAUX,
+  TABLE_BIENS,
+  TABLE_LOYERS,
 } from "./regles";
 import { sourceCockpit } from "./source";
 import { mesurerDessin, useTablesCockpit } from "./useTablesCockpit";
@@ -62,6 +65,8 @@ function ListeDepliable<T>({
 }
 
 export function SectionCeMois({
+  compte,
+  modeCollaborateur,
   structure,
   largeur,
   comptages,
@@ -80,6 +85,28 @@ export function SectionCeMois({
     if (resume) mesurerDessin();
   }, [resume]);
 
+  const [message, setMessage] = useState<{ texte: string; type: TypeMessage } | null>(null);
+
+  // The rent cycle's own reminder: WhatsApp to the tenant's number, journaled on this device.
+  async function relancer(id: string) {
+    const fiche = (tables?.[TABLE_LOYERS] ?? []).find((f) => f.id === id);
+    if (!fiche) return;
+    try {
+      const r = await relancerLoyer(fiche, {
+        structure,
+        utilisateur: compte.identifiant,
+        biens: (tables?.[TABLE_BIENS] ?? []) as ValeursFiche[],
+        journaliser: !modeCollaborateur,
+      });
+      setMessage({ texte: r.message, type: r.ok ? "succes" : "erreur" });
+    } catch (e) {
+      setMessage({
+        texte: `Relance impossible : ${e instanceof Error ? e.message : String(e)}`,
+        type: "erreur",
+      });
+    }
+  }
+
   const titre = `Ce mois-ci — ${resume?.libelleMois ?? libelleMois(maintenant.getFullYear(), maintenant.getMonth() + 1)}`;
   const montant = (v: number) => formaterMontant(v, devise);
   const cartes: [string, string][] = resume
@@ -95,6 +122,7 @@ export function SectionCeMois({
     <section className="section-cockpit pile" aria-labelledby="titre-ce-mois">
       <h2 id="titre-ce-mois">{titre}</h2>
       <BarreMessage message={erreur} type="erreur" />
+      <BarreMessage message={message?.texte} type={message?.type} onFermer={() => setMessage(null)} />
       {!resume ? (
         erreur ? null : (
           <p className="muet">Calcul des chiffres du mois…</p>
@@ -115,7 +143,7 @@ export function SectionCeMois({
               titre="Locataires en retard"
               vide="Aucun locataire en retard. Enregistrez chaque loyer dû et ce qui a été encaissé dans « Locations, baux et loyers » : les arriérés échus apparaîtront ici."
               rendu={(r) => (
-                <li key={r.id}>
+                <li key={r.id} className="ligne-retard">
                   <button
                     type="button"
                     className="btn btn-discret ligne-cockpit"
@@ -125,6 +153,14 @@ export function SectionCeMois({
                     <span className="muet">{[r.codeBien, r.nomBien].filter(Boolean).join(" · ")}</span>
                     <span className="ligne-cockpit-montant">{montant(r.reste)}</span>
                     <span className="badge badge-rouge">{`${jours(r.joursRetard)} de retard`}</span>
+                  </button>
+                  <button
+                    type="button"
+                    className="btn btn-secondaire btn-relancer"
+                    aria-label={`Relancer ${r.locataire || r.reference}`}
+                    onClick={() => void relancer(r.id)}
+                  >
+                    Relancer
                   </button>
                 </li>
               )}

@@ -170,9 +170,29 @@ describe("cockpit du propriétaire", () => {
         .poll(() => page.locator(".infobulle-graphique").textContent(), ATTENTE)
         .toContain("net 105 000 FCFA");
 
+      // "Relancer" opens the tenant's WhatsApp; nothing leaves the machine (every other host is refused).
+      const liens: string[] = [];
+      await contexte.route(
+        (url) => url.hostname !== "127.0.0.1",
+        (route) => {
+          liens.push(route.request().url());
+          return route.abort();
+        },
+      );
+      const fenetre = contexte.waitForEvent("page");
+      await section(page)
+        .getByRole("button", { name: /^Relancer / })
+        .click();
+      await (await fenetre).close();
+      await expect.poll(() => liens.length, ATTENTE).toBeGreaterThan(0);
+      expect(new URL(liens[0]).searchParams.get("text")).toContain("il reste 45 000 FCFA à payer");
+      await expect
+        .poll(() => section(page).locator(".barre-message-texte").textContent(), ATTENTE)
+        .toMatch(/^Relance WhatsApp ouverte pour /);
+
       // The late tenant opens on the rentals module's sheet.
       const retards = section(page).getByRole("region", { name: "Locataires en retard" });
-      const retard = retards.getByRole("button");
+      const retard = retards.getByRole("button", { name: /jours de retard/ });
       expect(await retard.count()).toBe(1);
       expect(await retard.textContent()).toMatch(/KLV-2026-002.*45 000 FCFA.*15 jours de retard/);
       await retard.click();
@@ -261,7 +281,9 @@ describe("cockpit du propriétaire", () => {
         "199 775 000 FCFA",
       ]);
 
-      const retards = section(page).getByRole("region", { name: "Locataires en retard" }).getByRole("button");
+      const retards = section(page)
+        .getByRole("region", { name: "Locataires en retard" })
+        .getByRole("button", { name: /jours de retard/ });
       expect(await retards.allTextContents()).toEqual([
         expect.stringMatching(/^Locataire 705.*BIE-2026-0005.*75 000 FCFA.*14 jours de retard$/),
         expect.stringMatching(/^Locataire 7.*BIE-2026-0007.*100 000 FCFA.*12 jours de retard$/),
