@@ -5,7 +5,13 @@ import { execFileSync } from "node:child_process";
 import { readFile } from "node:fs/promises";
 import { describe, expect, it } from "vitest";
 import type { Download, Locator, Page } from "playwright-core";
-import { deposerFiches, nouveauContexte, ouvrirApplication, type Taille } from "./outils";
+import {
+  deposerFiches,
+  nouveauContexte,
+  ouvrirApplication,
+  refuserHorsBoucleLocale,
+  type Taille,
+} from "./outils";
 import {
   chargerExemples,
   choisirDansMenuPlus,
@@ -171,14 +177,7 @@ describe("cockpit du propriétaire", () => {
         .toContain("net 105 000 FCFA");
 
       // "Relancer" opens the tenant's WhatsApp; nothing leaves the machine (every other host is refused).
-      const liens: string[] = [];
-      await contexte.route(
-        (url) => url.hostname !== "127.0.0.1",
-        (route) => {
-          liens.push(route.request().url());
-          return route.abort();
-        },
-      );
+      const liens = await refuserHorsBoucleLocale(contexte);
       const fenetre = contexte.waitForEvent("page");
       await section(page)
         .getByRole("button", { name: /^Relancer / })

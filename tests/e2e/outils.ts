@@ -129,3 +129,16 @@ export async function deposerFiches(
     base.close();
   }, lot);
 }
+
+/** Refuses every request to a host other than 127.0.0.1 and answers the list of the URLs refused. */
+export async function refuserHorsBoucleLocale(contexte: BrowserContext): Promise<string[]> {
+  const refusees: string[] = [];
+  await contexte.route(
+    (url) => url.hostname !== "127.0.0.1",
+    (route) => {
+      refusees.push(route.request().url());
+      return route.abort();
+    },
+  );
+  return refusees;
+}
