@@ -31,12 +31,19 @@ export function nomFichierCsv(moduleId: string, date: string = dateDuJour()): st
   return `${moduleId}-${date.replace(/\//g, "-")}.csv`;
 }
 
+/** Any table as the file this application writes: BOM, header, ";" cells, CR LF between records. */
+export function contenuCsvTableau(
+  entetes: readonly unknown[],
+  lignes: readonly (readonly unknown[])[],
+): string {
+  return `\uFEFF${[entetes, ...lignes].map((l) => l.map(celluleCsv).join(";")).join("\r\n")}`;
+}
+
 export function contenuCsv(module: DefinitionModule, fiches: readonly ValeursFiche[]): string {
-  const lignes = [
-    module.champs.map((c) => celluleCsv(c.libelle)).join(";"),
-    ...fiches.map((f) => module.champs.map((c) => celluleCsv(f[c.cle])).join(";")),
-  ];
-  return `\uFEFF${lignes.join("\r\n")}`;
+  return contenuCsvTableau(
+    module.champs.map((c) => c.libelle),
+    fiches.map((f) => module.champs.map((c) => f[c.cle])),
+  );
 }
 
 /** Writes the records shown in the list; nothing at all for an empty list (the button is disabled then). */

@@ -78,6 +78,7 @@ export {
   MESSAGES_CSV,
   celluleCsv,
   contenuCsv,
+  contenuCsvTableau,
   nomFichierCsv,
   exporterCsv,
   lireLigneCsv,

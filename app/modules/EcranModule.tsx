@@ -122,6 +122,18 @@ export function EcranModule(props: ProprietesModule) {
     void charger();
   }, [charger]);
 
+  // A record asked for from outside the screen opens on its sheet once, after the first read.
+  const ficheDemandee = useRef(props.ficheAOuvrir);
+  useEffect(() => {
+    if (chargement || !ficheDemandee.current) return;
+    const fiche = fiches.find((f) => f.id === ficheDemandee.current);
+    ficheDemandee.current = undefined;
+    if (fiche) {
+      setFicheOuverte(fiche);
+      setSousVue("fiche");
+    }
+  }, [chargement, fiches]);
+
   useEffect(() => {
     if (chargement || !aRestaurer.current) return;
     aRestaurer.current = false;

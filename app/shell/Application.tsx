@@ -1,6 +1,7 @@
 // Top-level screen: start-up, then the wizard, the PIN screen or the working frame, in that precedence.
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { catalogue, genererExemples, moduleParId } from "../core";
+import { EcranRentabilite } from "../cockpit";
 import { EcranModule } from "../modules";
 import {
   AssistantPremierDemarrage,
@@ -38,6 +39,7 @@ import { estDispositionTelephone, useFenetre, useMarqueClavier } from "./disposi
 import { chargerComptes, chargerStructure, compterEnregistrements, type Comptages } from "./donnees";
 import { EnTeteNu } from "./EnTeteNu";
 import { ModaleConflitsSync } from "./ModaleConflitsSync";
+import { SECTIONS_TABLEAU_DE_BORD } from "./sections";
 import { TableauDeBord } from "./TableauDeBord";
 import { BarreMessage } from "./ui";
 import { TEXTE_CHARGEMENT } from "./marque";
@@ -66,6 +68,7 @@ const ECRANS_DISPONIBLES: ReadonlySet<CleEcran> = new Set<CleEcran>([
   "formation",
   "aide",
   "apropos",
+  "rentabilite",
 ]);
 
 // On the main device every conflict comes from a package; the collaborator client declares its own.
@@ -102,6 +105,8 @@ export function Application() {
   const [nav, setNav] = useState<EtatNavigation>(() => etatInitial(catalogue[0].id));
   const [modeFormation, setModeFormation] = useState(false);
   const [barreLateraleRepliee, setBarreLateraleRepliee] = useState(false);
+  // A record that a dashboard list asked to open; the module screen opens it once on arrival.
+  const [ficheDemandee, setFicheDemandee] = useState<string | undefined>(undefined);
   const refRetour = useRef<(() => boolean) | null>(null);
   const modeCollaborateurRef = useRef(false);
   const fenetre = useFenetre();
@@ -203,10 +208,11 @@ export function Application() {
     setNav((e) => fermerMenus(e));
   });
 
-  const droits = { permissions: permissionsDuRole(compte?.role), modeCollaborateur };
+  const droits = { permissions: permissionsDuRole(compte?.role), modeCollaborateur, role: compte?.role };
 
-  function aller(demande: Demande) {
+  function aller(demande: Demande, ficheAOuvrir?: string) {
     if (demande.type === "ecran" && !ECRANS_DISPONIBLES.has(demande.ecran)) return;
+    setFicheDemandee(ficheAOuvrir);
     const suivant = naviguer(nav, demande, droits);
     if (suivant === nav) return;
     setNav(suivant);
@@ -226,6 +232,7 @@ export function Application() {
     if (decision.type !== "etat") return;
     const suivant = decision.etat;
     setNav(suivant);
+    setFicheDemandee(undefined);
     if (suivant.ecran !== nav.ecran || suivant.moduleId !== nav.moduleId) {
       defilerEnHaut();
       if (suivant.ecran === "accueil") void recompter();
@@ -361,6 +368,9 @@ export function Application() {
         onOuvrirModule={(id) => aller({ type: "module", moduleId: id })}
         onChargerExemples={chargerExemples}
         onOuvrirAide={() => aller({ type: "ecran", ecran: "aide" })}
+        sections={SECTIONS_TABLEAU_DE_BORD}
+        onOuvrirFiche={(moduleId, id) => aller({ type: "module", moduleId }, id)}
+        tablesExternes={modeCollaborateur ? (tablesWifi ?? {}) : undefined}
       />
     );
   }
@@ -382,6 +392,7 @@ export function Application() {
         onVueChange={surVue}
         onEntrainerFormulaire={surEntrainer}
         refRetour={refRetour}
+        ficheAOuvrir={ficheDemandee}
       />
     );
   }
@@ -429,6 +440,16 @@ export function Application() {
         partage={partage}
         onRechargerComptes={rechargerComptes}
         onDonneesModifiees={surDonnees}
+      />
+    );
+  }
+  if (nav.ecran === "rentabilite") {
+    ecran = (
+      <EcranRentabilite
+        structure={structure}
+        tablesExternes={modeCollaborateur ? (tablesWifi ?? {}) : undefined}
+        largeur={fenetre.largeur}
+        onOuvrirModule={(id) => aller({ type: "module", moduleId: id })}
       />
     );
   }

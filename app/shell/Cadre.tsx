@@ -51,7 +51,11 @@ interface EntreeMenu {
 
 export function Cadre(p: ProprietesCadre) {
   const { nav, largeur, compte, modules } = p;
-  const droits = { permissions: permissionsDuRole(compte.role), modeCollaborateur: p.modeCollaborateur };
+  const droits = {
+    permissions: permissionsDuRole(compte.role),
+    modeCollaborateur: p.modeCollaborateur,
+    role: compte.role,
+  };
   const offert = (ecran: CleEcran) => p.ecransDisponibles.has(ecran) && ecranAutorise(ecran, droits);
   const etroit = largeur < 640;
   const bureau = largeur >= 1024;
@@ -103,6 +107,11 @@ export function Cadre(p: ProprietesCadre) {
       offert("aide") ? entreeEcran("aide", "Aide interactive", "aide") : null,
       offert("apropos") ? entreeEcran("apropos", "À propos", "apropos") : null,
     ].filter((e): e is EntreeMenu => e !== null);
+
+  // The net return report sits with the modules whose records it reads.
+  const entreeRentabilite = offert("rentabilite")
+    ? entreeEcran("rentabilite", "Rentabilité par bien", "rentabilite")
+    : null;
 
   const libelleTheme = p.theme === "clair" ? "Mode sombre" : "Mode clair";
   const verrouNom = p.modeCollaborateur ? "Déconnecter la session Wi-Fi" : "Verrouiller la session";
@@ -239,6 +248,7 @@ export function Cadre(p: ProprietesCadre) {
           {lien(entreeEcran("accueil", "Tableau de bord", "tableau-bord", true))}
           <h2 className="menu-section">Modules métier</h2>
           {modules.map((m) => lien(entreeModule(m, m.nom)))}
+          {entreeRentabilite ? lien(entreeRentabilite) : null}
           {administration("Journal SHA-256").length > 0 ? (
             <>
               <h2 className="menu-section">Administration & Outils</h2>
@@ -259,6 +269,7 @@ export function Cadre(p: ProprietesCadre) {
           >
             {lien(entreeEcran("accueil", "Accueil", "accueil", true), !bureau)}
             {modules.map((m) => lien(entreeModule(m, bureau ? m.nom : (m.nomCourt ?? m.nom)), !bureau))}
+            {entreeRentabilite ? lien(entreeRentabilite, !bureau) : null}
             {offert("equipe") ? lien(entreeEcran("equipe", "Équipe", "equipe"), !bureau) : null}
             {offert("journal") ? lien(entreeEcran("journal", "Audit", "journal"), !bureau) : null}
             {offert("formation") ? lien(entreeEcran("formation", "Formation", "formation"), !bureau) : null}
@@ -318,6 +329,7 @@ export function Cadre(p: ProprietesCadre) {
         <nav className="menu-plus" aria-label="Menu Plus">
           <h2 className="menu-section">Autres modules</h2>
           {modules.slice(3).map((m) => lien(entreeModule(m, m.nom)))}
+          {entreeRentabilite ? lien(entreeRentabilite) : null}
           <h2 className="menu-section">Administration & Outils</h2>
           {lien(entreeEcran("accueil", "Tableau de bord", "tableau-bord", true))}
           {administration("Audit SHA-256")

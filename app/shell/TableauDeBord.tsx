@@ -6,6 +6,7 @@ import type { Compte } from "../team/comptes";
 import type { DefinitionModule } from "../core";
 import type { StructureHebergee } from "./contrats";
 import { totalComptages, type Comptages } from "./donnees";
+import type { ContexteSectionTableauDeBord, SectionTableauDeBord } from "./sectionsTableauDeBord";
 import { BarreMessage, Icone } from "./ui";
 
 export interface ProprietesTableauDeBord {
@@ -22,6 +23,12 @@ export interface ProprietesTableauDeBord {
   onChargerExemples: () => Promise<void>;
   /** "Guide interactif": the help screen. */
   onOuvrirAide?: () => void;
+  /** Sections that features add under the indicator cards. */
+  sections?: readonly SectionTableauDeBord[];
+  /** Opens one record on its sheet (the sections' lists). */
+  onOuvrirFiche?: (moduleId: string, id: string) => void;
+  /** Collaborator mode only: the snapshot tables the sections read. */
+  tablesExternes?: ContexteSectionTableauDeBord["tablesExternes"];
 }
 
 export function TableauDeBord({
@@ -35,6 +42,9 @@ export function TableauDeBord({
   onOuvrirModule,
   onChargerExemples,
   onOuvrirAide,
+  sections = [],
+  onOuvrirFiche = () => {},
+  tablesExternes,
 }: ProprietesTableauDeBord) {
   const [enCours, setEnCours] = useState(false);
   const [erreur, setErreur] = useState("");
@@ -111,6 +121,18 @@ export function TableauDeBord({
           </div>
         ) : null}
       </div>
+      {sections.map(({ id, Composant }) => (
+        <Composant
+          key={id}
+          compte={compte}
+          structure={structure}
+          modeCollaborateur={modeCollaborateur}
+          largeur={largeur}
+          comptages={comptages}
+          tablesExternes={tablesExternes}
+          onOuvrirFiche={onOuvrirFiche}
+        />
+      ))}
       <h2>Accès rapide aux cinq modules</h2>
       <div className="acces-rapide">
         {modules.map((m) => (

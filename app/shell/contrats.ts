@@ -4,7 +4,15 @@ import type { Compte } from "../team/comptes";
 
 /** Screen keys of the screen map. */
 export type CleEcran =
-  "accueil" | "module" | "parametres" | "equipe" | "journal" | "formation" | "aide" | "apropos";
+  | "accueil"
+  | "module"
+  | "parametres"
+  | "equipe"
+  | "journal"
+  | "formation"
+  | "aide"
+  | "apropos"
+  | "rentabilite";
 
 /** Sub-view that the module screen reports. */
 export type SousVueModule = "liste" | "formulaire" | "fiche";
@@ -74,6 +82,8 @@ export interface ProprietesEcranModule<Config = DefinitionModuleHebergee, Struct
   /** Starts training on this module (module id). */
   onEntrainerFormulaire: (moduleId: string) => void;
   refRetour: RefRetour;
+  /** A record to show on its sheet once the list is read (a dashboard list opened it). */
+  ficheAOuvrir?: string;
 }
 
 /** Props of `EcranParametres` (app/protection). `refRetour` closes its backup dialog first on Back. */

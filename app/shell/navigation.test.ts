@@ -118,15 +118,16 @@ describe("garde des saisies non enregistrées", () => {
 
 describe("écrans réservés", () => {
   it.each([
-    ["lecteur", false, { equipe: false, journal: false, parametres: false }],
-    ["operateur", false, { equipe: false, journal: false, parametres: false }],
-    ["gestionnaire", false, { equipe: false, journal: true, parametres: false }],
-    ["proprietaire", false, { equipe: true, journal: true, parametres: true }],
-    ["proprietaire", true, { equipe: false, journal: false, parametres: false }],
-    ["inconnu", false, { equipe: false, journal: false, parametres: false }],
+    ["lecteur", false, { equipe: false, journal: false, parametres: false, rentabilite: false }],
+    ["operateur", false, { equipe: false, journal: false, parametres: false, rentabilite: false }],
+    ["gestionnaire", false, { equipe: false, journal: true, parametres: false, rentabilite: true }],
+    ["gestionnaire", true, { equipe: false, journal: false, parametres: false, rentabilite: true }],
+    ["proprietaire", false, { equipe: true, journal: true, parametres: true, rentabilite: true }],
+    ["proprietaire", true, { equipe: false, journal: false, parametres: false, rentabilite: true }],
+    ["inconnu", false, { equipe: false, journal: false, parametres: false, rentabilite: false }],
   ] as const)("rôle %s (collaborateur : %s)", (role, modeCollaborateur, attendu) => {
-    const droits = { permissions: permissionsDuRole(role), modeCollaborateur };
-    for (const ecran of ["equipe", "journal", "parametres"] as const) {
+    const droits = { permissions: permissionsDuRole(role), modeCollaborateur, role };
+    for (const ecran of ["equipe", "journal", "parametres", "rentabilite"] as const) {
       const depart = parcourir([versModule("module2")], droits);
       const e = naviguer(depart, versEcran(ecran), droits);
       if (attendu[ecran]) expect(e.ecran).toBe(ecran);

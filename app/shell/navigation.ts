@@ -1,6 +1,6 @@
 // Navigation state of the shell: current screen and module, back stack, unsaved-input guard, menus.
 // Plain functions over a value so every rule is checked without drawing anything.
-import type { Permissions } from "../team/roles";
+import { peutVoirRentabilite, type Permissions } from "../team/roles";
 import type { CleEcran, SousVueModule } from "./contrats";
 
 export const TAILLE_PILE_RETOUR = 40;
@@ -28,6 +28,8 @@ export interface EtatNavigation {
 export interface Droits {
   permissions: Permissions;
   modeCollaborateur: boolean;
+  /** The account's role, for screens that follow the role rather than one permission. */
+  role?: unknown;
 }
 
 export function etatInitial(premierModule: string): EtatNavigation {
@@ -70,6 +72,8 @@ export function ecranAutorise(ecran: CleEcran, droits: Droits): boolean {
       return p.peutGererParametres && !modeCollaborateur;
     case "formation":
       return !modeCollaborateur;
+    case "rentabilite":
+      return peutVoirRentabilite(droits.role);
     default:
       return true;
   }

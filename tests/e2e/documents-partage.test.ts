@@ -2,6 +2,7 @@
 // record summary. The window's navigation is stopped in the browser: nothing leaves the machine.
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import { refuserHorsBoucleLocale } from "./outils";
 import { demarrerAvecExemples, environnementNavigateur, messageBarre, ouvrirModule } from "./parcours";
 
 describe("partage d'une fiche par WhatsApp (navigateur)", () => {
@@ -9,14 +10,7 @@ describe("partage d'une fiche par WhatsApp (navigateur)", () => {
 
   it("ouvre le lien de discussion avec le récapitulatif encodé et le signale", async () => {
     const { contexte, page, erreurs } = await demarrerAvecExemples(env, "bureau");
-    const liens: string[] = [];
-    await contexte.route(
-      (url) => url.hostname !== "127.0.0.1",
-      (route) => {
-        liens.push(route.request().url());
-        return route.abort();
-      },
-    );
+    const liens = await refuserHorsBoucleLocale(contexte);
     await ouvrirModule(page, "Locations", "Locations, baux et loyers");
     const ecran = page.locator(".ecran-module");
     await ecran
