@@ -199,17 +199,28 @@ describe("écran de module", { timeout: 20_000 }, () => {
     expect(await lireFiches("biens_immobiliers")).toEqual([]);
   });
 
-  it("partage la fiche par WhatsApp", async () => {
+  it.each([
+    // No phone field: no recipient, the user picks the contact in WhatsApp.
+    ["module1", "*Mon Entreprise — Bien immobilier*", () => ""],
+    // A rental goes to its own tenant's number, never to the application's contact number.
+    [
+      "module2",
+      "*Mon Entreprise — Quittance loyer*",
+      (texte: string) => (/- Téléphone : (.*)/.exec(texte)?.[1] ?? "?").replace(/\D/g, ""),
+    ],
+  ])("partage la fiche de %s par WhatsApp au bon destinataire", async (id, titre, numeroAttendu) => {
     await genererExemples("proprio");
     const ouvrir = vi.spyOn(window, "open").mockReturnValue(null);
-    render(<EcranModule {...proprietes({ role: "lecteur" })} />);
+    render(<EcranModule {...proprietes({ role: "lecteur", config: moduleParId(id) })} />);
     await waitFor(() => expect(compte()).toBe("3 éléments (exemples) · Lecture seule"));
     await userEvent.click(screen.getAllByRole("button", { name: "Ouvrir" })[0]);
     await userEvent.click(screen.getByRole("button", { name: "WhatsApp" }));
     await screen.findByText("WhatsApp ouvert avec le récapitulatif de la fiche.");
-    expect(decodeURIComponent(String(ouvrir.mock.calls[0]?.[0]))).toContain(
-      "*Mon Entreprise — Bien immobilier*",
-    );
+    const url = String(ouvrir.mock.calls[0]?.[0]);
+    const texte = decodeURIComponent(url.split("?text=")[1]);
+    expect(texte).toContain(titre);
+    expect(url.split("?text=")[0]).toBe(`https://wa.me/${numeroAttendu(texte)}`);
+    expect(url).not.toContain("242065000000");
     ouvrir.mockRestore();
   });
 
