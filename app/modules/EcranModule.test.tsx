@@ -199,6 +199,24 @@ describe("écran de module", { timeout: 20_000 }, () => {
     expect(await lireFiches("biens_immobiliers")).toEqual([]);
   });
 
+  it("« Abandonner » jette le brouillon : le formulaire suivant repart des valeurs par défaut", async () => {
+    render(<EcranModule {...proprietes()} />);
+    await screen.findByText("Aucun élément enregistré dans Biens, lots et titres fonciers.");
+    await userEvent.click(screen.getByRole("button", { name: "Ajouter Bien immobilier" }));
+    const code = champ("Code bien *").value;
+    await userEvent.type(champ("Nom du bien *"), "Villa abandonnée");
+    await userEvent.click(within(formulaire()).getByRole("button", { name: "Annuler" }));
+    await userEvent.click(
+      within(screen.getByRole("dialog", { name: "Modifications non enregistrées" })).getByRole("button", {
+        name: "Abandonner",
+      }),
+    );
+    await new Promise((ok) => setTimeout(ok, 5)); // a new code differs once the clock has moved
+    await userEvent.click(screen.getByRole("button", { name: "Ajouter Bien immobilier" }));
+    expect(champ("Nom du bien *").value).toBe("");
+    expect(champ("Code bien *").value).not.toBe(code);
+  });
+
   it.each([
     // No phone field: no recipient, the user picks the contact in WhatsApp.
     ["module1", "*Mon Entreprise — Bien immobilier*", () => ""],

@@ -260,6 +260,12 @@ export function EcranModule(props: ProprietesModule) {
     revenirALaListe();
   }
 
+  // Abandoning discards the draft too, as the dialog says: the next new form starts afresh.
+  function abandonnerFormulaire() {
+    if (idEdition === null) supprimerBrouillon(config.id, modeFormation);
+    quitterFormulaire(true);
+  }
+
   function modifierValeur(cle: string, valeur: unknown, base: Valeurs = valeurs, refs = references) {
     const copie = changerValeur(config, base, cle, valeur, refs);
     setValeurs(copie);
@@ -810,7 +816,7 @@ export function EcranModule(props: ProprietesModule) {
               >
                 Continuer la saisie
               </button>
-              <button type="button" className="btn btn-destructif" onClick={() => quitterFormulaire(true)}>
+              <button type="button" className="btn btn-destructif" onClick={abandonnerFormulaire}>
                 Abandonner
               </button>
               <button type="button" className="btn btn-primaire" onClick={() => void enregistrer()}>

@@ -94,16 +94,19 @@ describe("validation du formulaire", () => {
 });
 
 describe("références et création rapide", () => {
-  const parc = [{ id: "b1", code_bien: "KLV-2026-002", prix_unitaire: 9500000 }] as never[];
+  const parc = [
+    { id: "b1", code_bien: "KLV-2026-002", prix_unitaire: 9500000, loyer_mensuel: 110000 },
+  ] as never[];
 
-  it("copie la valeur unitaire du bien choisi dans le coût unitaire", () => {
-    const v = changerValeur(travaux, { prix_unitaire: 1 }, "code_bien", " KLV-2026-002 ", {
-      biens_immobiliers: parc,
-    });
-    expect(v.prix_unitaire).toBe(9500000);
-    expect(
-      changerValeur(travaux, { prix_unitaire: 1 }, "code_bien", "INCONNU", { biens_immobiliers: parc }),
-    ).toMatchObject({ prix_unitaire: 1, code_bien: "INCONNU" });
+  it.each([
+    // A rental takes the property's target rent, never its unit value.
+    [locations, " KLV-2026-002 ", 110000],
+    // A works record takes nothing from the property.
+    [travaux, "KLV-2026-002", 1],
+    [locations, "INCONNU", 1],
+  ])("choisir le bien %#", (module, code, prix) => {
+    const v = changerValeur(module, { prix_unitaire: 1 }, "code_bien", code, { biens_immobiliers: parc });
+    expect(v).toMatchObject({ prix_unitaire: prix, code_bien: code });
   });
 
   it.each([
