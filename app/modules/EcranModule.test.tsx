@@ -79,7 +79,7 @@ describe("écran de module", { timeout: 20_000 }, () => {
     await screen.findByText("Aucun élément enregistré dans Biens, lots et titres fonciers.");
   });
 
-  it("garde le brouillon d'une saisie abandonnée, jamais celui d'un formulaire intact", async () => {
+  it("« Abandonner » jette le brouillon ; un formulaire intact n'en laisse pas", async () => {
     render(<EcranModule {...proprietes()} />);
     const ajouter = () => screen.getByRole("button", { name: "Ajouter Bien immobilier" });
     await screen.findByRole("button", { name: "Ajouter Bien immobilier" });
@@ -93,15 +93,19 @@ describe("écran de module", { timeout: 20_000 }, () => {
     await userEvent.click(within(formulaire()).getByRole("button", { name: "Annuler" }));
     const dialogue = screen.getByRole("dialog", { name: "Modifications non enregistrées" });
     await userEvent.click(within(dialogue).getByRole("button", { name: "Abandonner" }));
+    expect(localStorage.getItem("vantro-draft-module1-op")).toBeNull();
 
+    await new Promise((ok) => setTimeout(ok, 5)); // a new code differs once the clock has moved
     await userEvent.click(screen.getByRole("button", { name: "Ajouter Bien immobilier" }));
-    expect([champ("Code bien *").value, champ("Nom du bien *").value]).toEqual([code, "Studio"]);
-    await remplirBien(" meublé");
+    expect(champ("Nom du bien *").value).toBe("");
+    const nouveau = champ("Code bien *").value;
+    expect(nouveau).not.toBe(code);
+    await remplirBien("Studio meublé");
     await userEvent.click(within(formulaire()).getByRole("button", { name: "Enregistrer" }));
     await screen.findByText("Enregistrement créé avec succès.");
     expect(localStorage.getItem("vantro-draft-module1-op")).toBeNull();
     expect((await lireFiches("biens_immobiliers"))[0]).toMatchObject({
-      code_bien: code,
+      code_bien: nouveau,
       est_formation: false,
     });
   });
@@ -199,22 +203,24 @@ describe("écran de module", { timeout: 20_000 }, () => {
     expect(await lireFiches("biens_immobiliers")).toEqual([]);
   });
 
-  it("« Abandonner » jette le brouillon : le formulaire suivant repart des valeurs par défaut", async () => {
+  it("refuse d'enregistrer une fiche dont le code existe déjà et place le focus sur ce champ", async () => {
+    await genererExemples("proprio");
     render(<EcranModule {...proprietes()} />);
-    await screen.findByText("Aucun élément enregistré dans Biens, lots et titres fonciers.");
+    await waitFor(() => expect(compte()).toBe("3 éléments (exemples)"));
     await userEvent.click(screen.getByRole("button", { name: "Ajouter Bien immobilier" }));
-    const code = champ("Code bien *").value;
-    await userEvent.type(champ("Nom du bien *"), "Villa abandonnée");
-    await userEvent.click(within(formulaire()).getByRole("button", { name: "Annuler" }));
-    await userEvent.click(
-      within(screen.getByRole("dialog", { name: "Modifications non enregistrées" })).getByRole("button", {
-        name: "Abandonner",
-      }),
-    );
-    await new Promise((ok) => setTimeout(ok, 5)); // a new code differs once the clock has moved
-    await userEvent.click(screen.getByRole("button", { name: "Ajouter Bien immobilier" }));
-    expect(champ("Nom du bien *").value).toBe("");
-    expect(champ("Code bien *").value).not.toBe(code);
+    const [existant] = await lireFiches("biens_immobiliers");
+    await userEvent.clear(champ("Code bien *"));
+    await userEvent.type(champ("Code bien *"), String(existant.code_bien));
+    await remplirBien("Villa en double");
+    await userEvent.click(within(formulaire()).getByRole("button", { name: "Enregistrer" }));
+    const message = `Le code ${String(existant.code_bien)} existe déjà dans ce module.`;
+    await screen.findByText(message);
+    const code = champ("Code bien *");
+    expect(code.getAttribute("aria-invalid")).toBe("true");
+    const decrit = (code.getAttribute("aria-describedby") ?? "").split(" ");
+    expect(decrit.map((id) => document.getElementById(id)?.textContent)).toContain(message);
+    expect(document.activeElement).toBe(code);
+    expect(await lireFiches("biens_immobiliers")).toHaveLength(3);
   });
 
   it.each([

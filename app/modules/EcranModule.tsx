@@ -31,6 +31,7 @@ import {
   cleAffichage,
   ecrireBrouillon,
   supprimerBrouillon,
+  validerCleUnique,
   validerValeurs,
   valeursEdition,
   valeursInitiales,
@@ -313,7 +314,10 @@ export function EcranModule(props: ProprietesModule) {
       return;
     }
     const calculees = appliquerCalculs(config, valeurs);
-    const trouvees = validerValeurs(config, calculees);
+    const trouvees = {
+      ...validerCleUnique(config, calculees, fiches, idEdition),
+      ...validerValeurs(config, calculees),
+    };
     setErreurs(trouvees);
     if (Object.keys(trouvees).length) {
       setDialogueNonEnregistre(false);

@@ -7,6 +7,7 @@ import {
   ecrireBrouillon,
   lireBrouillon,
   supprimerBrouillon,
+  validerCleUnique,
   validerCreationRapide,
   validerValeurs,
   valeursInitiales,
@@ -107,6 +108,33 @@ describe("références et création rapide", () => {
   ])("choisir le bien %#", (module, code, prix) => {
     const v = changerValeur(module, { prix_unitaire: 1 }, "code_bien", code, { biens_immobiliers: parc });
     expect(v).toMatchObject({ prix_unitaire: prix, code_bien: code });
+  });
+
+  it.each([
+    // The receipt number names a rental, not the property code that follows it.
+    [
+      locations,
+      { reference_loyer: " QTT-1 ", code_bien: "B-1" },
+      null,
+      { reference_loyer: "Le code QTT-1 existe déjà dans ce module." },
+    ],
+    [locations, { reference_loyer: "QTT-2", code_bien: "B-1" }, null, {}],
+    // Editing a record keeps its own key.
+    [locations, { reference_loyer: "QTT-1" }, "l1", {}],
+    [
+      locations,
+      { reference_loyer: "QTT-1" },
+      "l2",
+      { reference_loyer: "Le code QTT-1 existe déjà dans ce module." },
+    ],
+    [biens, { code_bien: "B-1" }, null, { code_bien: "Le code B-1 existe déjà dans ce module." }],
+    [biens, { code_bien: "  " }, null, {}],
+  ])("clé en double %#", (module, valeurs, idEdition, attendu) => {
+    const existantes = [
+      { id: "l1", reference_loyer: "QTT-1", code_bien: "B-1" },
+      { id: "b1", code_bien: "B-1" },
+    ] as never[];
+    expect(validerCleUnique(module, valeurs, existantes, idEdition)).toEqual(attendu);
   });
 
   it.each([

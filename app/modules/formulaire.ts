@@ -107,6 +107,25 @@ export function validerValeurs(config: DefinitionModule, calculees: Valeurs): Er
   return erreurs;
 }
 
+/** The field that names a record in its module: its first number, reference or code. */
+export function champCle(config: DefinitionModule): DefinitionChamp | undefined {
+  return config.champs.find((c) => /^(?:numero|reference|code)/.test(c.cle));
+}
+
+/** A saved record's key must not name another record of the module (CSV import is not checked). */
+export function validerCleUnique(
+  config: DefinitionModule,
+  valeurs: Valeurs,
+  existantes: readonly Fiche[],
+  idEdition: string | null,
+): Erreurs {
+  const champ = champCle(config);
+  const cle = champ ? String(valeurs[champ.cle] ?? "").trim() : "";
+  if (!champ || !cle) return {};
+  const prise = existantes.some((f) => f.id !== idEdition && String(f[champ.cle] ?? "").trim() === cle);
+  return prise ? { [champ.cle]: `Le code ${cle} existe déjà dans ce module.` } : {};
+}
+
 /** Quick creation checks every field of the target module and stops at the first fault. */
 export function validerCreationRapide(
   config: DefinitionModule,
