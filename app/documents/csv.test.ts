@@ -253,7 +253,7 @@ describe("import", () => {
   });
 
   it("un guillemet isolé dans une cellule nue ne fusionne pas les lignes suivantes", async () => {
-    const enregistrer = vi.fn(async () => true);
+    const enregistrer = vi.fn(async (_valeurs: ValeursFiche) => true);
     const texte = 'code_bien;designation_bien\r\nB-1;Bien 12" pouces\r\nB-2;Villa\r\nB-3;"Cour; annexe"\r\n';
     const r = await importerCsv(biens, fichier(texte), { peutEcrire: true, enregistrer });
     expect(r.message).toBe("3 ligne(s) importée(s) depuis le fichier CSV.");

@@ -22,7 +22,7 @@ const compte = { id: "p1", identifiant: "proprio", role: "proprietaire", actif: 
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]);
 
 function ouvrir(initiale: Structure = { ...STRUCTURE_DEFAUT }) {
-  const suivi = { structure: initiale, donneesModifiees: 0 };
+  const suivi = { structure: initiale, donneesModifiees: 0, sale: false };
   const refRetour: { current: (() => boolean) | null } = { current: null };
   function Hote() {
     const [structure, setStructure] = useState(initiale);
@@ -35,6 +35,7 @@ function ouvrir(initiale: Structure = { ...STRUCTURE_DEFAUT }) {
           setStructure(s);
         }}
         onDonneesModifiees={() => suivi.donneesModifiees++}
+        onDirtyChange={(sale) => (suivi.sale = sale)}
         refRetour={refRetour}
       />
     );
@@ -61,26 +62,41 @@ beforeEach(async () => {
 });
 
 describe("identity form", () => {
-  it("changes the current profile at each edit and stores it only on save", async () => {
+  it("keeps edits on the screen, reports them unsaved, and hands over the profile only once saved", async () => {
     const { suivi, u } = ouvrir();
     const nom = screen.getByLabelText("Entreprise *");
     await u.clear(nom);
     await u.type(nom, "SCI Mayombe");
     await u.type(screen.getByLabelText("Mentions en-tête A4"), " — siège");
-    expect(suivi.structure.nomOrganisme).toBe("SCI Mayombe");
+    await u.selectOptions(screen.getByLabelText("Pays & devise"), "CD");
+    expect(screen.getByLabelText("Mentions en-tête A4")).toHaveProperty(
+      "value",
+      "République démocratique du Congo\nDevise : CDF (CDF)",
+    );
+    // Nothing typed reaches the rest of the application before it is saved.
+    expect(suivi.structure).toEqual(STRUCTURE_DEFAUT);
+    expect(suivi.sale).toBe(true);
     expect(await actions()).toEqual([]);
 
-    await u.selectOptions(screen.getByLabelText("Pays & devise"), "CD");
-    expect(suivi.structure).toMatchObject({
-      paysCode: "CD",
-      devise: "CDF",
-      mentionsDroite: "République démocratique du Congo\nDevise : CDF (CDF)",
-    });
+    // A visual switched on is saved alone; the typed identity still waits for its own save.
+    await u.click(screen.getByLabelText("Apposer ma signature"));
+    await vi.waitFor(() => expect(suivi.structure.apposerSignature).toBe(true));
+    expect(suivi.structure.nomOrganisme).toBe(STRUCTURE_DEFAUT.nomOrganisme);
+    expect(screen.getByLabelText("Entreprise *")).toHaveProperty("value", "SCI Mayombe");
+    expect(suivi.sale).toBe(true);
+
     await u.click(screen.getByRole("button", { name: "Enregistrer l'identité" }));
     expect((await message()).textContent).toBe("Identité et préférences documentaires enregistrées.");
+    await vi.waitFor(() =>
+      expect(suivi.structure).toMatchObject({ nomOrganisme: "SCI Mayombe", paysCode: "CD", devise: "CDF" }),
+    );
+    await vi.waitFor(() => expect(suivi.sale).toBe(false));
     expect(await lireStructure()).toEqual(suivi.structure);
-    expect(await actions()).toEqual(["MAJ_PARAMETRES:SCI Mayombe"]);
-    expect(suivi.donneesModifiees).toBe(1);
+    expect(await actions()).toEqual([
+      `MAJ_PARAMETRES:${STRUCTURE_DEFAUT.nomOrganisme}`,
+      "MAJ_PARAMETRES:SCI Mayombe",
+    ]);
+    expect(suivi.donneesModifiees).toBe(2);
   });
 });
 

@@ -314,6 +314,7 @@ export function Application() {
         structure={structure}
         onStructureModifiee={setStructure}
         onDonneesModifiees={surDonnees}
+        onDirtyChange={surDirty}
         refRetour={refRetour}
       />
     );
