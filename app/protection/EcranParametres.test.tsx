@@ -177,6 +177,13 @@ describe("backup dialog", () => {
     );
     await u.type(screen.getByLabelText("Phrase secrète *"), "6");
     expect(screen.queryByRole("alert")).toBeNull();
+    // The phrase is asked twice: a mismatch saves nothing.
+    await u.type(screen.getByLabelText("Confirmer la phrase secrète *"), "123465");
+    await u.click(screen.getByRole("button", { name: "Chiffrer et enregistrer" }));
+    expect(screen.getByRole("alert").textContent).toBe("Les deux phrases secrètes ne correspondent pas.");
+    expect(fichiers).toEqual([]);
+    await u.clear(screen.getByLabelText("Confirmer la phrase secrète *"));
+    await u.type(screen.getByLabelText("Confirmer la phrase secrète *"), "123456");
     await u.click(screen.getByRole("button", { name: "Chiffrer et enregistrer" }));
     expect((await message()).textContent).toMatch(
       /^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans : \/docs\/klv-sauvegarde-\d+\.vantro\.json$/,
@@ -192,11 +199,17 @@ describe("backup dialog", () => {
       );
     await choix();
     await screen.findByText("Restaurer une sauvegarde chiffrée");
+    // What a restore replaces is said first, before any pass phrase is asked.
+    expect(
+      screen.getByText("Toutes les données de cet appareil seront remplacées par celles de la sauvegarde."),
+    ).toBeTruthy();
+    expect(screen.queryByLabelText("Phrase secrète *")).toBeNull();
     expect(refRetour.current?.()).toBe(true);
     await vi.waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
     expect(refRetour.current?.()).toBe(false);
 
     await choix();
+    await u.click(await screen.findByRole("button", { name: "Remplacer les données" }));
     await u.type(await screen.findByLabelText("Phrase secrète *"), "123457");
     await u.click(screen.getByRole("button", { name: "Déchiffrer et restaurer" }));
     expect((await screen.findByRole("alert")).textContent).toBe(

@@ -140,6 +140,7 @@ describe("paramètres, sauvegarde chiffrée et journal (bureau)", () => {
       "La phrase secrète doit contenir au moins 6 caractères.",
     );
     await dialogue.getByLabel("Phrase secrète *").fill("phrase très secrète");
+    await dialogue.getByLabel("Confirmer la phrase secrète *").fill("phrase très secrète");
     const [telechargement] = await Promise.all([
       a.waitForEvent("download"),
       dialogue.getByRole("button", { name: "Chiffrer et enregistrer" }).click(),
@@ -163,6 +164,10 @@ describe("paramètres, sauvegarde chiffrée et journal (bureau)", () => {
     await choisir();
     const restauration = b.getByRole("dialog", { name: "Sauvegarde chiffrée AES-256-GCM" });
     await restauration.getByText("Restaurer une sauvegarde chiffrée").waitFor();
+    await restauration
+      .getByText("Toutes les données de cet appareil seront remplacées par celles de la sauvegarde.")
+      .waitFor();
+    await restauration.getByRole("button", { name: "Remplacer les données" }).click();
     await restauration.getByLabel("Phrase secrète *").fill("phrase très secrètE");
     await restauration.getByRole("button", { name: "Déchiffrer et restaurer" }).click();
     await expect(restauration.getByRole("alert").textContent()).resolves.toBe(
