@@ -21,14 +21,14 @@ vi.mock("../documents", async (original) => ({
 const compte = { id: "p1", identifiant: "proprio", role: "proprietaire", actif: true } as Compte;
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]);
 
-function ouvrir(initiale: Structure = { ...STRUCTURE_DEFAUT }) {
+function ouvrir(initiale: Structure = { ...STRUCTURE_DEFAUT }, titulaire: Compte = compte) {
   const suivi = { structure: initiale, donneesModifiees: 0, sale: false };
   const refRetour: { current: (() => boolean) | null } = { current: null };
   function Hote() {
     const [structure, setStructure] = useState(initiale);
     return (
       <EcranParametres
-        compte={compte}
+        compte={titulaire}
         structure={structure}
         onStructureModifiee={(s) => {
           suivi.structure = s;
@@ -98,6 +98,23 @@ describe("identity form", () => {
     ]);
     expect(suivi.donneesModifiees).toBe(2);
   });
+});
+
+it("changes the PIN from the settings: current PIN, new PIN twice", async () => {
+  const { creerCompteProprietaire } = await import("./compteProprietaire");
+  const cree = await creerCompteProprietaire("proprio", "123456", { ...STRUCTURE_DEFAUT });
+  const { u } = ouvrir(STRUCTURE_DEFAUT, cree);
+  await u.type(screen.getByLabelText("Code PIN actuel *"), "111111");
+  await u.type(screen.getByLabelText("Nouveau code PIN (6 chiffres) *"), "654321");
+  await u.type(screen.getByLabelText("Confirmer le nouveau code PIN *"), "654321");
+  await u.click(screen.getByRole("button", { name: "Changer le code PIN" }));
+  expect((await screen.findByRole("alert")).textContent).toBe("Le code PIN actuel est incorrect.");
+  await u.clear(screen.getByLabelText("Code PIN actuel *"));
+  await u.type(screen.getByLabelText("Code PIN actuel *"), "123456");
+  await u.click(screen.getByRole("button", { name: "Changer le code PIN" }));
+  expect((await message()).textContent).toBe("Code PIN modifié. Utilisez-le dès le prochain déverrouillage.");
+  expect(screen.getByLabelText("Code PIN actuel *")).toHaveProperty("value", "");
+  expect(await actions()).toEqual(["INITIALISATION:Mon Entreprise", "CHANGEMENT_PIN:proprio"]);
 });
 
 describe("logo, signature and stamp", () => {

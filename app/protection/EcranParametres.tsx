@@ -34,6 +34,7 @@ import {
   MESSAGE_STRUCTURE_ENREGISTREE,
   type Structure,
 } from "./structure";
+import { SectionChangementPin } from "./SectionChangementPin";
 import { useBrouillonStructure } from "./useBrouillonStructure";
 import "./protection.css";
 
@@ -342,6 +343,8 @@ export function EcranParametres({
           </div>
         </form>
       </section>
+
+      <SectionChangementPin idCompte={compte.id} onInfo={info} />
 
       <section id="parametres-visuels" className="carte pile protection-section">
         <h2>Logo, signature et cachet client sur vos documents A4</h2>

@@ -148,6 +148,10 @@ export function Application() {
   const actif = pret && !modeCollaborateur && compte !== null && !verrouille;
   const verrouiller = useVerrouSession(actif, (r) => {
     setVerrouille(true);
+    // The PIN screen checks against the stored accounts: a PIN changed in the settings counts at once.
+    void chargerComptes()
+      .then(setComptes)
+      .catch(() => {});
     setRaison(r);
     setNav((e) => fermerMenus(e));
   });
