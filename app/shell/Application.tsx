@@ -158,12 +158,18 @@ export function Application() {
 
   const droits = { permissions: permissionsDuRole(compte?.role), modeCollaborateur };
 
+  // Choosing the module already open shows its list: the screen starts again, as its sub-view is its own.
+  const [rechoixModule, setRechoixModule] = useState(0);
+  const rechoisit = (d: Demande | null) =>
+    d?.type === "module" && nav.ecran === "module" && d.moduleId === nav.moduleId;
+
   function aller(demande: Demande) {
     if (demande.type === "ecran" && !ECRANS_DISPONIBLES.has(demande.ecran)) return;
     const suivant = naviguer(nav, demande, droits);
     if (suivant === nav) return;
     setNav(suivant);
     if (suivant.enAttente) return;
+    if (rechoisit(demande)) setRechoixModule((n) => n + 1);
     defilerEnHaut();
     if (suivant.ecran === "accueil") void recompter();
   }
@@ -295,7 +301,7 @@ export function Application() {
   if (nav.ecran === "module") {
     ecran = (
       <EcranModule
-        key={nav.moduleId}
+        key={`${nav.moduleId}-${rechoixModule}`}
         config={moduleParId(nav.moduleId)}
         utilisateur={compte.identifiant}
         role={compte.role}
@@ -353,6 +359,7 @@ export function Application() {
       onQuitterFormation={() => setModeFormation(false)}
       onContinuerSaisie={() => setNav(continuerSaisie(nav))}
       onQuitterSansEnregistrer={() => {
+        if (rechoisit(nav.enAttente)) setRechoixModule((n) => n + 1);
         const suivant = quitterSansEnregistrer(nav);
         setNav(suivant);
         defilerEnHaut();
