@@ -79,6 +79,29 @@ describe("écran de module", { timeout: 20_000 }, () => {
     await screen.findByText("Aucun élément enregistré dans Biens, lots et titres fonciers.");
   });
 
+  it("la création rapide refuse aussi un code de bien déjà pris", async () => {
+    await genererExemples("proprio");
+    render(<EcranModule {...proprietes({ config: moduleParId("module2") })} />);
+    await waitFor(() => expect(compte()).toBe("3 éléments (exemples)"));
+    await userEvent.click(screen.getByRole("button", { name: "Ajouter Quittance loyer" }));
+    await userEvent.click(screen.getByRole("button", { name: "Créer rapidement : Bien immobilier" }));
+    const rapide = screen.getByRole("dialog", { name: "Création rapide : Bien immobilier" });
+    const saisir = async (libelle: string, texte: string) => {
+      const el = within(rapide).getByLabelText(libelle) as HTMLInputElement;
+      await userEvent.clear(el);
+      await userEvent.type(el, texte);
+    };
+    await saisir("Code bien *", "KLV-2026-002");
+    await saisir("Nom du bien *", "Doublon");
+    await saisir("Quartier / Ville *", "Bacongo");
+    await saisir("Unités / Lots *", "1");
+    await saisir("Valeur unitaire (FCFA) *", "1000");
+    await saisir("Loyer cible (FCFA) *", "100");
+    await userEvent.click(within(rapide).getByRole("button", { name: "Créer et sélectionner" }));
+    await within(rapide).findByText("Le code KLV-2026-002 existe déjà dans ce module.");
+    expect(await lireFiches("biens_immobiliers")).toHaveLength(3);
+  });
+
   it("« Abandonner » jette le brouillon ; un formulaire intact n'en laisse pas", async () => {
     render(<EcranModule {...proprietes()} />);
     const ajouter = () => screen.getByRole("button", { name: "Ajouter Bien immobilier" });

@@ -844,6 +844,7 @@ export function EcranModule(props: ProprietesModule) {
           onChange={setCreationRapide}
           onFermer={() => setCreationRapide(null)}
           enregistrer={(cible, v) => chemin(cible.table, v)}
+          existantes={references[creationRapide.cible.table]}
           onCree={(fiche, msg, cible) => void creerEtSelectionner(fiche, msg, cible)}
         />
       ) : null}
