@@ -198,7 +198,8 @@ const module2: DefinitionModule = {
     requis("telephone", "Téléphone", "texte", true),
     requis("periode_loyer", "Mois / Période", "texte", true),
     requis("quantite", "Mois facturés", "entier", true),
-    requis("prix_unitaire", "Loyer mensuel", "montant", true),
+    // A rental starts from the property's target rent; the user may overwrite it.
+    { ...requis("prix_unitaire", "Loyer mensuel", "montant", true), repris: "loyer_mensuel" },
     calcule("montant_total", "Total dû", produit("quantite", "prix_unitaire")),
     requis("montant_verse", "Montant encaissé", "montant", true),
     calcule("reste_a_payer", "Arriéré restant", resteApresProduit),

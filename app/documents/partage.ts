@@ -251,11 +251,18 @@ export async function partagerFichier(
   return { ok: true, message: `Fichier prêt à partager : ${enreg.chemin || nom}` };
 }
 
-/** WhatsApp click-to-chat link; without a usable number, the application's contact number. */
+/**
+ * WhatsApp click-to-chat link. Without a usable number the link names nobody and WhatsApp lets the user
+ * pick the contact: a record's summary must never go to a number the user did not choose.
+ */
 export function lienWhatsApp(texte: string, numero?: string): string {
-  let chiffres = (numero ?? "").replace(/\D/g, "");
-  if (!chiffres) chiffres = liens.numeroContact.replace(/\D/g, "");
+  const chiffres = (numero ?? "").replace(/\D/g, "");
   return `${liens.prefixeWhatsApp}${chiffres}?text=${encodeURIComponent(texte)}`;
+}
+
+/** Link to the publisher's support, the only use of the application's contact number. */
+export function lienWhatsAppSupport(texte: string): string {
+  return lienWhatsApp(texte, liens.numeroContact);
 }
 
 /** Opens WhatsApp with the text ready to send: host, then plug-in, then a new browser window. */

@@ -198,6 +198,7 @@ export function ChampDate({
           maxLength={10}
           autoComplete="off"
           aria-invalid={message ? true : undefined}
+          aria-describedby={message ? `${id}-erreur` : undefined}
           value={valeur ?? ""}
           onChange={(e) => changer(e.target.value)}
           onBlur={quitter}
@@ -323,7 +324,11 @@ export function ChampDate({
         ) : null}
       </div>
       {aide ? <p className="aide-champ">{aide}</p> : null}
-      {message ? <p className="erreur-champ">{message}</p> : null}
+      {message ? (
+        <p id={`${id}-erreur`} className="erreur-champ">
+          {message}
+        </p>
+      ) : null}
     </div>
   );
 }

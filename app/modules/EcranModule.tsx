@@ -692,7 +692,7 @@ export function EcranModule(props: ProprietesModule) {
               >
                 Continuer la saisie
               </button>
-              <button type="button" className="btn btn-destructif" onClick={() => quitterFormulaire(true)}>
+              <button type="button" className="btn btn-destructif" onClick={formulaire.abandonnerFormulaire}>
                 Abandonner
               </button>
               <button
@@ -720,6 +720,7 @@ export function EcranModule(props: ProprietesModule) {
           onChange={setCreationRapide}
           onFermer={() => setCreationRapide(null)}
           enregistrer={(cible, v) => chemin(cible.table, v)}
+          existantes={references[creationRapide.cible.table]}
           onCree={(fiche, msg, cible) => void formulaire.creerEtSelectionner(fiche, msg, cible)}
         />
       ) : null}

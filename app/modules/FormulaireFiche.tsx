@@ -1,4 +1,5 @@
 // Record form: built entirely from the module definition.
+import { useEffect, useRef } from "react";
 import { moduleParTable, type DefinitionChamp, type DefinitionModule, type Fiche } from "../core";
 import { Icone } from "../shell/ui";
 import { libelleSuggestionPour } from "./extensions";
@@ -25,6 +26,13 @@ export interface ProprietesFormulaire {
 }
 
 export function FormulaireFiche(p: ProprietesFormulaire) {
+  const formulaire = useRef<HTMLFormElement>(null);
+  // After a refused save the focus goes to the first field in error, in the order of the form.
+  useEffect(() => {
+    const premier = p.champs.find((c) => p.erreurs[c.cle]);
+    if (!premier) return;
+    formulaire.current?.querySelector<HTMLElement>(`#champ-${p.config.id}-${premier.cle}`)?.focus();
+  }, [p.erreurs]); // eslint-disable-line react-hooks/exhaustive-deps
   const suggestions: Record<string, string[]> = {};
   const libelles: Record<string, string> = {};
   const creation: Record<string, string> = {};
@@ -42,6 +50,7 @@ export function FormulaireFiche(p: ProprietesFormulaire) {
   const titre = `${p.edition ? "Modifier" : "Enregistrer"} — ${p.config.objetCentral}`;
   return (
     <form
+      ref={formulaire}
       aria-label={titre}
       className="formulaire-fiche carte"
       noValidate

@@ -35,6 +35,8 @@ function attributsPlace(place: PlaceChamp): { style: CSSProperties; donnees: Rec
   };
 }
 
+export const idErreur = (id: string) => `${id}-erreur`;
+
 function Saisie({
   champ,
   id,
@@ -43,6 +45,7 @@ function Saisie({
   placeholder,
   sansChoixVide,
   listeSuggestions,
+  erreur,
   onChange,
 }: {
   champ: DefinitionChamp;
@@ -52,6 +55,7 @@ function Saisie({
   placeholder: string;
   sansChoixVide?: boolean;
   listeSuggestions?: string;
+  erreur?: string;
   onChange: (v: unknown) => void;
 }) {
   const [focus, setFocus] = useState(false);
@@ -61,11 +65,15 @@ function Saisie({
     if (focus) nombre.current?.select();
   }, [focus]);
   const texte = valeur === undefined || valeur === null ? "" : String(valeur);
+  // The error message is read with the field and its border shows it.
+  const etat = erreur
+    ? { "aria-invalid": true, "aria-describedby": idErreur(id) }
+    : { "aria-invalid": undefined, "aria-describedby": undefined };
   switch (champ.type) {
     case "select":
     case "statut":
       return (
-        <select id={id} className="champ" value={texte} onChange={(e) => onChange(e.target.value)}>
+        <select id={id} {...etat} className="champ" value={texte} onChange={(e) => onChange(e.target.value)}>
           {sansChoixVide ? null : <option value="">Sélectionner...</option>}
           {(champ.options ?? []).map((o) => (
             <option key={o} value={o}>
@@ -78,6 +86,7 @@ function Saisie({
       return (
         <textarea
           id={id}
+          {...etat}
           className="champ champ-notes"
           placeholder={placeholder}
           value={texte}
@@ -88,6 +97,7 @@ function Saisie({
       return (
         <input
           id={id}
+          {...etat}
           className="champ champ-calcule"
           readOnly
           value={typeof valeur === "number" ? formaterMontant(valeur, devise) : texte}
@@ -100,6 +110,7 @@ function Saisie({
         <input
           ref={nombre}
           id={id}
+          {...etat}
           className="champ"
           type="text"
           inputMode={champ.type === "decimal" ? "decimal" : "numeric"}
@@ -114,6 +125,7 @@ function Saisie({
       return (
         <input
           id={id}
+          {...etat}
           className="champ"
           type={estCleTelephone(champ.cle) ? "tel" : "text"}
           inputMode={estCleTelephone(champ.cle) ? "tel" : undefined}
@@ -186,6 +198,7 @@ export function GrilleChamps({
                 placeholder={p.placeholder}
                 sansChoixVide={sansChoixVide}
                 listeSuggestions={idSuggestions}
+                erreur={erreur}
                 onChange={(v) => onChange(champ.cle, v)}
               />
               {cible && onCreationRapide ? (
@@ -208,7 +221,11 @@ export function GrilleChamps({
               </datalist>
             ) : null}
             <p className="aide-champ">{p.aide}</p>
-            {erreur ? <p className="erreur-champ">{erreur}</p> : null}
+            {erreur ? (
+              <p id={idErreur(id)} className="erreur-champ">
+                {erreur}
+              </p>
+            ) : null}
           </div>
         );
       })}

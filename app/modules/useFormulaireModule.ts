@@ -10,6 +10,7 @@ import {
   cleAffichage,
   ecrireBrouillon,
   supprimerBrouillon,
+  validerCleUnique,
   validerValeurs,
   valeursEdition,
   valeursInitiales,
@@ -91,6 +92,12 @@ export function useFormulaireModule(o: OptionsFormulaireModule) {
     o.revenirALaListe();
   }
 
+  // Abandoning discards the draft too, as the dialog says: the next new form starts afresh.
+  function abandonnerFormulaire() {
+    if (idEdition === null) supprimerBrouillon(config.id, modeFormation);
+    quitterFormulaire(true);
+  }
+
   function modifierValeur(cle: string, valeur: unknown, base: Valeurs = valeurs, refs = liste.references) {
     const copie = changerValeur(config, base, cle, valeur, refs);
     setValeurs(copie);
@@ -104,7 +111,10 @@ export function useFormulaireModule(o: OptionsFormulaireModule) {
       return;
     }
     const calculees = appliquerCalculs(config, valeurs);
-    const trouvees = validerValeurs(config, calculees);
+    const trouvees = {
+      ...validerCleUnique(config, calculees, liste.fiches, idEdition),
+      ...validerValeurs(config, calculees),
+    };
     setErreurs(trouvees);
     if (Object.keys(trouvees).length) {
       setDialogueNonEnregistre(false);
@@ -192,6 +202,7 @@ export function useFormulaireModule(o: OptionsFormulaireModule) {
     demarrerNouveau,
     demarrerEdition,
     quitterFormulaire,
+    abandonnerFormulaire,
     modifierValeur,
     enregistrer,
     ouvrirCreationRapide,

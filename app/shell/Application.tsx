@@ -204,11 +204,20 @@ export function Application() {
   const actif = pret && !modeCollaborateur && compteLocal !== null && !verrouille;
   const verrouiller = useVerrouSession(actif, (r) => {
     setVerrouille(true);
+    // The PIN screen checks against the stored accounts: a PIN changed in the settings counts at once.
+    void chargerComptes()
+      .then(setComptes)
+      .catch(() => {});
     setRaison(r);
     setNav((e) => fermerMenus(e));
   });
 
   const droits = { permissions: permissionsDuRole(compte?.role), modeCollaborateur, role: compte?.role };
+
+  // Choosing the module already open shows its list: the screen starts again, as its sub-view is its own.
+  const [rechoixModule, setRechoixModule] = useState(0);
+  const rechoisit = (d: Demande | null) =>
+    d?.type === "module" && nav.ecran === "module" && d.moduleId === nav.moduleId;
 
   function aller(demande: Demande, ficheAOuvrir?: string) {
     if (demande.type === "ecran" && !ECRANS_DISPONIBLES.has(demande.ecran)) return;
@@ -217,6 +226,7 @@ export function Application() {
     if (suivant === nav) return;
     setNav(suivant);
     if (suivant.enAttente) return;
+    if (rechoisit(demande)) setRechoixModule((n) => n + 1);
     defilerEnHaut();
     if (suivant.ecran === "accueil") void recompter();
   }
@@ -378,7 +388,7 @@ export function Application() {
   if (nav.ecran === "module") {
     ecran = (
       <EcranModule
-        key={nav.moduleId}
+        key={`${nav.moduleId}-${rechoixModule}`}
         config={moduleParId(nav.moduleId)}
         utilisateur={compte.identifiant}
         role={compte.role}
@@ -404,6 +414,7 @@ export function Application() {
         structure={structure}
         onStructureModifiee={setStructure}
         onDonneesModifiees={surDonnees}
+        onDirtyChange={surDirty}
         refRetour={refRetour}
       />
     );
@@ -496,6 +507,7 @@ export function Application() {
       onQuitterFormation={() => setModeFormation(false)}
       onContinuerSaisie={() => setNav(continuerSaisie(nav))}
       onQuitterSansEnregistrer={() => {
+        if (rechoisit(nav.enAttente)) setRechoixModule((n) => n + 1);
         const suivant = quitterSansEnregistrer(nav);
         setNav(suivant);
         defilerEnHaut();

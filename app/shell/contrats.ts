@@ -90,8 +90,11 @@ export interface ProprietesEcranModule<Config = DefinitionModuleHebergee, Struct
 export interface ProprietesEcranParametres<Structure = StructureHebergee> {
   compte: Compte;
   structure: Structure;
+  /** Called with a profile once it is saved; typed values stay on the screen until then. */
   onStructureModifiee: (structure: Structure) => void;
   onDonneesModifiees: () => void;
+  /** The screen holds typed values not yet saved: leaving it asks first, as a record form does. */
+  onDirtyChange?: (sale: boolean) => void;
   refRetour: RefRetour;
 }
 

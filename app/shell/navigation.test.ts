@@ -106,7 +106,22 @@ describe("garde des saisies non enregistrées", () => {
     expect(e.pile.at(-1)).toEqual({ ecran: "module", moduleId: "module2" });
   });
 
-  it("ne retient rien hors de l'écran de module", () => {
+  it("des paramètres non enregistrés retiennent la navigation et le retour", () => {
+    const sale = { ...etatInitial("module1"), ecran: "parametres" as const, formulaireSale: true };
+    const vers = naviguer(sale, versModule("module3"), PROPRIETAIRE);
+    expect([vers.ecran, vers.enAttente]).toEqual(["parametres", versModule("module3")]);
+    const retour = decisionRetour(sale, { calendrierOuvert: false, retourInterne: () => false });
+    expect(retour.type === "etat" && retour.etat.enAttente).toEqual({ type: "retour" });
+    if (retour.type !== "etat") return;
+    // "Quitter sans enregistrer" then goes back as Back would have.
+    expect(quitterSansEnregistrer(retour.etat)).toMatchObject({
+      ecran: "accueil",
+      enAttente: null,
+      formulaireSale: false,
+    });
+  });
+
+  it("ne retient rien hors des écrans de saisie", () => {
     const e = naviguer(
       { ...etatInitial("module1"), formulaireSale: true },
       versModule("module3"),

@@ -11,7 +11,10 @@ export interface EntreeRetour {
 }
 
 export type Demande =
-  { type: "module"; moduleId: string } | { type: "ecran"; ecran: CleEcran; reinitialiser?: boolean };
+  | { type: "module"; moduleId: string }
+  | { type: "ecran"; ecran: CleEcran; reinitialiser?: boolean }
+  /** Back, held while a screen has unsaved input. */
+  | { type: "retour" };
 
 export interface EtatNavigation {
   ecran: CleEcran;
@@ -86,6 +89,7 @@ function fermerMenus(etat: EtatNavigation): EtatNavigation {
 }
 
 function executer(etat: EtatNavigation, demande: Demande): EtatNavigation {
+  if (demande.type === "retour") return depiler({ ...etat, enAttente: null });
   const base = { ...fermerMenus(etat), sousVue: "liste" as const, enAttente: null };
   if (demande.type === "module") {
     const cible = { ecran: "module" as const, moduleId: demande.moduleId };
@@ -103,13 +107,17 @@ function executer(etat: EtatNavigation, demande: Demande): EtatNavigation {
   return { ...base, pile, ecran: demande.ecran };
 }
 
+// Only the screens that report unsaved input: a flag left over elsewhere never holds anything back.
+const saisieEnCours = (etat: EtatNavigation) =>
+  etat.formulaireSale && (etat.ecran === "module" || etat.ecran === "parametres");
+
 /**
- * Go to a module or a screen. A forbidden screen leaves the state as it is (same object); a dirty form
- * on the module screen holds the navigation back and closes the menus.
+ * Go to a module or a screen. A forbidden screen leaves the state as it is (same object); unsaved input
+ * (a record form, the settings) holds the navigation back and closes the menus.
  */
 export function naviguer(etat: EtatNavigation, demande: Demande, droits: Droits): EtatNavigation {
   if (demande.type === "ecran" && !ecranAutorise(demande.ecran, droits)) return etat;
-  if (etat.ecran === "module" && etat.formulaireSale) {
+  if (saisieEnCours(etat)) {
     return { ...fermerMenus(etat), enAttente: demande };
   }
   return executer(etat, demande);
@@ -187,6 +195,10 @@ export function decisionRetour(etat: EtatNavigation, ctx: ContexteRetour): Resul
   if (ctx.conflitsEnAttente) return { type: "conflits" };
   if (etat.tiroirOuvert || etat.menuPlusOuvert) return { type: "etat", etat: fermerMenus(etat) };
   if (etat.ecran === "module" && ctx.retourInterne?.()) return { type: "interne" };
+  // Unsaved settings: Back asks first, like any other way out.
+  if (etat.ecran === "parametres" && etat.formulaireSale) {
+    return { type: "etat", etat: { ...etat, enAttente: { type: "retour" } } };
+  }
   const suivant = depiler(etat);
   return suivant === etat ? { type: "rien" } : { type: "etat", etat: suivant };
 }

@@ -26,7 +26,8 @@ describe("partage d'une fiche par WhatsApp (navigateur)", () => {
     await expect.poll(() => liens.length).toBeGreaterThan(0);
     await popup.close();
     const url = new URL(liens[0]);
-    expect(`${url.origin}${url.pathname}`).toBe("https://wa.me/242065000000");
+    // The receipt goes to its own tenant (+242 06 988 40 17), never to the application's contact number.
+    expect(`${url.origin}${url.pathname}`).toBe("https://wa.me/242069884017");
     const texte = url.searchParams.get("text")!.split("\n");
     expect(texte[0]).toBe("*Mon Entreprise — Quittance loyer*");
     expect(texte).toContain("- N° quittance : QTT-KLV-103");
