@@ -1,10 +1,14 @@
 import { createRoot } from "react-dom/client";
 import "./shell/style.css";
 import { Application } from "./shell/Application";
+import { installerLoyers } from "./loyers";
 import { lireTheme } from "./shell/theme";
 
 // The device's theme before the first paint, so a dark page never flashes light while loading.
 document.documentElement.setAttribute("data-theme", lireTheme(null));
+
+// Features beyond the five modules plug into the module screen before it first draws.
+installerLoyers();
 
 const racine = document.getElementById("racine");
 if (racine) createRoot(racine).render(<Application />);

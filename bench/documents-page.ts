@@ -44,6 +44,13 @@ Object.assign(globalThis, {
       const r = await produirePdf(req);
       return { ms: performance.now() - debut, octets: Math.round((r.base64.length * 3) / 4) };
     },
+    async motLong(n: number) {
+      const fiche = { ...loyers(1)[0], observations: "Abcdéfghij".repeat(n / 10) };
+      const req = requeteDocument(locations, [fiche], locations.objetCentral, "portrait", "fiche", profil);
+      const debut = performance.now();
+      const r = await produirePdf(req);
+      return { ms: performance.now() - debut, octets: Math.round((r.base64.length * 3) / 4) };
+    },
     async csv(n: number) {
       const fiches = loyers(n);
       const debut = performance.now();

@@ -3,11 +3,14 @@
 import { chargeMachine, servirPageBanc, tempsCpuNavigateur } from "./outils-banc";
 
 const FICHES = 2000;
+// A pasted unbroken word in a long-text field; its breaking once grew with the square of its length.
+const MOT_LONG = 200_000;
 
 interface Fenetre {
   bancDocuments: {
     pdf(n: number): Promise<{ ms: number; octets: number }>;
     csv(n: number): Promise<{ ms: number; message: string }>;
+    motLong(n: number): Promise<{ ms: number; octets: number }>;
   };
 }
 
@@ -36,6 +39,16 @@ async function main(): Promise<void> {
       `État PDF paysage de ${FICHES} locations : ${(suivant.ms / 1000).toFixed(2)} s ` +
         `(premier, chargement de la bibliothèque compris : ${(premier.ms / 1000).toFixed(2)} s ; ` +
         `${(suivant.octets / 1024).toFixed(0)} Kio) (cible ≤ 3 s ; temps CPU de Chromium : ${cpu.toFixed(2)} s)`,
+    );
+    const cpuMot = tempsCpuNavigateur();
+    const mot = await page.evaluate(
+      (n) => (globalThis as unknown as Fenetre).bancDocuments.motLong(n),
+      MOT_LONG,
+    );
+    console.log(
+      `PDF d'une fiche avec un mot de ${MOT_LONG.toLocaleString("fr-FR")} caractères : ` +
+        `${(mot.ms / 1000).toFixed(2)} s (${(mot.octets / 1024).toFixed(0)} Kio) (cible < 3 s ; ` +
+        `temps CPU de Chromium : ${(tempsCpuNavigateur() - cpuMot).toFixed(2)} s)`,
     );
     const csv = await page.evaluate((n) => (globalThis as unknown as Fenetre).bancDocuments.csv(n), FICHES);
     console.log(

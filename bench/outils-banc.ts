@@ -81,3 +81,31 @@ export function tempsCpuNavigateur(): number {
   for (const [pid, t] of ticks) if (descend(pid)) total += t;
   return total / 100;
 }
+
+/**
+ * Runs a browser benchmark: `entree` bundled and served, Chromium started, one page opened on it once the
+ * page has set `globalPret`; everything is stopped after `corps`, and a failure ends the process.
+ */
+export function executerBancPage(
+  entree: string,
+  globalPret: string,
+  corps: (page: import("playwright-core").Page) => Promise<void>,
+): void {
+  void (async () => {
+    const { ouvrirNavigateur } = await import("../tests/e2e/outils");
+    const serveur = await servirPageBanc(entree);
+    const navigateur = await ouvrirNavigateur();
+    try {
+      const page = await (await navigateur.newContext({ acceptDownloads: true })).newPage();
+      await page.goto(serveur.url);
+      await page.waitForFunction((nom) => nom in globalThis, globalPret);
+      await corps(page);
+    } finally {
+      await navigateur.close();
+      await serveur.arreter();
+    }
+  })().catch((e: unknown) => {
+    console.error(e);
+    process.exit(1);
+  });
+}

@@ -9,11 +9,11 @@ if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 PAQUETS=(
   build-essential cmake pkg-config git ca-certificates
   libgtk-3-dev libwebkit2gtk-4.1-dev librsvg2-common
-  nlohmann-json3-dev brotli libbrotli-dev libssl-dev
+  nlohmann-json3-dev brotli libbrotli-dev libssl-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev
   clang clang-format libclang-rt-14-dev
   chromium xvfb xauth xdg-utils dbus-x11
-  qpdf poppler-utils python3
+  qpdf poppler-utils python3 zbar-tools librsvg2-bin
   wrk nginx-light
   g++-mingw-w64-x86-64-posix wine64
 )

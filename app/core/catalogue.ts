@@ -198,11 +198,18 @@ const module2: DefinitionModule = {
     requis("telephone", "Téléphone", "texte", true),
     requis("periode_loyer", "Mois / Période", "texte", true),
     requis("quantite", "Mois facturés", "entier", true),
-    requis("prix_unitaire", "Loyer mensuel", "montant", true),
+    // A rental starts from the property's target rent; the user may overwrite it.
+    { ...requis("prix_unitaire", "Loyer mensuel", "montant", true), repris: "loyer_mensuel" },
     calcule("montant_total", "Total dû", produit("quantite", "prix_unitaire")),
     requis("montant_verse", "Montant encaissé", "montant", true),
     calcule("reste_a_payer", "Arriéré restant", resteApresProduit),
-    choix("statut", "Statut loyer", "statut", ["Payé", "Partiel", "En retard", "Caution réglée"]),
+    choix("statut", "Statut loyer", "statut", [
+      "Payé",
+      "Partiel",
+      "En retard",
+      "Caution réglée",
+      "À encaisser",
+    ]),
     notes("Caution et état lieux"),
   ],
   colonnes: [
@@ -461,6 +468,7 @@ const module5: DefinitionModule = {
       "Virement bancaire",
       "Chèque",
       "Orange Money",
+      "Wave",
     ]),
     requis("montant_mvt", "Montant", "montant", true),
     choix("statut", "Statut", "statut", ["Encaissé", "Payé", "Validé", "Prévu"]),

@@ -47,7 +47,8 @@ export function fusionListeTombstones(stockees: unknown, nouvelles: readonly unk
   return [...parCle.values()].slice(-MAX_TOMBSTONES);
 }
 
-async function lireTombstonesDans(tx: TransactionEcriture): Promise<Tombstone[]> {
+/** The stored tombstone list, read inside the caller's transaction. */
+export async function lireTombstonesDans(tx: TransactionEcriture): Promise<Tombstone[]> {
   const enregistrement = (await tx.objectStore(STORE_META).get(CLE_TOMBSTONES)) as
     { valeur?: unknown } | undefined;
   return Array.isArray(enregistrement?.valeur) ? (enregistrement.valeur as Tombstone[]) : [];
@@ -152,30 +153,63 @@ export async function fusionnerTombstones(liste: readonly unknown[]): Promise<To
 
 const tablesModules = () => catalogue.map((m) => m.table);
 
+/** Options of the tombstone application. */
+export interface OptionsTombstones {
+  /**
+   * Keep a local record changed after the deletion (its `modifie_le` later than `deleted_at`): the other
+   * device deleted a version that this one has since edited. The tombstone is merged all the same.
+   */
+  epargnerModifieesApres?: boolean;
+}
+
+/** Whether a record was written after a deletion time (both readable as times). */
+export function modifieeApres(fiche: Record<string, unknown> | undefined, deletedAt: unknown): boolean {
+  const modifie = Date.parse(String(fiche?.modifie_le ?? ""));
+  const supprime = Date.parse(String(deletedAt ?? ""));
+  return Number.isFinite(modifie) && Number.isFinite(supprime) && modifie > supprime;
+}
+
+/**
+ * Received tombstones inside the caller's transaction (over the module stores, `meta` and the journal):
+ * deletes the local records they name, merges them all into the list, journals the count when above 0.
+ */
+export async function appliquerTombstonesDans(
+  tx: TransactionEcriture,
+  liste: readonly unknown[],
+  utilisateur: string,
+  options: OptionsTombstones = {},
+): Promise<number> {
+  if (!Array.isArray(liste) || liste.length === 0) return 0;
+  let supprimees = 0;
+  for (const t of liste) {
+    if (t === null || typeof t !== "object") continue;
+    const { table, id, deleted_at } = t as Partial<Tombstone>;
+    const module = moduleParTable(table);
+    const cle = texteNonVide(id);
+    if (!module || cle === undefined) continue;
+    const store = tx.objectStore(module.table);
+    if (options.epargnerModifieesApres) {
+      const locale = (await store.get(cle)) as Fiche | undefined;
+      if (!locale || modifieeApres(locale, deleted_at)) continue;
+    } else if ((await store.getKey(cle)) === undefined) continue;
+    await store.delete(cle);
+    supprimees++;
+  }
+  await ecrireTombstonesDans(tx, fusionListeTombstones(await lireTombstonesDans(tx), liste));
+  if (supprimees > 0)
+    await journaliserDans(tx, utilisateur, "SYNC_TOMBSTONES", "sync_locale", `nb=${supprimees}`);
+  return supprimees;
+}
+
 /** Deletes the local records that received tombstones name; returns how many were deleted. */
 export async function appliquerTombstonesRecues(
   liste: readonly unknown[],
   utilisateur: string,
 ): Promise<number> {
   if (!Array.isArray(liste) || liste.length === 0) return 0;
-  return enUneTransaction([...tablesModules(), STORE_META, STORE_JOURNAL], async (tx) => {
-    let supprimees = 0;
-    for (const t of liste) {
-      if (t === null || typeof t !== "object") continue;
-      const { table, id } = t as Partial<Tombstone>;
-      const module = moduleParTable(table);
-      const cle = texteNonVide(id);
-      if (!module || cle === undefined) continue;
-      const store = tx.objectStore(module.table);
-      if ((await store.getKey(cle)) === undefined) continue;
-      await store.delete(cle);
-      supprimees++;
-    }
-    await ecrireTombstonesDans(tx, fusionListeTombstones(await lireTombstonesDans(tx), liste));
-    if (supprimees > 0)
-      await journaliserDans(tx, utilisateur, "SYNC_TOMBSTONES", "sync_locale", `nb=${supprimees}`);
-    return supprimees;
-  });
+  return enUneTransaction([...tablesModules(), STORE_META, STORE_JOURNAL], (tx) =>
+    appliquerTombstonesDans(tx, liste, utilisateur),
+  );
 }
 
 /** Id of the example at 1-based position `position` of a module, as ex-module2-3. */

@@ -4,6 +4,22 @@ import type { TypeChamp } from "./types";
 
 export const DEVISE_PAR_DEFAUT = "FCFA";
 
+/** Month names as dates and periods print them. */
+export const NOMS_MOIS: readonly string[] = [
+  "Janvier",
+  "Février",
+  "Mars",
+  "Avril",
+  "Mai",
+  "Juin",
+  "Juillet",
+  "Août",
+  "Septembre",
+  "Octobre",
+  "Novembre",
+  "Décembre",
+];
+
 export const MESSAGES_DATE = {
   format: "Format attendu : JJ/MM/AAAA (ex. 20/11/2026).",
   mois: "Le mois doit être compris entre 01 et 12.",

@@ -37,6 +37,11 @@ export {
   lireTombstones,
   fusionnerTombstones,
   appliquerTombstonesRecues,
+  appliquerTombstonesDans,
+  fusionListeTombstones,
+  lireTombstonesDans,
+  modifieeApres,
+  type OptionsTombstones,
   genererExemples,
   effacerExemples,
   appliquerDonneesRestaurees,
@@ -55,6 +60,7 @@ export {
 } from "./journal";
 export {
   DEVISE_PAR_DEFAUT,
+  NOMS_MOIS,
   MESSAGES_DATE,
   validerDate,
   validerDateSaisie,

@@ -30,6 +30,8 @@ export interface DefinitionChamp {
   options?: string[];
   /** Store name of the module a `reference` field points to. */
   reference?: string;
+  /** Field of the record chosen in this module's `reference` field whose value fills this one on choosing it. */
+  repris?: string;
   /** Derivation of a `calcule` field from the record's other values. */
   calcule?: (valeurs: ValeursFiche) => number;
   /** The field is shown and validated only while this holds. */
@@ -109,7 +111,8 @@ export type ActionJournal =
   | "REVOCATION_COLLAB"
   | "REACTIVATION_COLLAB"
   | "REVOCATION_APPAREIL_WIFI"
-  | "INVITATION_VALIDEE";
+  | "INVITATION_VALIDEE"
+  | "RELANCE_LOYER";
 
 export interface EntreeJournal {
   id: string;

@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import { useState } from "react";
 import { cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
@@ -43,6 +44,30 @@ describe("aperçu A4", () => {
     expect(screen.getByText("A4 Portrait · Page 2 / 2")).toBeTruthy();
     expect(screen.getByRole("button", { name: "Suiv." })).toHaveProperty("disabled", true);
   });
+
+  it.each([["Fermer le visualiseur documentaire"], ["Retour à l'écran précédent"]])(
+    "« %s » rend le focus au bouton qui a ouvert l'aperçu",
+    async (fermer) => {
+      function Ecran() {
+        const [ouvert, setOuvert] = useState(false);
+        return (
+          <>
+            <button type="button" onClick={() => setOuvert(true)}>
+              Aperçu A4
+            </button>
+            {ouvert ? <ApercuA4 {...proprietes({ onFermer: () => setOuvert(false) })} /> : null}
+          </>
+        );
+      }
+      const u = userEvent.setup();
+      render(<Ecran />);
+      await u.click(screen.getByRole("button", { name: "Aperçu A4" }));
+      expect(dialogue().contains(document.activeElement)).toBe(true);
+      await u.click(screen.getByRole("button", { name: fermer }));
+      expect(screen.queryByRole("dialog")).toBeNull();
+      expect(document.activeElement).toBe(screen.getByRole("button", { name: "Aperçu A4" }));
+    },
+  );
 
   it("en paysage, 10 lignes par page ; une fiche tient sur une page", () => {
     const { unmount } = render(<ApercuA4 {...proprietes({ orientation: "landscape" })} />);

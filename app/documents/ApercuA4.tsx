@@ -133,8 +133,13 @@ export function ApercuA4(p: ProprietesApercuA4) {
     };
   }, [ajuster]);
 
+  // Focus moves into the viewer, and back to the button that opened it once the viewer closes.
   useEffect(() => {
+    const precedent = document.activeElement as HTMLElement | null;
     dialogue.current?.focus();
+    return () => {
+      if (precedent && precedent !== document.body && document.contains(precedent)) precedent.focus();
+    };
   }, []);
 
   async function pendant(texte: string, action: () => Promise<unknown> | void) {

@@ -70,7 +70,9 @@ describe("cellules et lignes", () => {
     [" a ; b ;", ";", ["a", "b", ""]],
     ['"a;b";c', ";", ["a;b", "c"]],
     ['"il dit ""oui""";x', ";", ['il dit "oui"', "x"]],
-    ['ab"c;d"e;f', ";", ["abc;de", "f"]],
+    // A quote inside a bare cell is a character; only one at the start of a cell opens quoting.
+    ['ab"c;d"e;f', ";", ['ab"c', 'd"e', "f"]],
+    ['  "a;b" ;"x"y"', ";", ["a;b", 'xy"']],
     ["a;b,c", ",", ["a;b", "c"]],
     ["", ";", [""]],
   ])("lireLigneCsv(%j, %j)", (ligne, sep, attendu) => {
@@ -248,6 +250,18 @@ describe("import", () => {
       [bien(), { ...source[1], valeur_stock: 48000000 }].map(valeurs).sort(),
     );
     expect(relues.every((f) => f.est_exemple === false && f.id !== "b1" && f.id !== "b2")).toBe(true);
+  });
+
+  it("un guillemet isolé dans une cellule nue ne fusionne pas les lignes suivantes", async () => {
+    const enregistrer = vi.fn(async (_valeurs: ValeursFiche) => true);
+    const texte = 'code_bien;designation_bien\r\nB-1;Bien 12" pouces\r\nB-2;Villa\r\nB-3;"Cour; annexe"\r\n';
+    const r = await importerCsv(biens, fichier(texte), { peutEcrire: true, enregistrer });
+    expect(r.message).toBe("3 ligne(s) importée(s) depuis le fichier CSV.");
+    expect(enregistrer.mock.calls.map(([v]) => [v.code_bien, v.designation_bien])).toEqual([
+      ["B-1", 'Bien 12" pouces'],
+      ["B-2", "Villa"],
+      ["B-3", "Cour; annexe"],
+    ]);
   });
 
   it("un fichier qui n'est pas en UTF-8 est lu avec des caractères de remplacement", async () => {

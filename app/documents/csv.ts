@@ -31,12 +31,19 @@ export function nomFichierCsv(moduleId: string, date: string = dateDuJour()): st
   return `${moduleId}-${date.replace(/\//g, "-")}.csv`;
 }
 
+/** Any table as the file this application writes: BOM, header, ";" cells, CR LF between records. */
+export function contenuCsvTableau(
+  entetes: readonly unknown[],
+  lignes: readonly (readonly unknown[])[],
+): string {
+  return `\uFEFF${[entetes, ...lignes].map((l) => l.map(celluleCsv).join(";")).join("\r\n")}`;
+}
+
 export function contenuCsv(module: DefinitionModule, fiches: readonly ValeursFiche[]): string {
-  const lignes = [
-    module.champs.map((c) => celluleCsv(c.libelle)).join(";"),
-    ...fiches.map((f) => module.champs.map((c) => celluleCsv(f[c.cle])).join(";")),
-  ];
-  return `\uFEFF${lignes.join("\r\n")}`;
+  return contenuCsvTableau(
+    module.champs.map((c) => c.libelle),
+    fiches.map((f) => module.champs.map((c) => f[c.cle])),
+  );
 }
 
 /** Writes the records shown in the list; nothing at all for an empty list (the button is disabled then). */
@@ -51,7 +58,13 @@ export async function exporterCsv(
   return { ok: true, message: `${fiches.length} ligne(s) CSV exportée(s). ${r.message}` };
 }
 
-/** Cells of one line: quotes may open anywhere in a cell, doubled quotes inside them stand for one. */
+// A double quote opens a quoted part only at the start of a cell (after its leading spaces), as
+// spreadsheets and Python's csv read it: a stray quote inside a bare cell is an ordinary character.
+function debutDeCellule(cellule: string): boolean {
+  return cellule.trim() === "";
+}
+
+/** Cells of one line; doubled quotes inside a quoted part stand for one. */
 export function lireLigneCsv(ligne: string, separateur: string): string[] {
   const cellules: string[] = [];
   let cellule = "";
@@ -64,8 +77,10 @@ export function lireLigneCsv(ligne: string, separateur: string): string[] {
         i++;
       } else if (c === '"') guillemets = false;
       else cellule += c;
-    } else if (c === '"') guillemets = true;
-    else if (c === separateur) {
+    } else if (c === '"' && debutDeCellule(cellule)) {
+      cellule = "";
+      guillemets = true;
+    } else if (c === separateur) {
       cellules.push(cellule.trim());
       cellule = "";
     } else cellule += c;
@@ -74,21 +89,36 @@ export function lireLigneCsv(ligne: string, separateur: string): string[] {
   return cellules;
 }
 
-/** Splits at LF or CR LF, except inside quotes, so a value holding a line end comes back whole. */
-export function decouperLignesCsv(texte: string): string[] {
+/** Splits at LF or CR LF, except inside a quoted part, so a value holding a line end comes back whole. */
+export function decouperLignesCsv(texte: string, separateur: string): string[] {
   const lignes: string[] = [];
   let debut = 0;
   let guillemets = false;
+  // Whether the current cell holds only spaces so far: a quote there opens a quoted part.
+  let celluleVide = true;
   for (let i = 0; i < texte.length; i++) {
     const c = texte[i];
-    if (c === '"') guillemets = !guillemets;
-    else if (c === "\n" && !guillemets) {
+    if (guillemets) {
+      if (c === '"' && texte[i + 1] === '"') i++;
+      else if (c === '"') guillemets = false;
+    } else if (c === '"' && celluleVide) {
+      guillemets = true;
+      celluleVide = false;
+    } else if (c === "\n") {
       lignes.push(texte.slice(debut, i > debut && texte[i - 1] === "\r" ? i - 1 : i));
       debut = i + 1;
-    }
+      celluleVide = true;
+    } else if (c === separateur) celluleVide = true;
+    else if (c !== " " && c !== "\t" && c !== "\r") celluleVide = false;
   }
   lignes.push(texte.slice(debut));
   return lignes;
+}
+
+/** ";" when the header line holds one, else ",". */
+export function separateurCsv(texte: string): string {
+  const fin = texte.indexOf("\n");
+  return (fin < 0 ? texte : texte.slice(0, fin)).includes(";") ? ";" : ",";
 }
 
 const sansApostrophe = (cellule: string) => (APOSTROPHE_AJOUTEE.test(cellule) ? cellule.slice(1) : cellule);
@@ -112,9 +142,10 @@ export interface ResultatImport extends Resultat {
 
 /** Builds the records of a CSV text, in file order; throws on a file that matches no field of the module. */
 export function fichesDepuisCsv(module: DefinitionModule, texte: string): ValeursFiche[] | undefined {
-  const lignes = decouperLignesCsv(texte.replace(/^\uFEFF/, "")).filter((l) => l.trim() !== "");
+  const sansBom = texte.replace(/^\uFEFF/, "");
+  const separateur = separateurCsv(sansBom.trimStart());
+  const lignes = decouperLignesCsv(sansBom, separateur).filter((l) => l.trim() !== "");
   if (lignes.length < 2) return undefined;
-  const separateur = lignes[0].includes(";") ? ";" : ",";
   const champs = lireLigneCsv(lignes[0], separateur).map((entete) => {
     const e = entete.toLowerCase();
     return module.champs.find((c) => c.cle.toLowerCase() === e || c.libelle.toLowerCase() === e);

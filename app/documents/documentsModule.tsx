@@ -16,7 +16,7 @@ import { choisirOrientation, orientationPour } from "./orientation";
 import { ouvrirWhatsApp, type Orientation } from "./partage";
 import { exporterFicheVierge, exporterPdf, imprimerDocument, produirePdf } from "./pdf";
 import { requeteDocument, type ProfilDocument, type TypeRequete } from "./requete";
-import { resumeFichePourWhatsApp } from "./resume";
+import { destinataireFiche, resumeFichePourWhatsApp } from "./resume";
 import { SelecteurOrientation } from "./SelecteurOrientation";
 
 export type TypeInfo = "info" | "succes" | "erreur";
@@ -118,7 +118,7 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
   }
 
   async function partagerFiche(fiche: ValeursFiche) {
-    await ouvrirWhatsApp(resumeFichePourWhatsApp(module, fiche, structure));
+    await ouvrirWhatsApp(resumeFichePourWhatsApp(module, fiche, structure), destinataireFiche(module, fiche));
     informer("WhatsApp ouvert avec le récapitulatif de la fiche.", "succes");
   }
 

@@ -62,9 +62,10 @@ export {
   type ProfilDocument,
   type TypeRequete,
 } from "./requete";
-export { construireDocument } from "./miseEnPagePdf";
+export { construireDocument, COULEURS } from "./miseEnPagePdf";
 export { documentHtml, echapperHtml } from "./html";
-export { produirePdf, exporterPdf, imprimerDocument, exporterFicheVierge } from "./pdf";
+export { produirePdf, produirePdfDepuis, exporterPdf, imprimerDocument, exporterFicheVierge } from "./pdf";
+export type { LargeurTexte } from "./metriquePolice";
 export {
   messageExportPdf,
   messageImpression,
@@ -77,6 +78,7 @@ export {
   MESSAGES_CSV,
   celluleCsv,
   contenuCsv,
+  contenuCsvTableau,
   nomFichierCsv,
   exporterCsv,
   lireLigneCsv,

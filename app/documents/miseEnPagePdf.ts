@@ -103,6 +103,24 @@ function tientSurUneLigne(texte: string, place: number, taille: number, largeur:
   return largeur(texte, taille) * 1.02 + 0.5 <= place;
 }
 
+// The library breaks a word wider than its column by measuring ever shorter prefixes of the whole rest,
+// which grows with the square of the word's length: a pasted 20,000-character word froze the page for
+// seconds. A zero-width space (an allowed break, drawn as nothing) every few characters keeps each
+// piece short, so the text still wraps inside its column at the same place.
+const MOT_LONG = /[^\s\u200b]{33,}/g;
+const TRANCHE_MOT = 32;
+
+/** The text with a break opportunity every 32 characters of a longer unbroken word. */
+export function couperMotsLongs(texte: string): string {
+  return texte.replace(MOT_LONG, (mot) => {
+    const signes = Array.from(mot);
+    const pieces: string[] = [];
+    for (let i = 0; i < signes.length; i += TRANCHE_MOT)
+      pieces.push(signes.slice(i, i + TRANCHE_MOT).join(""));
+    return pieces.join("\u200b");
+  });
+}
+
 function entete(req: RequeteDocument): Bloc {
   const s = req.structure;
   const gauche = [s.nomOrganisme ?? "", ...(s.niveaux ?? [])].filter((l) => String(l).trim() !== "");
@@ -161,7 +179,7 @@ function tableau(req: RequeteDocument, orientation: Orientation, largeur?: Large
     Array.from({ length: n }, (_, j) => {
       const mep = req.alignementsCellules?.[i]?.[j];
       // Only the members in use: long statements have tens of thousands of cells.
-      const texte = ligne[j] ?? "";
+      const texte = couperMotsLongs(ligne[j] ?? "");
       const cellule: Bloc = { text: texte, alignment: mep?.h ?? alignCol(j) };
       if (places && largeur && tientSurUneLigne(texte, places[j], taille, largeur)) cellule.noWrap = true;
       if (i % 2 === 1) cellule.fillColor = COULEURS.ligneAlternee;

@@ -5,6 +5,7 @@ import {
   enregistrerFichier,
   imprimerA4,
   lienWhatsApp,
+  lienWhatsAppSupport,
   nomDossierApp,
   ouvrirWhatsApp,
   partagerFichier,
@@ -283,10 +284,15 @@ describe("partagerFichier", () => {
 describe("WhatsApp", () => {
   it.each([
     ["+242 06 612 34 56", "https://wa.me/242066123456?text=Bonjour"],
-    [undefined, "https://wa.me/242065000000?text=Bonjour"],
-    ["pas de chiffres", "https://wa.me/242065000000?text=Bonjour"],
+    // Without a recipient the user picks the contact in WhatsApp.
+    [undefined, "https://wa.me/?text=Bonjour"],
+    ["pas de chiffres", "https://wa.me/?text=Bonjour"],
   ])("lien pour le numéro %j", (numero, attendu) => {
     expect(lienWhatsApp("Bonjour", numero)).toBe(attendu);
+  });
+
+  it("le numéro de contact de l'application ne sert qu'au support", () => {
+    expect(lienWhatsAppSupport("Aide")).toBe("https://wa.me/242065000000?text=Aide");
   });
 
   it("encode les accents, & et les fins de ligne sans les altérer", () => {

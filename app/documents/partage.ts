@@ -40,7 +40,8 @@ const TRANCHE = 32768;
 export function octetsVersBase64(octets: Uint8Array): string {
   let binaire = "";
   for (let i = 0; i < octets.length; i += TRANCHE) {
-    binaire += String.fromCharCode.apply(null, Array.from(octets.subarray(i, i + TRANCHE)));
+    // A typed array is a valid argument list: copying it into an array first doubled the time.
+    binaire += String.fromCharCode.apply(null, octets.subarray(i, i + TRANCHE) as unknown as number[]);
   }
   return btoa(binaire);
 }
@@ -250,11 +251,18 @@ export async function partagerFichier(
   return { ok: true, message: `Fichier prêt à partager : ${enreg.chemin || nom}` };
 }
 
-/** WhatsApp click-to-chat link; without a usable number, the application's contact number. */
+/**
+ * WhatsApp click-to-chat link. Without a usable number the link names nobody and WhatsApp lets the user
+ * pick the contact: a record's summary must never go to a number the user did not choose.
+ */
 export function lienWhatsApp(texte: string, numero?: string): string {
-  let chiffres = (numero ?? "").replace(/\D/g, "");
-  if (!chiffres) chiffres = liens.numeroContact.replace(/\D/g, "");
+  const chiffres = (numero ?? "").replace(/\D/g, "");
   return `${liens.prefixeWhatsApp}${chiffres}?text=${encodeURIComponent(texte)}`;
+}
+
+/** Link to the publisher's support, the only use of the application's contact number. */
+export function lienWhatsAppSupport(texte: string): string {
+  return lienWhatsApp(texte, liens.numeroContact);
 }
 
 /** Opens WhatsApp with the text ready to send: host, then plug-in, then a new browser window. */

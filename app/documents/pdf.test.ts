@@ -100,6 +100,34 @@ describe("fichiers PDF relus par des outils indépendants", { timeout: 60_000 },
     expect(texte.split("N° quittance").length - 1).toBe(pages);
   });
 
+  it.each([
+    ["fiche", "portrait", "observations"],
+    ["liste", "landscape", "locataire_nom"],
+  ] as const)(
+    "un mot de 200 000 caractères (%s) se coupe dans sa colonne sans rien perdre",
+    async (type, o, cle) => {
+      const mot = "Abcdéfghij".repeat(20_000);
+      const req = requeteDocument(
+        locations,
+        [{ ...fiches[0], [cle]: mot }, fiches[1]],
+        "Mot long",
+        o,
+        type,
+        profil,
+        preferencesParDefaut(),
+      );
+      const chemin = await ecrirePdf(`mot-long-${type}.pdf`, req);
+      expect(outil("qpdf", ["--check", chemin])).toMatch(/No syntax or stream encoding errors/);
+      // The break marks draw nothing: the word's lines, in order, give the word back whole.
+      const morceaux = outil("pdftotext", [chemin, "-"])
+        .split(/\s+/)
+        .map((l) => l.replace(/\u200b/g, ""))
+        .filter((l) => /^[Abcdéfghij]+$/.test(l));
+      expect(morceaux.length).toBeGreaterThan(100);
+      expect(morceaux.join("")).toBe(mot);
+    },
+  );
+
   it("une fiche vierge en italique et gras reste valide", async () => {
     const chemin = await ecrirePdf("vierge.pdf", requeteFicheVierge(locations, profil, "portrait"));
     expect(outil("qpdf", ["--check", chemin])).toMatch(/No syntax or stream encoding errors/);

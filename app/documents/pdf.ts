@@ -76,6 +76,15 @@ export async function produirePdf(req: RequeteDocument): Promise<PdfProduit> {
   return { ok: true, base64, document };
 }
 
+/**
+ * A PDF from a layout of the caller's (several receipts in one file, for instance), built with the same
+ * library and fonts; `construire` receives the body face's widths when they could be read.
+ */
+export async function produirePdfDepuis(construire: (largeur?: LargeurTexte) => object): Promise<string> {
+  const m = await moteurPdf();
+  return m.base64(construire(m.largeur));
+}
+
 export async function exporterPdf(
   req: RequeteDocument,
   nomFichier: string,

@@ -18,5 +18,12 @@ export function resumeFichePourWhatsApp(
   return lignes.join("\n");
 }
 
+/** The record's own phone number (the tenant's), when its module has a phone field; else no recipient. */
+export function destinataireFiche(module: DefinitionModule, fiche: ValeursFiche): string | undefined {
+  const champ = module.champs.find((c) => c.cle === "telephone" || c.libelle.trim() === "Téléphone");
+  const numero = champ ? String(fiche[champ.cle] ?? "").trim() : "";
+  return numero || undefined;
+}
+
 /** Name used by the module screen. */
 export const recapitulatifFiche = resumeFichePourWhatsApp;

@@ -1,23 +1,17 @@
 // Date field: masked typing, checks while typing and on leaving, and a calendar popover.
 import { useEffect, useRef, useState, type CSSProperties } from "react";
-import { dateDuJour, dateIsoVersAffichage, masquerDate, validerDate, validerDateSaisie } from "../core";
+import {
+  dateDuJour,
+  dateIsoVersAffichage,
+  masquerDate,
+  NOMS_MOIS,
+  validerDate,
+  validerDateSaisie,
+} from "../core";
 import { EVENEMENT_RETOUR_CALENDRIER } from "../shell/contrats";
 import { Icone } from "../shell/ui";
 
-export const MOIS = [
-  "Janvier",
-  "Février",
-  "Mars",
-  "Avril",
-  "Mai",
-  "Juin",
-  "Juillet",
-  "Août",
-  "Septembre",
-  "Octobre",
-  "Novembre",
-  "Décembre",
-];
+export const MOIS = NOMS_MOIS;
 export const JOURS_SEMAINE = ["Lu", "Ma", "Me", "Je", "Ve", "Sa", "Di"];
 export const ANNEE_MIN = 1920;
 export const ANNEE_MAX = 2050;
@@ -204,6 +198,7 @@ export function ChampDate({
           maxLength={10}
           autoComplete="off"
           aria-invalid={message ? true : undefined}
+          aria-describedby={message ? `${id}-erreur` : undefined}
           value={valeur ?? ""}
           onChange={(e) => changer(e.target.value)}
           onBlur={quitter}
@@ -329,7 +324,11 @@ export function ChampDate({
         ) : null}
       </div>
       {aide ? <p className="aide-champ">{aide}</p> : null}
-      {message ? <p className="erreur-champ">{message}</p> : null}
+      {message ? (
+        <p id={`${id}-erreur`} className="erreur-champ">
+          {message}
+        </p>
+      ) : null}
     </div>
   );
 }

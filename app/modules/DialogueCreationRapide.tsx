@@ -4,7 +4,13 @@ import type { DefinitionModule, Fiche } from "../core";
 import { Icone } from "../shell/ui";
 import { GrilleChamps } from "./GrilleChamps";
 import { Panneau } from "./Panneau";
-import { changerValeur, champsCreationRapide, validerCreationRapide, type Valeurs } from "./formulaire";
+import {
+  changerValeur,
+  champsCreationRapide,
+  validerCleUnique,
+  validerCreationRapide,
+  type Valeurs,
+} from "./formulaire";
 import type { ResultatEnregistrement } from "./enregistrement";
 
 export interface CreationRapide {
@@ -22,6 +28,8 @@ export interface ProprietesCreationRapide {
   onChange: (etat: CreationRapide) => void;
   onFermer: () => void;
   enregistrer: (cible: DefinitionModule, valeurs: Valeurs) => Promise<ResultatEnregistrement>;
+  /** The target module's records: a new record's key must not name one of them. */
+  existantes?: readonly Fiche[];
   onCree: (fiche: Fiche, message: string | undefined, cible: DefinitionModule) => void;
 }
 
@@ -32,6 +40,7 @@ export function DialogueCreationRapide({
   onChange,
   onFermer,
   enregistrer,
+  existantes = [],
   onCree,
 }: ProprietesCreationRapide) {
   const [enCours, setEnCours] = useState(false);
@@ -42,7 +51,9 @@ export function DialogueCreationRapide({
       onChange({ ...etat, erreur: "Rôle Lecteur : création refusée." });
       return;
     }
-    const { valeurs, erreur } = validerCreationRapide(cible, etat.valeurs);
+    const verifie = validerCreationRapide(cible, etat.valeurs);
+    const { valeurs } = verifie;
+    const erreur = verifie.erreur ?? Object.values(validerCleUnique(cible, valeurs, existantes, null))[0];
     if (erreur) {
       onChange({ ...etat, erreur });
       return;

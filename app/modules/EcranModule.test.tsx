@@ -5,6 +5,7 @@ import userEvent from "@testing-library/user-event";
 import { fermerBase, genererExemples, lireFiches, lireJournal, moduleParId, NOM_BASE } from "../core";
 import type { StructureHebergee } from "../shell/contrats";
 import { EcranModule, type ProprietesModule } from "./EcranModule";
+import { enregistrerExtensionModule, type ContexteModule } from "./extensions";
 import { oublierMemoiresVue } from "./memoireVue";
 
 const structure: StructureHebergee = { nomOrganisme: "Mon Entreprise", paysCode: "CG", devise: "FCFA" };
@@ -45,7 +46,10 @@ beforeEach(() => {
   localStorage.clear();
   oublierMemoiresVue();
 });
+let retirer: (() => void)[] = [];
 afterEach(async () => {
+  retirer.forEach((f) => f());
+  retirer = [];
   cleanup();
   await fermerBase();
   await new Promise<void>((ok) => {
@@ -79,7 +83,30 @@ describe("écran de module", { timeout: 20_000 }, () => {
     await screen.findByText("Aucun élément enregistré dans Biens, lots et titres fonciers.");
   });
 
-  it("garde le brouillon d'une saisie abandonnée, jamais celui d'un formulaire intact", async () => {
+  it("la création rapide refuse aussi un code de bien déjà pris", async () => {
+    await genererExemples("proprio");
+    render(<EcranModule {...proprietes({ config: moduleParId("module2") })} />);
+    await waitFor(() => expect(compte()).toBe("3 éléments (exemples)"));
+    await userEvent.click(screen.getByRole("button", { name: "Ajouter Quittance loyer" }));
+    await userEvent.click(screen.getByRole("button", { name: "Créer rapidement : Bien immobilier" }));
+    const rapide = screen.getByRole("dialog", { name: "Création rapide : Bien immobilier" });
+    const saisir = async (libelle: string, texte: string) => {
+      const el = within(rapide).getByLabelText(libelle) as HTMLInputElement;
+      await userEvent.clear(el);
+      await userEvent.type(el, texte);
+    };
+    await saisir("Code bien *", "KLV-2026-002");
+    await saisir("Nom du bien *", "Doublon");
+    await saisir("Quartier / Ville *", "Bacongo");
+    await saisir("Unités / Lots *", "1");
+    await saisir("Valeur unitaire (FCFA) *", "1000");
+    await saisir("Loyer cible (FCFA) *", "100");
+    await userEvent.click(within(rapide).getByRole("button", { name: "Créer et sélectionner" }));
+    await within(rapide).findByText("Le code KLV-2026-002 existe déjà dans ce module.");
+    expect(await lireFiches("biens_immobiliers")).toHaveLength(3);
+  });
+
+  it("« Abandonner » jette le brouillon ; un formulaire intact n'en laisse pas", async () => {
     render(<EcranModule {...proprietes()} />);
     const ajouter = () => screen.getByRole("button", { name: "Ajouter Bien immobilier" });
     await screen.findByRole("button", { name: "Ajouter Bien immobilier" });
@@ -93,15 +120,19 @@ describe("écran de module", { timeout: 20_000 }, () => {
     await userEvent.click(within(formulaire()).getByRole("button", { name: "Annuler" }));
     const dialogue = screen.getByRole("dialog", { name: "Modifications non enregistrées" });
     await userEvent.click(within(dialogue).getByRole("button", { name: "Abandonner" }));
+    expect(localStorage.getItem("vantro-draft-module1-op")).toBeNull();
 
+    await new Promise((ok) => setTimeout(ok, 5)); // a new code differs once the clock has moved
     await userEvent.click(screen.getByRole("button", { name: "Ajouter Bien immobilier" }));
-    expect([champ("Code bien *").value, champ("Nom du bien *").value]).toEqual([code, "Studio"]);
-    await remplirBien(" meublé");
+    expect(champ("Nom du bien *").value).toBe("");
+    const nouveau = champ("Code bien *").value;
+    expect(nouveau).not.toBe(code);
+    await remplirBien("Studio meublé");
     await userEvent.click(within(formulaire()).getByRole("button", { name: "Enregistrer" }));
     await screen.findByText("Enregistrement créé avec succès.");
     expect(localStorage.getItem("vantro-draft-module1-op")).toBeNull();
     expect((await lireFiches("biens_immobiliers"))[0]).toMatchObject({
-      code_bien: code,
+      code_bien: nouveau,
       est_formation: false,
     });
   });
@@ -199,17 +230,48 @@ describe("écran de module", { timeout: 20_000 }, () => {
     expect(await lireFiches("biens_immobiliers")).toEqual([]);
   });
 
-  it("partage la fiche par WhatsApp", async () => {
+  it("refuse d'enregistrer une fiche dont le code existe déjà et place le focus sur ce champ", async () => {
+    await genererExemples("proprio");
+    render(<EcranModule {...proprietes()} />);
+    await waitFor(() => expect(compte()).toBe("3 éléments (exemples)"));
+    await userEvent.click(screen.getByRole("button", { name: "Ajouter Bien immobilier" }));
+    const [existant] = await lireFiches("biens_immobiliers");
+    await userEvent.clear(champ("Code bien *"));
+    await userEvent.type(champ("Code bien *"), String(existant.code_bien));
+    await remplirBien("Villa en double");
+    await userEvent.click(within(formulaire()).getByRole("button", { name: "Enregistrer" }));
+    const message = `Le code ${String(existant.code_bien)} existe déjà dans ce module.`;
+    await screen.findByText(message);
+    const code = champ("Code bien *");
+    expect(code.getAttribute("aria-invalid")).toBe("true");
+    const decrit = (code.getAttribute("aria-describedby") ?? "").split(" ");
+    expect(decrit.map((id) => document.getElementById(id)?.textContent)).toContain(message);
+    expect(document.activeElement).toBe(code);
+    expect(await lireFiches("biens_immobiliers")).toHaveLength(3);
+  });
+
+  it.each([
+    // No phone field: no recipient, the user picks the contact in WhatsApp.
+    ["module1", "*Mon Entreprise — Bien immobilier*", () => ""],
+    // A rental goes to its own tenant's number, never to the application's contact number.
+    [
+      "module2",
+      "*Mon Entreprise — Quittance loyer*",
+      (texte: string) => (/- Téléphone : (.*)/.exec(texte)?.[1] ?? "?").replace(/\D/g, ""),
+    ],
+  ])("partage la fiche de %s par WhatsApp au bon destinataire", async (id, titre, numeroAttendu) => {
     await genererExemples("proprio");
     const ouvrir = vi.spyOn(window, "open").mockReturnValue(null);
-    render(<EcranModule {...proprietes({ role: "lecteur" })} />);
+    render(<EcranModule {...proprietes({ role: "lecteur", config: moduleParId(id) })} />);
     await waitFor(() => expect(compte()).toBe("3 éléments (exemples) · Lecture seule"));
     await userEvent.click(screen.getAllByRole("button", { name: "Ouvrir" })[0]);
     await userEvent.click(screen.getByRole("button", { name: "WhatsApp" }));
     await screen.findByText("WhatsApp ouvert avec le récapitulatif de la fiche.");
-    expect(decodeURIComponent(String(ouvrir.mock.calls[0]?.[0]))).toContain(
-      "*Mon Entreprise — Bien immobilier*",
-    );
+    const url = String(ouvrir.mock.calls[0]?.[0]);
+    const texte = decodeURIComponent(url.split("?text=")[1]);
+    expect(texte).toContain(titre);
+    expect(url.split("?text=")[0]).toBe(`https://wa.me/${numeroAttendu(texte)}`);
+    expect(url).not.toContain("242065000000");
     ouvrir.mockRestore();
   });
 
@@ -322,5 +384,112 @@ describe("écran de module", { timeout: 20_000 }, () => {
     expect(cellule.classList.contains("cellule-ciblee")).toBe(true);
     expect(cellule.style.textAlign).toBe("right");
     expect(screen.getByRole("button", { name: "Alignement (1)" })).toBeTruthy();
+  });
+});
+
+describe("points d'extension de l'écran de module", { timeout: 20_000 }, () => {
+  it("ajoute outils, actions de ligne et de fiche, sections et recherche, et écrit par le chemin commun", async () => {
+    await genererExemples("proprio");
+    let vu: ContexteModule | undefined;
+    retirer.push(
+      enregistrerExtensionModule({
+        id: "essai",
+        module: "module2",
+        actionsListe: [
+          {
+            id: "marquer",
+            libelle: "Marquer tout",
+            executer: (ctx) => (fermer) => (
+              <div role="dialog" aria-label="Marquage">
+                <button
+                  type="button"
+                  onClick={async () => {
+                    for (const f of ctx.visibles)
+                      await ctx.enregistrer(
+                        ctx.config.table,
+                        { ...f, op_uuid: undefined, observations: "vu" },
+                        f.version_enregistrement,
+                      );
+                    fermer();
+                    await ctx.apresModification();
+                    ctx.informer("Marquées.", "succes");
+                  }}
+                >
+                  Confirmer
+                </button>
+              </div>
+            ),
+          },
+        ],
+        actionsLigne: [
+          {
+            id: "l",
+            libelle: (f) => `Ligne ${String(f.reference_loyer)}`,
+            executer: (_f, ctx) => ctx.informer("ligne"),
+          },
+        ],
+        actionsFiche: [
+          {
+            id: "f",
+            libelle: "Action fiche",
+            visible: (f) => f.statut === "Partiel",
+            executer: (f, ctx) => {
+              vu = ctx;
+              ctx.informer(`fiche ${String(f.reference_loyer)}`);
+            },
+          },
+        ],
+        sectionsFiche: [{ id: "s", rendre: (f) => <p>{`Section de ${String(f.locataire_nom)}`}</p> }],
+        texteRecherche: (f) => (f.reference_loyer === "QTT-KLV-102" ? "Pharmacie du Rond-Point zzmot" : ""),
+      }),
+    );
+    const p = proprietes({ config: moduleParId("module2") });
+    render(<EcranModule {...p} />);
+    await screen.findByText("QTT-KLV-101");
+
+    // Search text given by the extension, accents and case ignored.
+    await userEvent.type(screen.getByRole("searchbox"), "ZZMOT");
+    expect(screen.getAllByRole("row")).toHaveLength(2);
+    await userEvent.clear(screen.getByRole("searchbox"));
+
+    // Row actions open the row's action sheet from the full table.
+    await userEvent.click(screen.getByRole("button", { name: "Actions pour QTT-KLV-103" }));
+    const feuille = screen.getByRole("dialog", { name: "Actions — QTT-KLV-103" });
+    await userEvent.click(within(feuille).getByRole("button", { name: "Ligne QTT-KLV-103" }));
+    expect(screen.queryByRole("dialog", { name: "Actions — QTT-KLV-103" })).toBeNull();
+    await screen.findByText("ligne");
+
+    // Sheet: the action shows only where it applies, and the section under the fields.
+    await userEvent.click(screen.getAllByRole("button", { name: "Ouvrir" })[0]);
+    const ouverte = document.querySelector(".fiche-detail h2")?.textContent ?? "";
+    const partiel = ouverte.includes("QTT-KLV-103");
+    expect(screen.queryByRole("button", { name: "Action fiche" }) !== null).toBe(partiel);
+    expect(screen.getByText(/^Section de /)).toBeTruthy();
+    await userEvent.click(screen.getByRole("button", { name: "Retour à la liste" }));
+
+    // A list tool whose panel writes through the one save path (journal) and reloads.
+    await userEvent.click(screen.getByRole("button", { name: "Marquer tout" }));
+    await userEvent.click(
+      within(screen.getByRole("dialog", { name: "Marquage" })).getByRole("button", { name: "Confirmer" }),
+    );
+    await screen.findByText("Marquées.");
+    expect(screen.queryByRole("dialog", { name: "Marquage" })).toBeNull();
+    expect((await lireFiches("locations_loyers")).every((f) => f.observations === "vu")).toBe(true);
+    expect((await lireJournal()).filter((e) => e.action === "MODIFICATION")).toHaveLength(3);
+    expect(p.onDonneesModifiees).toHaveBeenCalled();
+    expect(vu).toBeUndefined();
+  });
+
+  it("n'ajoute rien aux autres modules", async () => {
+    retirer.push(
+      enregistrerExtensionModule({
+        id: "essai",
+        module: "module2",
+        actionsListe: [{ id: "x", libelle: "Outil loyers", executer: () => {} }],
+      }),
+    );
+    render(<EcranModule {...proprietes({ config: moduleParId("module3") })} />);
+    await screen.findByText(/Aucun élément enregistré/);
+    expect(screen.queryByRole("button", { name: "Outil loyers" })).toBeNull();
   });
 });

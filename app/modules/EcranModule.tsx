@@ -3,8 +3,6 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import {
   appliquerCalculs,
   formaterMontant,
-  lireFiches,
-  moduleParTable,
   supprimerFiches,
   type DefinitionModule,
   type Fiche,
@@ -22,34 +20,23 @@ import {
 } from "../documents";
 import { FicheDetail } from "./FicheDetail";
 import { FormulaireFiche } from "./FormulaireFiche";
-import { DialogueCreationRapide, type CreationRapide } from "./DialogueCreationRapide";
+import { DialogueCreationRapide } from "./DialogueCreationRapide";
 import { Panneau } from "./Panneau";
 import { TableModule } from "./TableModule";
-import {
-  changerValeur,
-  champsVisibles,
-  cleAffichage,
-  ecrireBrouillon,
-  supprimerBrouillon,
-  validerValeurs,
-  valeursEdition,
-  valeursInitiales,
-  valeursNouvelle,
-  type Erreurs,
-  type Valeurs,
-} from "./formulaire";
-import {
-  champStatut,
-  creerFiltreIncremental,
-  entreeIndicateurs,
-  ordreDeChargement,
-  preparerRecherche,
-  trierFiches,
-  TOUS,
-  type Sens,
-} from "./liste";
+import { champsVisibles, cleAffichage, type Valeurs } from "./formulaire";
+import { champStatut, entreeIndicateurs, TOUS, type Sens } from "./liste";
 import { ecrireMemoireVue, lireMemoireVue } from "./memoireVue";
 import { cheminEnregistrement } from "./enregistrement";
+import type { ContexteModule } from "./extensions";
+import { useListeModule } from "./useListeModule";
+import { useSelection } from "./useSelection";
+import { useFormulaireModule } from "./useFormulaireModule";
+import {
+  BoutonsActionsFiche,
+  BoutonsActionsListe,
+  SectionsFiche,
+  useExtensionsModule,
+} from "./useExtensionsModule";
 import "./modules.css";
 
 export type ProprietesModule = ProprietesEcranModule<DefinitionModule, StructureHebergee>;
@@ -82,25 +69,12 @@ export function EcranModule(props: ProprietesModule) {
   // Below 640 px the list tools sit in the "Outils" drop-down.
   const outilsReplies = fenetre.largeur < 640;
 
-  const [fiches, setFiches] = useState<Fiche[]>([]);
-  const [references, setReferences] = useState<Record<string, Fiche[]>>({});
-  const [chargement, setChargement] = useState(true);
-  const [vue, setVue] = useState(() => lireMemoireVue(config));
-  const [selection, setSelection] = useState<Set<string>>(new Set());
   const [sousVue, setSousVue] = useState<SousVue>("liste");
   const [ficheOuverte, setFicheOuverte] = useState<Fiche | null>(null);
   const [message, setMessage] = useState<Message | null>(null);
   const [actionsLigne, setActionsLigne] = useState<Fiche | null>(null);
   const [suppression, setSuppression] = useState<DemandeSuppression | null>(null);
   const [outilsOuverts, setOutilsOuverts] = useState(false);
-  // Form state.
-  const [valeurs, setValeurs] = useState<Valeurs>({});
-  const [erreurs, setErreurs] = useState<Erreurs>({});
-  const [idEdition, setIdEdition] = useState<string | null>(null);
-  const [versionBase, setVersionBase] = useState<number | null>(null);
-  const [sale, setSale] = useState(false);
-  const [dialogueNonEnregistre, setDialogueNonEnregistre] = useState(false);
-  const [creationRapide, setCreationRapide] = useState<CreationRapide | null>(null);
   const racine = useRef<HTMLDivElement>(null);
   const scrollMemorise = useRef(0);
   // Set on opening a module: once its records are drawn, the list goes back where it was left.
@@ -112,63 +86,53 @@ export function EcranModule(props: ProprietesModule) {
     (texte: string, type: TypeMessage = "info") => setMessage({ texte, type }),
     [],
   );
+  const signalerErreur = useCallback((texte: string) => informer(texte, "erreur"), [informer]);
 
-  const tablesReferencees = useMemo(
-    () => [...new Set(config.champs.map((c) => c.reference).filter((r): r is string => Boolean(r)))],
-    [config],
-  );
-
-  const lireTable = useCallback(
-    async (table: string): Promise<Fiche[]> => {
-      if (collaborateur) {
-        return ((tablesExternes?.[table] ?? []) as Fiche[]).filter((f) => f.est_formation !== true);
-      }
-      return (await lireFiches(table)).filter((f) => Boolean(f.est_formation) === modeFormation);
-    },
-    [collaborateur, tablesExternes, modeFormation],
-  );
-
-  const charger = useCallback(async () => {
-    setChargement(true);
-    try {
-      const lues = ordreDeChargement(await lireTable(config.table));
-      preparerRecherche(lues);
-      const refs: Record<string, Fiche[]> = {};
-      for (const t of tablesReferencees) refs[t] = await lireTable(t).catch(() => []);
-      setFiches(lues);
-      setReferences(refs);
-      setFicheOuverte((f) => (f ? (lues.find((x) => x.id === f.id) ?? f) : f));
-    } catch (e) {
-      informer(`Lecture des données impossible : ${e instanceof Error ? e.message : String(e)}`, "erreur");
-    } finally {
-      setChargement(false);
-    }
-  }, [config.table, lireTable, tablesReferencees, informer]);
+  const liste = useListeModule({
+    config,
+    modeFormation,
+    collaborateur,
+    tablesExternes,
+    signalerErreur,
+    apresChargement: (lues) => setFicheOuverte((f) => (f ? (lues.find((x) => x.id === f.id) ?? f) : f)),
+  });
+  const { fiches, references, chargement, vue, changerVue, visibles, charger } = liste;
+  const selection = useSelection();
 
   // Opening a module (or switching training mode) starts from its remembered view and a clean screen.
   useEffect(() => {
     const memoire = lireMemoireVue(config);
-    setVue(memoire);
+    liste.setVue(memoire);
     scrollMemorise.current = memoire.scrollY;
     aRestaurer.current = memoire.scrollY > 0;
     setSousVue("liste");
     setFicheOuverte(null);
-    setSelection(new Set());
+    selection.vider();
     setMessage(null);
     setActionsLigne(null);
     setSuppression(null);
     setOutilsOuverts(false);
     fermerOutilsDocuments.current();
-    setCreationRapide(null);
-    setDialogueNonEnregistre(false);
-    setSale(false);
-    setIdEdition(null);
-    setErreurs({});
+    formulaire.reinitialiser();
+    // Only a new module or mode resets the screen; the setters above are stable.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [config, modeFormation]);
 
   useEffect(() => {
     void charger();
   }, [charger]);
+
+  // A record asked for from outside the screen opens on its sheet once, after the first read.
+  const ficheDemandee = useRef(props.ficheAOuvrir);
+  useEffect(() => {
+    if (chargement || !ficheDemandee.current) return;
+    const fiche = fiches.find((f) => f.id === ficheDemandee.current);
+    ficheDemandee.current = undefined;
+    if (fiche) {
+      setFicheOuverte(fiche);
+      setSousVue("fiche");
+    }
+  }, [chargement, fiches]);
 
   useEffect(() => {
     if (chargement || !aRestaurer.current) return;
@@ -177,29 +141,6 @@ export function EcranModule(props: ProprietesModule) {
     requestAnimationFrame(() => defileur(racine.current).scrollTo?.(0, y));
   }, [chargement]);
 
-  const { onDirtyChange, onVueChange } = props;
-  useEffect(() => {
-    onDirtyChange(sale && sousVue === "formulaire");
-  }, [sale, sousVue, onDirtyChange]);
-  useEffect(() => {
-    onVueChange(sousVue);
-  }, [sousVue, onVueChange]);
-
-  const changerVue = (modif: Partial<typeof vue>) => {
-    const suivante = { ...vue, ...modif };
-    setVue(suivante);
-    ecrireMemoireVue(config.id, suivante);
-  };
-
-  const triees = useMemo(
-    () => trierFiches(config, fiches, vue.triColonne, vue.triSens),
-    [config, fiches, vue.triColonne, vue.triSens],
-  );
-  const [filtrer] = useState(creerFiltreIncremental);
-  const visibles = useMemo(
-    () => filtrer(config, triees, vue.filtreStatut, vue.recherche),
-    [filtrer, config, triees, vue.filtreStatut, vue.recherche],
-  );
   const statut = champStatut(config);
 
   function memoriserDefilement() {
@@ -214,59 +155,6 @@ export function EcranModule(props: ProprietesModule) {
     requestAnimationFrame(() => defileur(racine.current).scrollTo?.(0, y));
   }
 
-  // Form operations.
-  function demarrerNouveau() {
-    if (!droits.peutEcrire) {
-      informer("Rôle Lecteur : la création d'enregistrements n'est pas autorisée.", "erreur");
-      return;
-    }
-    memoriserDefilement();
-    setValeurs(valeursNouvelle(config, modeFormation));
-    setIdEdition(null);
-    setVersionBase(null);
-    setErreurs({});
-    setSale(false);
-    setDialogueNonEnregistre(false);
-    setCreationRapide(null);
-    setActionsLigne(null);
-    setSousVue("formulaire");
-  }
-
-  function demarrerEdition(fiche: Fiche) {
-    if (!droits.peutEcrire) {
-      informer("Rôle Lecteur : la modification n'est pas autorisée.", "erreur");
-      return;
-    }
-    memoriserDefilement();
-    setValeurs(valeursEdition(config, fiche));
-    setIdEdition(fiche.id);
-    setVersionBase(Number(fiche.version_enregistrement) || 1);
-    setErreurs({});
-    setSale(false);
-    setDialogueNonEnregistre(false);
-    setActionsLigne(null);
-    setSousVue("formulaire");
-  }
-
-  function quitterFormulaire(force: boolean) {
-    if (!force && sousVue === "formulaire" && sale) {
-      setDialogueNonEnregistre(true);
-      return;
-    }
-    setSale(false);
-    setDialogueNonEnregistre(false);
-    setIdEdition(null);
-    setVersionBase(null);
-    revenirALaListe();
-  }
-
-  function modifierValeur(cle: string, valeur: unknown, base: Valeurs = valeurs, refs = references) {
-    const copie = changerValeur(config, base, cle, valeur, refs);
-    setValeurs(copie);
-    setSale(true);
-    if (idEdition === null) ecrireBrouillon(config.id, modeFormation, copie);
-  }
-
   const chemin = (table: string, v: Valeurs, base?: number) =>
     cheminEnregistrement({
       table,
@@ -276,6 +164,35 @@ export function EcranModule(props: ProprietesModule) {
       modeFormation,
       onMutationExterne,
     });
+
+  const formulaire = useFormulaireModule({
+    config,
+    modeFormation,
+    droits,
+    collaborateur,
+    liste,
+    informer,
+    chemin,
+    ouvrirFormulaire: () => {
+      memoriserDefilement();
+      setActionsLigne(null);
+      setSousVue("formulaire");
+    },
+    revenirALaListe,
+    onDonneesModifiees: props.onDonneesModifiees,
+    formulaireOuvert: sousVue === "formulaire",
+  });
+  const { valeurs, erreurs, idEdition, sale, dialogueNonEnregistre, creationRapide } = formulaire;
+  const { setDialogueNonEnregistre, setCreationRapide, demarrerNouveau, demarrerEdition, quitterFormulaire } =
+    formulaire;
+
+  const { onDirtyChange, onVueChange } = props;
+  useEffect(() => {
+    onDirtyChange(sale && sousVue === "formulaire");
+  }, [sale, sousVue, onDirtyChange]);
+  useEffect(() => {
+    onVueChange(sousVue);
+  }, [sousVue, onVueChange]);
 
   const alignement = useAlignementTableau(config.id);
   // One object per profile, so that an open preview does not rebuild its document on every render.
@@ -296,88 +213,32 @@ export function EcranModule(props: ProprietesModule) {
     },
   });
 
+  const contexte: ContexteModule = {
+    config,
+    utilisateur,
+    droits,
+    devise,
+    structure: structureDocuments,
+    modeFormation,
+    collaborateur,
+    fiches,
+    visibles,
+    references,
+    lireTable: liste.lireTable,
+    enregistrer: chemin,
+    informer,
+    apresModification: async () => {
+      await charger();
+      props.onDonneesModifiees();
+    },
+  };
+  const ext = useExtensionsModule(config.id, contexte);
+
   fermerOutilsDocuments.current = () => {
     if (alignement.actif) alignement.basculer();
     docs.fermerApercu();
+    ext.fermerPanneau();
   };
-
-  async function enregistrer() {
-    if (!droits.peutEcrire) {
-      informer("Rôle Lecteur : enregistrement refusé (lecture seule).", "erreur");
-      return;
-    }
-    const calculees = appliquerCalculs(config, valeurs);
-    const trouvees = validerValeurs(config, calculees);
-    setErreurs(trouvees);
-    if (Object.keys(trouvees).length) {
-      setDialogueNonEnregistre(false);
-      return;
-    }
-    const aEnregistrer: Valeurs = { ...calculees, est_exemple: false };
-    if (idEdition !== null) aEnregistrer.id = idEdition;
-    else delete aEnregistrer.id;
-    const creation = idEdition === null;
-    let resultat;
-    try {
-      resultat = await chemin(config.table, aEnregistrer, versionBase ?? undefined);
-    } catch (e) {
-      resultat = {
-        ok: false as const,
-        message: `Enregistrement non appliqué : ${e instanceof Error ? e.message : e}`,
-      };
-    }
-    if (!resultat.ok) {
-      informer(resultat.message || "Enregistrement non appliqué.", "erreur");
-      setDialogueNonEnregistre(false);
-      if (resultat.conflit) {
-        setSale(false);
-        setIdEdition(null);
-        setVersionBase(null);
-        revenirALaListe();
-      }
-      return;
-    }
-    if (creation) supprimerBrouillon(config.id, modeFormation);
-    informer(
-      resultat.message || (creation ? "Enregistrement créé avec succès." : "Modifications enregistrées."),
-      "succes",
-    );
-    setSale(false);
-    setDialogueNonEnregistre(false);
-    setIdEdition(null);
-    setVersionBase(null);
-    await charger();
-    props.onDonneesModifiees();
-    revenirALaListe();
-  }
-
-  // Quick creation of a referenced record.
-  function ouvrirCreationRapide(cle: string) {
-    const champ = config.champs.find((c) => c.cle === cle);
-    const cible = champ?.reference ? moduleParTable(champ.reference) : undefined;
-    if (!cible || !droits.peutEcrire) return;
-    setCreationRapide({ cle, cible, valeurs: valeursInitiales(cible), erreur: "" });
-  }
-
-  async function creerEtSelectionner(fiche: Fiche, message: string | undefined, cible: DefinitionModule) {
-    const cle = cleAffichage(fiche);
-    let refs = references;
-    try {
-      refs = { ...references };
-      for (const t of tablesReferencees) refs[t] = await lireTable(t).catch(() => []);
-      if (collaborateur && !refs[cible.table]?.some((f) => f.id === fiche.id)) {
-        refs[cible.table] = [...(refs[cible.table] ?? []), fiche];
-      }
-      setReferences(refs);
-    } catch {
-      /* the selection below still works from the stored record */
-    }
-    if (creationRapide) modifierValeur(creationRapide.cle, cle, valeurs, refs);
-    setCreationRapide(null);
-    props.onDonneesModifiees();
-    informer(message || `${cible.objetCentral} « ${cle} » créé et sélectionné.`, "succes");
-  }
-
   // Deletion.
   function demanderSuppression(ids: string[], libelle: string) {
     setActionsLigne(null);
@@ -411,7 +272,7 @@ export function EcranModule(props: ProprietesModule) {
       }
     }
     setSuppression(null);
-    setSelection((s) => new Set([...s].filter((id) => !ids.includes(id))));
+    selection.retirer(ids);
     if (ficheOuverte && ids.includes(ficheOuverte.id)) {
       setFicheOuverte(null);
       revenirALaListe();
@@ -444,6 +305,7 @@ export function EcranModule(props: ProprietesModule) {
     if (suppression) return (setSuppression(null), true);
     if (creationRapide) return (setCreationRapide(null), true);
     if (docs.fermerApercu()) return true;
+    if (ext.fermerPanneau()) return true;
     if (actionsLigne) return (setActionsLigne(null), true);
     if (sousVue !== "liste") return (quitterSousVue(), true);
     return false;
@@ -469,7 +331,8 @@ export function EcranModule(props: ProprietesModule) {
       onOutilUtilise={() => setOutilsOuverts(false)}
     />
   );
-  const selectionVisible = visibles.filter((f) => selection.has(f.id));
+  const outilsExtensions = <BoutonsActionsListe ext={ext} apres={() => setOutilsOuverts(false)} />;
+  const selectionVisible = visibles.filter((f) => selection.selection.has(f.id));
 
   const compte = visibles.length;
   const enteteCompte =
@@ -515,10 +378,18 @@ export function EcranModule(props: ProprietesModule) {
             >
               <Icone nom="parametres" /> Outils {outilsOuverts ? "▴" : "▾"}
             </button>
-            {outilsOuverts ? <div className="outils-menu carte">{outils}</div> : null}
+            {outilsOuverts ? (
+              <div className="outils-menu carte">
+                {outilsExtensions}
+                {outils}
+              </div>
+            ) : null}
           </div>
         ) : (
-          <div className="outils-module">{outils}</div>
+          <div className="outils-module">
+            {outilsExtensions}
+            {outils}
+          </div>
         )}
       </header>
 
@@ -577,17 +448,20 @@ export function EcranModule(props: ProprietesModule) {
             ) : null}
           </div>
 
-          {selection.size > 0 ? (
+          {selection.selection.size > 0 ? (
             <div className="barre-selection">
               {droits.peutSupprimer ? (
                 <button
                   type="button"
                   className="btn btn-destructif"
                   onClick={() =>
-                    demanderSuppression([...selection], `${selection.size} élément(s) sélectionné(s)`)
+                    demanderSuppression(
+                      [...selection.selection],
+                      `${selection.selection.size} élément(s) sélectionné(s)`,
+                    )
                   }
                 >
-                  <Icone nom="corbeille" /> {`Supprimer (${selection.size})`}
+                  <Icone nom="corbeille" /> {`Supprimer (${selection.selection.size})`}
                 </button>
               ) : null}
               {/* Only the selected records the list shows, in its order; none shown, nothing to export. */}
@@ -639,7 +513,7 @@ export function EcranModule(props: ProprietesModule) {
               visibles={visibles}
               devise={devise}
               telephone={telephone}
-              selection={selection}
+              selection={selection.selection}
               triColonne={vue.triColonne}
               triSens={vue.triSens}
               peutEcrire={droits.peutEcrire}
@@ -653,21 +527,9 @@ export function EcranModule(props: ProprietesModule) {
                     : "asc") as Sens,
                 })
               }
-              onBasculerSelection={(id) =>
-                setSelection((s) => {
-                  const n = new Set(s);
-                  if (n.has(id)) n.delete(id);
-                  else n.add(id);
-                  return n;
-                })
-              }
-              onToutSelectionner={() =>
-                setSelection(
-                  visibles.length > 0 && selection.size === visibles.length
-                    ? new Set()
-                    : new Set(visibles.map((f) => f.id)),
-                )
-              }
+              onBasculerSelection={selection.basculer}
+              onToutSelectionner={() => selection.toutSelectionner(visibles)}
+              actionsEnPlus={ext.actionsLigne.length + ext.documentsFiche.length > 0}
               onOuvrir={ouvrirFiche}
               onModifier={demarrerEdition}
               onActionsLigne={(f) => setActionsLigne((a) => (a?.id === f.id ? null : f))}
@@ -687,11 +549,11 @@ export function EcranModule(props: ProprietesModule) {
           peutEcrire={droits.peutEcrire}
           devise={devise}
           references={references}
-          onChange={(cle, v) => modifierValeur(cle, v)}
-          onSoumettre={() => void enregistrer()}
+          onChange={(cle, v) => formulaire.modifierValeur(cle, v)}
+          onSoumettre={() => void formulaire.enregistrer()}
           onAnnuler={() => quitterFormulaire(false)}
-          onEntrainer={() => props.onEntrainerFormulaire(config.id)}
-          onCreationRapide={ouvrirCreationRapide}
+          onEntrainer={collaborateur ? undefined : () => props.onEntrainerFormulaire(config.id)}
+          onCreationRapide={formulaire.ouvrirCreationRapide}
         />
       ) : null}
 
@@ -704,9 +566,21 @@ export function EcranModule(props: ProprietesModule) {
           peutSupprimer={droits.peutSupprimer}
           onSupprimer={() => demanderSuppression([ficheOuverte.id], `cette fiche (${config.objetCentral})`)}
           onModifier={() => demarrerEdition(ficheOuverte)}
-          actionsDocuments={
-            <ActionsDocumentsFiche documents={docs} fiche={ficheOuverte} telephone={telephone} />
+          actionsEnPlus={
+            <BoutonsActionsFiche ext={ext} actions={ext.actionsFiche} fiche={ficheOuverte} ctx={contexte} />
           }
+          actionsDocuments={
+            <>
+              <ActionsDocumentsFiche documents={docs} fiche={ficheOuverte} telephone={telephone} />
+              <BoutonsActionsFiche
+                ext={ext}
+                actions={ext.documentsFiche}
+                fiche={ficheOuverte}
+                ctx={contexte}
+              />
+            </>
+          }
+          sections={<SectionsFiche ext={ext} fiche={ficheOuverte} ctx={contexte} />}
         />
       ) : null}
 
@@ -757,6 +631,13 @@ export function EcranModule(props: ProprietesModule) {
           >
             <Icone nom="imprimer" /> Imprimer A4
           </button>
+          <BoutonsActionsFiche
+            ext={ext}
+            actions={[...ext.actionsLigne, ...ext.documentsFiche]}
+            fiche={actionsLigne}
+            ctx={contexte}
+            avant={() => setActionsLigne(null)}
+          />
           {droits.peutSupprimer ? (
             <button
               type="button"
@@ -770,6 +651,7 @@ export function EcranModule(props: ProprietesModule) {
       ) : null}
 
       {docs.apercu}
+      {ext.panneau}
 
       {suppression ? (
         <Dialogue
@@ -810,10 +692,14 @@ export function EcranModule(props: ProprietesModule) {
               >
                 Continuer la saisie
               </button>
-              <button type="button" className="btn btn-destructif" onClick={() => quitterFormulaire(true)}>
+              <button type="button" className="btn btn-destructif" onClick={formulaire.abandonnerFormulaire}>
                 Abandonner
               </button>
-              <button type="button" className="btn btn-primaire" onClick={() => void enregistrer()}>
+              <button
+                type="button"
+                className="btn btn-primaire"
+                onClick={() => void formulaire.enregistrer()}
+              >
                 Enregistrer
               </button>
             </>
@@ -834,7 +720,8 @@ export function EcranModule(props: ProprietesModule) {
           onChange={setCreationRapide}
           onFermer={() => setCreationRapide(null)}
           enregistrer={(cible, v) => chemin(cible.table, v)}
-          onCree={(fiche, msg, cible) => void creerEtSelectionner(fiche, msg, cible)}
+          existantes={references[creationRapide.cible.table]}
+          onCree={(fiche, msg, cible) => void formulaire.creerEtSelectionner(fiche, msg, cible)}
         />
       ) : null}
     </div>

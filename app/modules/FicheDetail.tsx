@@ -16,6 +16,10 @@ export interface ProprietesFicheDetail {
   onModifier: () => void;
   /** The document and sharing actions ("WhatsApp", orientation, "Aperçu", "Imprimer", "Exporter PDF"). */
   actionsDocuments?: ReactNode;
+  /** Actions that extensions add beside "Modifier". */
+  actionsEnPlus?: ReactNode;
+  /** Sections that extensions draw under the fields. */
+  sections?: ReactNode;
 }
 
 const LONGUEUR_PLEINE = 26;
@@ -33,6 +37,8 @@ export function FicheDetail({
   onSupprimer,
   onModifier,
   actionsDocuments,
+  actionsEnPlus,
+  sections,
 }: ProprietesFicheDetail) {
   const premiere = fiche[config.colonnes[0]];
   const nom =
@@ -72,6 +78,7 @@ export function FicheDetail({
           );
         })}
       </dl>
+      {sections}
       <div className="fiche-actions non-imprime">
         {peutSupprimer ? (
           <button type="button" className="btn btn-destructif" onClick={onSupprimer}>
@@ -83,6 +90,7 @@ export function FicheDetail({
             <Icone nom="crayon" /> Modifier
           </button>
         ) : null}
+        {actionsEnPlus}
         {actionsDocuments}
       </div>
     </section>

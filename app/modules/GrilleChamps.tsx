@@ -17,6 +17,8 @@ export interface ProprietesGrilleChamps {
   sansChoixVide?: boolean;
   /** Suggestions of each reference field (display keys of the referenced records). */
   suggestions?: Record<string, string[]>;
+  /** How a suggestion reads in the list when it says more than its value ("{code} — {Nom du bien}"). */
+  libellesSuggestions?: Record<string, string>;
   /** Reference fields with a "+" button: label of the target object per field key. */
   creationRapide?: Record<string, string>;
   onCreationRapide?: (cle: string) => void;
@@ -33,6 +35,8 @@ function attributsPlace(place: PlaceChamp): { style: CSSProperties; donnees: Rec
   };
 }
 
+export const idErreur = (id: string) => `${id}-erreur`;
+
 function Saisie({
   champ,
   id,
@@ -41,6 +45,7 @@ function Saisie({
   placeholder,
   sansChoixVide,
   listeSuggestions,
+  erreur,
   onChange,
 }: {
   champ: DefinitionChamp;
@@ -50,6 +55,7 @@ function Saisie({
   placeholder: string;
   sansChoixVide?: boolean;
   listeSuggestions?: string;
+  erreur?: string;
   onChange: (v: unknown) => void;
 }) {
   const [focus, setFocus] = useState(false);
@@ -59,11 +65,15 @@ function Saisie({
     if (focus) nombre.current?.select();
   }, [focus]);
   const texte = valeur === undefined || valeur === null ? "" : String(valeur);
+  // The error message is read with the field and its border shows it.
+  const etat = erreur
+    ? { "aria-invalid": true, "aria-describedby": idErreur(id) }
+    : { "aria-invalid": undefined, "aria-describedby": undefined };
   switch (champ.type) {
     case "select":
     case "statut":
       return (
-        <select id={id} className="champ" value={texte} onChange={(e) => onChange(e.target.value)}>
+        <select id={id} {...etat} className="champ" value={texte} onChange={(e) => onChange(e.target.value)}>
           {sansChoixVide ? null : <option value="">Sélectionner...</option>}
           {(champ.options ?? []).map((o) => (
             <option key={o} value={o}>
@@ -76,6 +86,7 @@ function Saisie({
       return (
         <textarea
           id={id}
+          {...etat}
           className="champ champ-notes"
           placeholder={placeholder}
           value={texte}
@@ -86,6 +97,7 @@ function Saisie({
       return (
         <input
           id={id}
+          {...etat}
           className="champ champ-calcule"
           readOnly
           value={typeof valeur === "number" ? formaterMontant(valeur, devise) : texte}
@@ -98,6 +110,7 @@ function Saisie({
         <input
           ref={nombre}
           id={id}
+          {...etat}
           className="champ"
           type="text"
           inputMode={champ.type === "decimal" ? "decimal" : "numeric"}
@@ -112,6 +125,7 @@ function Saisie({
       return (
         <input
           id={id}
+          {...etat}
           className="champ"
           type={estCleTelephone(champ.cle) ? "tel" : "text"}
           inputMode={estCleTelephone(champ.cle) ? "tel" : undefined}
@@ -134,6 +148,7 @@ export function GrilleChamps({
   onChange,
   sansChoixVide,
   suggestions = {},
+  libellesSuggestions = {},
   creationRapide = {},
   onCreationRapide,
 }: ProprietesGrilleChamps) {
@@ -183,6 +198,7 @@ export function GrilleChamps({
                 placeholder={p.placeholder}
                 sansChoixVide={sansChoixVide}
                 listeSuggestions={idSuggestions}
+                erreur={erreur}
                 onChange={(v) => onChange(champ.cle, v)}
               />
               {cible && onCreationRapide ? (
@@ -200,12 +216,16 @@ export function GrilleChamps({
             {idSuggestions ? (
               <datalist id={idSuggestions}>
                 {(suggestions[champ.cle] ?? []).map((s) => (
-                  <option key={s} value={s} />
+                  <option key={s} value={s} label={libellesSuggestions[s]} />
                 ))}
               </datalist>
             ) : null}
             <p className="aide-champ">{p.aide}</p>
-            {erreur ? <p className="erreur-champ">{erreur}</p> : null}
+            {erreur ? (
+              <p id={idErreur(id)} className="erreur-champ">
+                {erreur}
+              </p>
+            ) : null}
           </div>
         );
       })}

@@ -31,6 +31,8 @@ export interface ProprietesTableModule {
   onActionsLigne: (fiche: Fiche) => void;
   /** The cell alignment mode and the module's table layout; with the mode on, phones get the full table. */
   alignement?: AlignementTableau;
+  /** The module's extensions add row actions: the full table opens the row's action sheet too. */
+  actionsEnPlus?: boolean;
 }
 
 export function BadgeStatut({ valeur, petit }: { valeur: unknown; petit?: boolean }) {
@@ -149,7 +151,7 @@ export function TableModule(p: ProprietesTableModule) {
           </button>
         </td>
       ) : (
-        <td className="cellule-actions">
+        <td className={p.actionsEnPlus ? "cellule-actions cellule-actions-plus" : "cellule-actions"}>
           <button type="button" className="btn btn-secondaire" onClick={() => p.onOuvrir(f)}>
             Ouvrir
           </button>
@@ -162,6 +164,17 @@ export function TableModule(p: ProprietesTableModule) {
               onClick={() => p.onModifier(f)}
             >
               <Icone nom="crayon" />
+            </button>
+          ) : null}
+          {p.actionsEnPlus ? (
+            <button
+              type="button"
+              className="btn btn-discret btn-icone"
+              aria-label={`Actions pour ${cleAffichage(f)}`}
+              title="Autres actions"
+              onClick={() => p.onActionsLigne(f)}
+            >
+              ⋯
             </button>
           ) : null}
         </td>

@@ -7,6 +7,7 @@ import {
   ecrireBrouillon,
   lireBrouillon,
   supprimerBrouillon,
+  validerCleUnique,
   validerCreationRapide,
   validerValeurs,
   valeursInitiales,
@@ -94,16 +95,46 @@ describe("validation du formulaire", () => {
 });
 
 describe("références et création rapide", () => {
-  const parc = [{ id: "b1", code_bien: "KLV-2026-002", prix_unitaire: 9500000 }] as never[];
+  const parc = [
+    { id: "b1", code_bien: "KLV-2026-002", prix_unitaire: 9500000, loyer_mensuel: 110000 },
+  ] as never[];
 
-  it("copie la valeur unitaire du bien choisi dans le coût unitaire", () => {
-    const v = changerValeur(travaux, { prix_unitaire: 1 }, "code_bien", " KLV-2026-002 ", {
-      biens_immobiliers: parc,
-    });
-    expect(v.prix_unitaire).toBe(9500000);
-    expect(
-      changerValeur(travaux, { prix_unitaire: 1 }, "code_bien", "INCONNU", { biens_immobiliers: parc }),
-    ).toMatchObject({ prix_unitaire: 1, code_bien: "INCONNU" });
+  it.each([
+    // A rental takes the property's target rent, never its unit value.
+    [locations, " KLV-2026-002 ", 110000],
+    // A works record takes nothing from the property.
+    [travaux, "KLV-2026-002", 1],
+    [locations, "INCONNU", 1],
+  ])("choisir le bien %#", (module, code, prix) => {
+    const v = changerValeur(module, { prix_unitaire: 1 }, "code_bien", code, { biens_immobiliers: parc });
+    expect(v).toMatchObject({ prix_unitaire: prix, code_bien: code });
+  });
+
+  it.each([
+    // The receipt number names a rental, not the property code that follows it.
+    [
+      locations,
+      { reference_loyer: " QTT-1 ", code_bien: "B-1" },
+      null,
+      { reference_loyer: "Le code QTT-1 existe déjà dans ce module." },
+    ],
+    [locations, { reference_loyer: "QTT-2", code_bien: "B-1" }, null, {}],
+    // Editing a record keeps its own key.
+    [locations, { reference_loyer: "QTT-1" }, "l1", {}],
+    [
+      locations,
+      { reference_loyer: "QTT-1" },
+      "l2",
+      { reference_loyer: "Le code QTT-1 existe déjà dans ce module." },
+    ],
+    [biens, { code_bien: "B-1" }, null, { code_bien: "Le code B-1 existe déjà dans ce module." }],
+    [biens, { code_bien: "  " }, null, {}],
+  ])("clé en double %#", (module, valeurs, idEdition, attendu) => {
+    const existantes = [
+      { id: "l1", reference_loyer: "QTT-1", code_bien: "B-1" },
+      { id: "b1", code_bien: "B-1" },
+    ] as never[];
+    expect(validerCleUnique(module, valeurs, existantes, idEdition)).toEqual(attendu);
   });
 
   it.each([

@@ -1,4 +1,4 @@
-// Record form logic: defaults, drafts, computed values, reference price copy, validation, display key.
+// Record form logic: defaults, drafts, computed values, values copied from a reference, validation, display key.
 import { dateDuJour, validerDate, type DefinitionChamp, type DefinitionModule, type Fiche } from "../core";
 
 export type Valeurs = Record<string, unknown>;
@@ -107,6 +107,25 @@ export function validerValeurs(config: DefinitionModule, calculees: Valeurs): Er
   return erreurs;
 }
 
+/** The field that names a record in its module: its first number, reference or code. */
+export function champCle(config: DefinitionModule): DefinitionChamp | undefined {
+  return config.champs.find((c) => /^(?:numero|reference|code)/.test(c.cle));
+}
+
+/** A saved record's key must not name another record of the module (CSV import is not checked). */
+export function validerCleUnique(
+  config: DefinitionModule,
+  valeurs: Valeurs,
+  existantes: readonly Fiche[],
+  idEdition: string | null,
+): Erreurs {
+  const champ = champCle(config);
+  const cle = champ ? String(valeurs[champ.cle] ?? "").trim() : "";
+  if (!champ || !cle) return {};
+  const prise = existantes.some((f) => f.id !== idEdition && String(f[champ.cle] ?? "").trim() === cle);
+  return prise ? { [champ.cle]: `Le code ${cle} existe déjà dans ce module.` } : {};
+}
+
 /** Quick creation checks every field of the target module and stops at the first fault. */
 export function validerCreationRapide(
   config: DefinitionModule,
@@ -133,8 +152,8 @@ export function champsCreationRapide(config: DefinitionModule): DefinitionChamp[
 }
 
 /**
- * A new value, with the copy of the referenced record's unit price when the reference matches one.
- * The user may overwrite the copied price afterwards.
+ * A new value. Choosing a referenced record fills the fields that take one of its values (`repris`):
+ * a rental takes the property's target rent. The user may overwrite the copied value afterwards.
  */
 export function changerValeur(
   config: DefinitionModule,
@@ -146,12 +165,15 @@ export function changerValeur(
   const copie = { ...valeurs, [cle]: valeur };
   const champ = config.champs.find((c) => c.cle === cle);
   const saisi = String(valeur ?? "").trim();
-  if (champ?.reference && saisi && config.champs.some((c) => c.cle === "prix_unitaire")) {
-    const cible = (references[champ.reference] ?? []).find((e) => cleAffichage(e) === saisi);
-    if (cible && !estVide(cible.prix_unitaire)) {
-      const prix = Number(cible.prix_unitaire);
-      if (Number.isFinite(prix)) copie.prix_unitaire = prix;
-    }
+  const repris = config.champs.filter((c) => c.repris);
+  if (!champ?.reference || !saisi || repris.length === 0) return copie;
+  const cible = (references[champ.reference] ?? []).find((e) => cleAffichage(e) === saisi);
+  if (!cible) return copie;
+  for (const c of repris) {
+    const source = cible[c.repris as string];
+    if (estVide(source)) continue;
+    const n = Number(source);
+    if (Number.isFinite(n)) copie[c.cle] = n;
   }
   return copie;
 }

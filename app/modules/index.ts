@@ -5,3 +5,15 @@ export { presenterChamp, type PresentationChamp } from "./libelles";
 export { disposerChamps, type PlaceChamp } from "./disposition";
 export { cleAffichage } from "./formulaire";
 export { cheminEnregistrement, type ResultatEnregistrement } from "./enregistrement";
+export {
+  enregistrerExtensionModule,
+  extensionsDuModule,
+  type ActionFiche,
+  type ActionListe,
+  type ContexteModule,
+  type ExtensionModule,
+  type IssueAction,
+  type RenduPanneau,
+  type SectionFiche,
+} from "./extensions";
+export type { Valeurs } from "./formulaire";

@@ -157,8 +157,15 @@ export function creerFiltreIncremental() {
  * Computes the search texts while the list loads, so that no keystroke pays for them: done in slices after the
  * first drawing, a keystroke typed at once still waited for the rest.
  */
-export function preparerRecherche(fiches: readonly Fiche[]): void {
-  for (const fiche of fiches) texteRecherche(fiche);
+export function preparerRecherche(fiches: readonly Fiche[], complement?: (fiche: Fiche) => string): void {
+  for (const fiche of fiches) {
+    if (!complement) texteRecherche(fiche);
+    else {
+      // What a module's extension adds (a referenced record's name…) is searched like the record's own values.
+      textes.delete(fiche);
+      textes.set(fiche, `${texteRecherche(fiche)} ${normaliserRecherche(complement(fiche))}`);
+    }
+  }
 }
 
 /** Newest first by modification time, compared as text. */

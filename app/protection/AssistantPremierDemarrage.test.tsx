@@ -29,7 +29,9 @@ describe("first-run wizard", () => {
   it("creates the owner from step 1 alone, with the initial values of step 2", async () => {
     const { onTermine, u } = ouvrir();
     expect(screen.getByText("Initialisation de l'appareil maître")).toBeTruthy();
+    expect(screen.getByText(MESSAGES_ASSISTANT.avertissementPin)).toBeTruthy();
     await u.type(screen.getByLabelText("Code PIN personnel (6 chiffres) *"), "12x34567");
+    await u.type(screen.getByLabelText("Confirmer le code PIN *"), "123456");
     await u.click(creer());
     await vi.waitFor(() => expect(onTermine).toHaveBeenCalled());
 
@@ -78,6 +80,7 @@ describe("first-run wizard", () => {
     );
     expect((screen.getByLabelText("Code PIN personnel (6 chiffres) *") as HTMLInputElement).value).toBe("");
     await u2.type(screen.getByLabelText("Code PIN personnel (6 chiffres) *"), "654321");
+    await u2.type(screen.getByLabelText("Confirmer le code PIN *"), "654321");
     await u2.click(creer());
     await vi.waitFor(() => expect(onTermine).toHaveBeenCalled());
     expect(await lireStructure()).toMatchObject({
@@ -88,18 +91,24 @@ describe("first-run wizard", () => {
   });
 
   it.each([
-    ["   ", "123456", MESSAGES_ASSISTANT.identifiantVide],
-    ["proprietaire", "12345", MESSAGES_ASSISTANT.pinInvalide],
-  ])("identifier %j, PIN %j: refused, nothing written", async (identifiant, pin, message) => {
-    const { onTermine, u } = ouvrir();
-    const champ = screen.getByLabelText("Identifiant du Propriétaire *");
-    await u.clear(champ);
-    await u.type(champ, identifiant);
-    await u.type(screen.getByLabelText("Code PIN personnel (6 chiffres) *"), pin);
-    await u.click(screen.getByRole("button", { name: "Configurer ma structure" }));
-    await u.click(creer());
-    expect(screen.getByRole("alert").textContent).toBe(message);
-    expect(onTermine).not.toHaveBeenCalled();
-    expect(await comptes()).toEqual([]);
-  });
+    ["   ", "123456", "123456", MESSAGES_ASSISTANT.identifiantVide],
+    ["proprietaire", "12345", "12345", MESSAGES_ASSISTANT.pinInvalide],
+    ["proprietaire", "123456", "123465", MESSAGES_ASSISTANT.pinsDifferents],
+    ["proprietaire", "123456", "", MESSAGES_ASSISTANT.pinsDifferents],
+  ])(
+    "identifier %j, PIN %j then %j: refused, nothing written",
+    async (identifiant, pin, confirmation, message) => {
+      const { onTermine, u } = ouvrir();
+      const champ = screen.getByLabelText("Identifiant du Propriétaire *");
+      await u.clear(champ);
+      await u.type(champ, identifiant);
+      await u.type(screen.getByLabelText("Code PIN personnel (6 chiffres) *"), pin);
+      if (confirmation) await u.type(screen.getByLabelText("Confirmer le code PIN *"), confirmation);
+      await u.click(screen.getByRole("button", { name: "Configurer ma structure" }));
+      await u.click(creer());
+      expect(screen.getByRole("alert").textContent).toBe(message);
+      expect(onTermine).not.toHaveBeenCalled();
+      expect(await comptes()).toEqual([]);
+    },
+  );
 });

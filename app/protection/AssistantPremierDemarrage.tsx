@@ -13,6 +13,10 @@ import "./protection.css";
 export const MESSAGES_ASSISTANT = {
   identifiantVide: "L'identifiant Propriétaire est obligatoire.",
   pinInvalide: "Le code PIN doit comporter exactement 6 chiffres.",
+  pinsDifferents: "Les deux codes PIN ne correspondent pas.",
+  avertissementPin:
+    "Un code PIN oublié ne peut pas être récupéré. Exportez régulièrement une sauvegarde chiffrée " +
+    "(Paramètres) : c'est elle qui garde vos données en sécurité.",
 } as const;
 
 type ChampTexte = Exclude<keyof BrouillonAssistant, "etape">;
@@ -28,9 +32,10 @@ const ETAPE_2: [ChampTexte, string][] = [
 export function AssistantPremierDemarrage({ onTermine }: ProprietesAssistant) {
   const [brouillon, setBrouillon] = useState(lireBrouillon);
   const [pin, setPin] = useState("");
+  const [confirmationPin, setConfirmationPin] = useState("");
   const [erreur, setErreur] = useState("");
   const [enCours, setEnCours] = useState(false);
-  const ids = { identifiant: useId(), pin: useId(), pays: useId() };
+  const ids = { identifiant: useId(), pin: useId(), confirmation: useId(), pays: useId() };
   const idEtape2 = useId();
 
   function modifier(changement: Partial<BrouillonAssistant>) {
@@ -51,6 +56,8 @@ export function AssistantPremierDemarrage({ onTermine }: ProprietesAssistant) {
     const identifiant = brouillon.identifiant.trim();
     if (!identifiant) return setErreur(MESSAGES_ASSISTANT.identifiantVide);
     if (!estPinValide(pin)) return setErreur(MESSAGES_ASSISTANT.pinInvalide);
+    // A mistyped PIN would lock the owner out for good: it is typed twice.
+    if (confirmationPin !== pin) return setErreur(MESSAGES_ASSISTANT.pinsDifferents);
     setEnCours(true);
     try {
       const compte = await creerCompteProprietaire(identifiant, pin, structureDepuisAssistant(brouillon));
@@ -103,6 +110,22 @@ export function AssistantPremierDemarrage({ onTermine }: ProprietesAssistant) {
                 onChange={(e) => setPin(filtrerPin(e.target.value))}
               />
             </div>
+            <div>
+              <label className="libelle" htmlFor={ids.confirmation}>
+                Confirmer le code PIN *
+              </label>
+              <input
+                id={ids.confirmation}
+                className="champ protection-pin"
+                type="password"
+                inputMode="numeric"
+                autoComplete="new-password"
+                maxLength={6}
+                value={confirmationPin}
+                onChange={(e) => setConfirmationPin(filtrerPin(e.target.value))}
+              />
+            </div>
+            <p className="protection-avertissement">{MESSAGES_ASSISTANT.avertissementPin}</p>
             <div>
               <label className="libelle" htmlFor={ids.pays}>
                 Pays et devise (CFA / RDC hors ligne) *

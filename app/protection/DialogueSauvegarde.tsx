@@ -19,15 +19,22 @@ export function DialogueSauvegarde({
   onValider: (phrase: string) => Promise<void>;
 }) {
   const [phrase, setPhrase] = useState("");
+  const [confirmation, setConfirmation] = useState("");
+  // A restore replaces everything: the user first confirms that, then gives the pass phrase.
+  const [remplacementAccepte, setRemplacementAccepte] = useState(mode === "export");
   const [erreur, setErreur] = useState("");
   const [enCours, setEnCours] = useState(false);
   const idPhrase = useId();
+  const idConfirmation = useId();
   const idFormulaire = useId();
 
   async function valider(e: FormEvent) {
     e.preventDefault();
     if (enCours) return;
     if (!phraseAssezLongue(phrase)) return setErreur(MESSAGES_SAUVEGARDE.phraseCourte);
+    // A mistyped phrase would make the backup unreadable for ever: export asks for it twice.
+    if (mode === "export" && confirmation !== phrase)
+      return setErreur(MESSAGES_SAUVEGARDE.phrasesDifferentes);
     setErreur("");
     setEnCours(true);
     try {
@@ -36,6 +43,29 @@ export function DialogueSauvegarde({
       setErreur(err instanceof Error && err.message ? err.message : MESSAGES_SAUVEGARDE.echecExport);
       setEnCours(false);
     }
+  }
+
+  if (!remplacementAccepte) {
+    return (
+      <Dialogue
+        titre="Sauvegarde chiffrée AES-256-GCM"
+        className="protection-dialogue-sauvegarde"
+        onFermer={onFermer}
+        actions={
+          <>
+            <button type="button" className="btn btn-secondaire" onClick={onFermer}>
+              Annuler
+            </button>
+            <button type="button" className="btn btn-destructif" onClick={() => setRemplacementAccepte(true)}>
+              Remplacer les données
+            </button>
+          </>
+        }
+      >
+        <h3>Restaurer une sauvegarde chiffrée</h3>
+        <p className="protection-avertissement">{MESSAGES_SAUVEGARDE.remplacement}</p>
+      </Dialogue>
+    );
   }
 
   return (
@@ -80,6 +110,24 @@ export function DialogueSauvegarde({
             autoFocus
           />
         </div>
+        {mode === "export" ? (
+          <div>
+            <label className="libelle" htmlFor={idConfirmation}>
+              Confirmer la phrase secrète *
+            </label>
+            <input
+              id={idConfirmation}
+              className="champ"
+              type="password"
+              autoComplete="off"
+              value={confirmation}
+              onChange={(e) => {
+                setConfirmation(e.target.value);
+                setErreur("");
+              }}
+            />
+          </div>
+        ) : null}
         <MessageErreur message={erreur} />
       </form>
     </Dialogue>

@@ -21,20 +21,21 @@ vi.mock("../documents", async (original) => ({
 const compte = { id: "p1", identifiant: "proprio", role: "proprietaire", actif: true } as Compte;
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]);
 
-function ouvrir(initiale: Structure = { ...STRUCTURE_DEFAUT }) {
-  const suivi = { structure: initiale, donneesModifiees: 0 };
+function ouvrir(initiale: Structure = { ...STRUCTURE_DEFAUT }, titulaire: Compte = compte) {
+  const suivi = { structure: initiale, donneesModifiees: 0, sale: false };
   const refRetour: { current: (() => boolean) | null } = { current: null };
   function Hote() {
     const [structure, setStructure] = useState(initiale);
     return (
       <EcranParametres
-        compte={compte}
+        compte={titulaire}
         structure={structure}
         onStructureModifiee={(s) => {
           suivi.structure = s;
           setStructure(s);
         }}
         onDonneesModifiees={() => suivi.donneesModifiees++}
+        onDirtyChange={(sale) => (suivi.sale = sale)}
         refRetour={refRetour}
       />
     );
@@ -61,27 +62,59 @@ beforeEach(async () => {
 });
 
 describe("identity form", () => {
-  it("changes the current profile at each edit and stores it only on save", async () => {
+  it("keeps edits on the screen, reports them unsaved, and hands over the profile only once saved", async () => {
     const { suivi, u } = ouvrir();
     const nom = screen.getByLabelText("Entreprise *");
     await u.clear(nom);
     await u.type(nom, "SCI Mayombe");
     await u.type(screen.getByLabelText("Mentions en-tête A4"), " — siège");
-    expect(suivi.structure.nomOrganisme).toBe("SCI Mayombe");
+    await u.selectOptions(screen.getByLabelText("Pays & devise"), "CD");
+    expect(screen.getByLabelText("Mentions en-tête A4")).toHaveProperty(
+      "value",
+      "République démocratique du Congo\nDevise : CDF (CDF)",
+    );
+    // Nothing typed reaches the rest of the application before it is saved.
+    expect(suivi.structure).toEqual(STRUCTURE_DEFAUT);
+    expect(suivi.sale).toBe(true);
     expect(await actions()).toEqual([]);
 
-    await u.selectOptions(screen.getByLabelText("Pays & devise"), "CD");
-    expect(suivi.structure).toMatchObject({
-      paysCode: "CD",
-      devise: "CDF",
-      mentionsDroite: "République démocratique du Congo\nDevise : CDF (CDF)",
-    });
+    // A visual switched on is saved alone; the typed identity still waits for its own save.
+    await u.click(screen.getByLabelText("Apposer ma signature"));
+    await vi.waitFor(() => expect(suivi.structure.apposerSignature).toBe(true));
+    expect(suivi.structure.nomOrganisme).toBe(STRUCTURE_DEFAUT.nomOrganisme);
+    expect(screen.getByLabelText("Entreprise *")).toHaveProperty("value", "SCI Mayombe");
+    expect(suivi.sale).toBe(true);
+
     await u.click(screen.getByRole("button", { name: "Enregistrer l'identité" }));
     expect((await message()).textContent).toBe("Identité et préférences documentaires enregistrées.");
+    await vi.waitFor(() =>
+      expect(suivi.structure).toMatchObject({ nomOrganisme: "SCI Mayombe", paysCode: "CD", devise: "CDF" }),
+    );
+    await vi.waitFor(() => expect(suivi.sale).toBe(false));
     expect(await lireStructure()).toEqual(suivi.structure);
-    expect(await actions()).toEqual(["MAJ_PARAMETRES:SCI Mayombe"]);
-    expect(suivi.donneesModifiees).toBe(1);
+    expect(await actions()).toEqual([
+      `MAJ_PARAMETRES:${STRUCTURE_DEFAUT.nomOrganisme}`,
+      "MAJ_PARAMETRES:SCI Mayombe",
+    ]);
+    expect(suivi.donneesModifiees).toBe(2);
   });
+});
+
+it("changes the PIN from the settings: current PIN, new PIN twice", async () => {
+  const { creerCompteProprietaire } = await import("./compteProprietaire");
+  const cree = await creerCompteProprietaire("proprio", "123456", { ...STRUCTURE_DEFAUT });
+  const { u } = ouvrir(STRUCTURE_DEFAUT, cree);
+  await u.type(screen.getByLabelText("Code PIN actuel *"), "111111");
+  await u.type(screen.getByLabelText("Nouveau code PIN (6 chiffres) *"), "654321");
+  await u.type(screen.getByLabelText("Confirmer le nouveau code PIN *"), "654321");
+  await u.click(screen.getByRole("button", { name: "Changer le code PIN" }));
+  expect((await screen.findByRole("alert")).textContent).toBe("Le code PIN actuel est incorrect.");
+  await u.clear(screen.getByLabelText("Code PIN actuel *"));
+  await u.type(screen.getByLabelText("Code PIN actuel *"), "123456");
+  await u.click(screen.getByRole("button", { name: "Changer le code PIN" }));
+  expect((await message()).textContent).toBe("Code PIN modifié. Utilisez-le dès le prochain déverrouillage.");
+  expect(screen.getByLabelText("Code PIN actuel *")).toHaveProperty("value", "");
+  expect(await actions()).toEqual(["INITIALISATION:Mon Entreprise", "CHANGEMENT_PIN:proprio"]);
 });
 
 describe("logo, signature and stamp", () => {
@@ -161,6 +194,13 @@ describe("backup dialog", () => {
     );
     await u.type(screen.getByLabelText("Phrase secrète *"), "6");
     expect(screen.queryByRole("alert")).toBeNull();
+    // The phrase is asked twice: a mismatch saves nothing.
+    await u.type(screen.getByLabelText("Confirmer la phrase secrète *"), "123465");
+    await u.click(screen.getByRole("button", { name: "Chiffrer et enregistrer" }));
+    expect(screen.getByRole("alert").textContent).toBe("Les deux phrases secrètes ne correspondent pas.");
+    expect(fichiers).toEqual([]);
+    await u.clear(screen.getByLabelText("Confirmer la phrase secrète *"));
+    await u.type(screen.getByLabelText("Confirmer la phrase secrète *"), "123456");
     await u.click(screen.getByRole("button", { name: "Chiffrer et enregistrer" }));
     expect((await message()).textContent).toMatch(
       /^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans : \/docs\/klv-sauvegarde-\d+\.vantro\.json$/,
@@ -176,11 +216,17 @@ describe("backup dialog", () => {
       );
     await choix();
     await screen.findByText("Restaurer une sauvegarde chiffrée");
+    // What a restore replaces is said first, before any pass phrase is asked.
+    expect(
+      screen.getByText("Toutes les données de cet appareil seront remplacées par celles de la sauvegarde."),
+    ).toBeTruthy();
+    expect(screen.queryByLabelText("Phrase secrète *")).toBeNull();
     expect(refRetour.current?.()).toBe(true);
     await vi.waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
     expect(refRetour.current?.()).toBe(false);
 
     await choix();
+    await u.click(await screen.findByRole("button", { name: "Remplacer les données" }));
     await u.type(await screen.findByLabelText("Phrase secrète *"), "123457");
     await u.click(screen.getByRole("button", { name: "Déchiffrer et restaurer" }));
     expect((await screen.findByRole("alert")).textContent).toBe(

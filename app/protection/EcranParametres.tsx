@@ -34,6 +34,8 @@ import {
   MESSAGE_STRUCTURE_ENREGISTREE,
   type Structure,
 } from "./structure";
+import { SectionChangementPin } from "./SectionChangementPin";
+import { useBrouillonStructure } from "./useBrouillonStructure";
 import "./protection.css";
 
 type CleImage = "logoDataUrl" | "signatureDataUrl" | "cachetDataUrl";
@@ -118,9 +120,10 @@ const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e))
 /** Settings: organisation profile, document visuals and orientation, form display, backups and examples. */
 export function EcranParametres({
   compte,
-  structure,
+  structure: enregistree,
   onStructureModifiee,
   onDonneesModifiees,
+  onDirtyChange,
   refRetour,
 }: ProprietesEcranParametres<Structure>) {
   const [message, setMessage] = useState<{ texte: string; erreur: boolean } | null>(null);
@@ -128,15 +131,20 @@ export function EcranParametres({
   const [orientations, setOrientations] = useState(lireOrientations);
   const telephone = estDispositionTelephone(useFenetre());
   const [prefs, setPrefs] = useState(() => lirePreferencesAffichage(telephone, compte.id));
-  const courante = useRef(structure);
+  // The screen edits its own copy; the rest of the application sees only what has been saved.
+  const { structure, courante, modifier, enregistrer, sale } = useBrouillonStructure(
+    enregistree,
+    onStructureModifiee,
+  );
   const dialogueOuvert = useRef(false);
   const fichierSauvegarde = useRef<HTMLInputElement>(null);
   const fichiersImages = useRef<Partial<Record<CleImage, HTMLInputElement | null>>>({});
   const unite = telephone ? "dp" : "px";
 
   useEffect(() => {
-    courante.current = structure;
-  }, [structure]);
+    onDirtyChange?.(sale);
+  }, [sale, onDirtyChange]);
+  useEffect(() => () => onDirtyChange?.(false), [onDirtyChange]);
   useEffect(() => {
     setPrefs(lirePreferencesAffichage(telephone, compte.id));
   }, [telephone, compte.id]);
@@ -160,20 +168,16 @@ export function EcranParametres({
   const info = (texte: string) => setMessage({ texte, erreur: false });
   const erreur = (texte: string) => setMessage({ texte, erreur: true });
 
-  /** Every edit is the current profile at once; storing it is a separate step. */
-  function modifier(changement: Partial<Structure> | ((s: Structure) => Structure)): Structure {
-    const s =
-      typeof changement === "function"
-        ? changement(courante.current)
-        : { ...courante.current, ...changement };
-    courante.current = s;
-    onStructureModifiee(s);
-    return s;
-  }
-
-  async function stocker(s: Structure, texte = MESSAGE_STRUCTURE_ENREGISTREE) {
+  /**
+   * Stores the whole copy (the identity form), or only one change on top of the saved profile (a visual,
+   * a check box): that change is saved at once, other edits still wait for their own save.
+   */
+  async function stocker(changement?: Partial<Structure>, texte = MESSAGE_STRUCTURE_ENREGISTREE) {
+    const s = changement ? { ...enregistree, ...changement } : courante.current;
+    if (changement) modifier(changement);
     try {
       await enregistrerStructure(s, compte.identifiant);
+      enregistrer(s);
       info(texte);
       // The shell's data-changed hook also publishes a fresh snapshot while local sharing runs.
       onDonneesModifiees();
@@ -189,7 +193,7 @@ export function EcranParametres({
     const dataUrl = await lireImageDataUrl(fichier);
     if (!dataUrl) return erreur(MESSAGE_IMAGE_ILLISIBLE);
     await stocker(
-      modifier({ [visuel.cle]: dataUrl, [visuel.drapeau]: true }),
+      { [visuel.cle]: dataUrl, [visuel.drapeau]: true },
       "Visuel importé et activé pour vos documents A4.",
     );
   }
@@ -217,7 +221,7 @@ export function EcranParametres({
     } catch {
       throw new Error(MESSAGES_SAUVEGARDE.restaurationImpossible);
     }
-    if (r.structure) modifier(() => fusionnerStructure(r.structure));
+    if (r.structure) enregistrer(fusionnerStructure(r.structure), true);
     onDonneesModifiees();
     setDialogue(null);
     info(messageRestauration(r));
@@ -282,7 +286,7 @@ export function EcranParametres({
           aria-labelledby="parametres-identite-titre"
           onSubmit={(e) => {
             e.preventDefault();
-            void stocker(courante.current);
+            void stocker();
           }}
         >
           <h2 id="parametres-identite-titre">Identité de votre entreprise et documents A4</h2>
@@ -340,6 +344,8 @@ export function EcranParametres({
         </form>
       </section>
 
+      <SectionChangementPin idCompte={compte.id} onInfo={info} />
+
       <section id="parametres-visuels" className="carte pile protection-section">
         <h2>Logo, signature et cachet client sur vos documents A4</h2>
         {VISUELS.map((v) => (
@@ -366,7 +372,7 @@ export function EcranParametres({
               <input
                 type="checkbox"
                 checked={structure[v.drapeau]}
-                onChange={(e) => void stocker(modifier({ [v.drapeau]: e.target.checked }))}
+                onChange={(e) => void stocker({ [v.drapeau]: e.target.checked })}
               />
               {v.caseLibelle}
             </label>
@@ -386,7 +392,7 @@ export function EcranParametres({
             className="btn btn-secondaire"
             onClick={() =>
               void stocker(
-                modifier({ apposerSignature: false, apposerCachet: false }),
+                { apposerSignature: false, apposerCachet: false },
                 "Retour au manuscrit activé : vos documents laissent un espace libre pour signature manuelle.",
               )
             }

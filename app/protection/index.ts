@@ -51,3 +51,20 @@ export {
 export { DialogueSauvegarde, type ModeSauvegarde } from "./DialogueSauvegarde";
 export { EcranParametres } from "./EcranParametres";
 export { EcranJournal } from "./EcranJournal";
+export {
+  MESSAGES_PAQUET,
+  CLE_APPAREIL,
+  nomFichierPaquet,
+  fusionnerEnregistrements,
+  identifiantAppareil,
+  construirePaquet,
+  exporterPaquetSync,
+  lirePaquet,
+  importerPaquetSync,
+  messageImportPaquet,
+  resoudreConflitPaquet,
+  type PaquetSync,
+  type FusionEnregistrements,
+  type ResultatImportPaquet,
+} from "./paquetSync";
+export { PaquetsSync, type ProprietesPaquetsSync } from "./PaquetsSync";

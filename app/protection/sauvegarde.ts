@@ -14,6 +14,8 @@ export const MESSAGES_SAUVEGARDE = {
   phraseCourte: "La phrase secrète doit contenir au moins 6 caractères.",
   echecExport: "Échec de la sauvegarde.",
   restaurationImpossible: "Phrase secrète incorrecte ou fichier de sauvegarde invalide.",
+  phrasesDifferentes: "Les deux phrases secrètes ne correspondent pas.",
+  remplacement: "Toutes les données de cet appareil seront remplacées par celles de la sauvegarde.",
 } as const;
 
 export const IDENTIFIANT_PAQUET = "com.vantro.logivo";

@@ -1,6 +1,7 @@
 // Top-level screen: start-up, then the wizard, the PIN screen or the working frame, in that precedence.
-import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { catalogue, genererExemples, moduleParId } from "../core";
+import { EcranRentabilite } from "../cockpit";
 import { EcranModule } from "../modules";
 import {
   AssistantPremierDemarrage,
@@ -9,24 +10,36 @@ import {
   EcranPin,
   etatDemarrage,
   RAISON_MANUELLE,
+  resoudreConflitPaquet,
   STRUCTURE_DEFAUT,
   useVerrouSession,
   type Structure,
 } from "../protection";
 import type { Compte } from "../team/comptes";
+import { EcranEquipe } from "../team/EcranEquipe";
 import { permissionsDuRole } from "../team/roles";
+import { usePartageWifi } from "../team/usePartageWifi";
+import { EcranAide, EcranAPropos, EcranFormation } from "../training";
+import {
+  apiWifi,
+  BanniereWifi,
+  clientCollaborateur,
+  comptagesDesTables,
+  compteDepuisVuePublique,
+  detecterCollaborateur,
+  EcranConnexionEquipe,
+  useCollaborateur,
+  type Detection,
+} from "../team/collaborateur";
 import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "./affichage";
 import { Cadre } from "./Cadre";
+import { enregistrerResolveur, lireConflits, viderConflits } from "./conflits";
 import { EVENEMENT_RETOUR_CALENDRIER, type CleEcran, type SousVueModule } from "./contrats";
 import { estDispositionTelephone, useFenetre, useMarqueClavier } from "./disposition";
-import {
-  chargerComptes,
-  chargerStructure,
-  compterEnregistrements,
-  estNavigateurCollaborateur,
-  type Comptages,
-} from "./donnees";
+import { chargerComptes, chargerStructure, compterEnregistrements, type Comptages } from "./donnees";
 import { EnTeteNu } from "./EnTeteNu";
+import { ModaleConflitsSync } from "./ModaleConflitsSync";
+import { SECTIONS_TABLEAU_DE_BORD } from "./sections";
 import { TableauDeBord } from "./TableauDeBord";
 import { BarreMessage } from "./ui";
 import { TEXTE_CHARGEMENT } from "./marque";
@@ -50,8 +63,16 @@ const ECRANS_DISPONIBLES: ReadonlySet<CleEcran> = new Set<CleEcran>([
   "accueil",
   "module",
   "parametres",
+  "equipe",
   "journal",
+  "formation",
+  "aide",
+  "apropos",
+  "rentabilite",
 ]);
+
+// On the main device every conflict comes from a package; the collaborator client declares its own.
+enregistrerResolveur("paquet", resoudreConflitPaquet);
 
 function defilerEnHaut() {
   try {
@@ -65,23 +86,37 @@ export function Application() {
   const [pret, setPret] = useState(false);
   const [erreurDemarrage, setErreurDemarrage] = useState("");
   const [modeCollaborateur, setModeCollaborateur] = useState(false);
+  const [detection, setDetection] = useState<Detection | null>(null);
   const [comptes, setComptes] = useState<Compte[]>([]);
-  const [compte, setCompte] = useState<Compte | null>(null);
+  const [compteLocal, setCompte] = useState<Compte | null>(null);
+  const collab = useCollaborateur(modeCollaborateur);
+  // In a collaborator's browser the account, the profile and the records come from the main device.
+  const compteWifi = useMemo(() => compteDepuisVuePublique(collab.etat.compte), [collab.etat.compte]);
+  const compte = modeCollaborateur ? compteWifi : compteLocal;
   const [verrouille, setVerrouille] = useState(false);
   const [raison, setRaison] = useState("");
-  const [structure, setStructure] = useState<Structure>(() => ({ ...STRUCTURE_DEFAUT, niveaux: [] }));
-  const [comptages, setComptages] = useState<Comptages>({});
+  const [structureLocale, setStructure] = useState<Structure>(() => ({ ...STRUCTURE_DEFAUT, niveaux: [] }));
+  const structure = modeCollaborateur ? collab.etat.structure : structureLocale;
+  const [comptagesLocaux, setComptages] = useState<Comptages>({});
+  const tablesWifi = collab.etat.tables;
+  const comptagesWifi = useMemo(() => comptagesDesTables(tablesWifi), [tablesWifi]);
+  const comptages = modeCollaborateur ? comptagesWifi : comptagesLocaux;
   const [theme, setTheme] = useState<Theme>(() => lireTheme(null));
   const [nav, setNav] = useState<EtatNavigation>(() => etatInitial(catalogue[0].id));
   const [modeFormation, setModeFormation] = useState(false);
   const [barreLateraleRepliee, setBarreLateraleRepliee] = useState(false);
+  // A record that a dashboard list asked to open; the module screen opens it once on arrival.
+  const [ficheDemandee, setFicheDemandee] = useState<string | undefined>(undefined);
   const refRetour = useRef<(() => boolean) | null>(null);
+  const modeCollaborateurRef = useRef(false);
   const fenetre = useFenetre();
   const telephone = estDispositionTelephone(fenetre);
   const idCompte = compte?.id ?? null;
   useMarqueClavier();
 
   const recompter = useCallback(async () => {
+    // A collaborator's counts follow the tables in memory by themselves.
+    if (modeCollaborateurRef.current) return;
     try {
       setComptages(await compterEnregistrements());
     } catch {
@@ -89,13 +124,34 @@ export function Application() {
     }
   }, []);
 
+  const rechargerComptes = useCallback(async () => {
+    try {
+      setComptes(await chargerComptes());
+    } catch {
+      // The list stays as it was; the next opening reads it again.
+    }
+  }, []);
+
+  // Local-network sharing lives as long as the page, on the main device only.
+  const partage = usePartageWifi({
+    actif: pret && !modeCollaborateur && !erreurDemarrage,
+    structure,
+    onComptesModifies: rechargerComptes,
+    onDonneesModifiees: recompter,
+  });
+  const echangerWifi = partage.echanger;
+
   // Start-up, once.
   useEffect(() => {
     let annule = false;
     void (async () => {
       try {
-        if (await estNavigateurCollaborateur()) {
+        const d = await detecterCollaborateur();
+        if (d.collaborateur) {
+          modeCollaborateurRef.current = true;
+          setDetection(d);
           setModeCollaborateur(true);
+          await clientCollaborateur().reprendre();
           return;
         }
         // Independent reads: started together so the dashboard waits for the slowest only.
@@ -145,21 +201,32 @@ export function Application() {
     appliquerPreferencesAffichage(lirePreferencesAffichage(telephone, idCompte), telephone, idCompte);
   }, [telephone, idCompte]);
 
-  const actif = pret && !modeCollaborateur && compte !== null && !verrouille;
+  const actif = pret && !modeCollaborateur && compteLocal !== null && !verrouille;
   const verrouiller = useVerrouSession(actif, (r) => {
     setVerrouille(true);
+    // The PIN screen checks against the stored accounts: a PIN changed in the settings counts at once.
+    void chargerComptes()
+      .then(setComptes)
+      .catch(() => {});
     setRaison(r);
     setNav((e) => fermerMenus(e));
   });
 
-  const droits = { permissions: permissionsDuRole(compte?.role), modeCollaborateur };
+  const droits = { permissions: permissionsDuRole(compte?.role), modeCollaborateur, role: compte?.role };
 
-  function aller(demande: Demande) {
+  // Choosing the module already open shows its list: the screen starts again, as its sub-view is its own.
+  const [rechoixModule, setRechoixModule] = useState(0);
+  const rechoisit = (d: Demande | null) =>
+    d?.type === "module" && nav.ecran === "module" && d.moduleId === nav.moduleId;
+
+  function aller(demande: Demande, ficheAOuvrir?: string) {
     if (demande.type === "ecran" && !ECRANS_DISPONIBLES.has(demande.ecran)) return;
+    setFicheDemandee(ficheAOuvrir);
     const suivant = naviguer(nav, demande, droits);
     if (suivant === nav) return;
     setNav(suivant);
     if (suivant.enAttente) return;
+    if (rechoisit(demande)) setRechoixModule((n) => n + 1);
     defilerEnHaut();
     if (suivant.ecran === "accueil") void recompter();
   }
@@ -168,11 +235,14 @@ export function Application() {
     const decision = decisionRetour(nav, {
       calendrierOuvert: document.body.dataset.calendrierOuvert === "1",
       retourInterne: refRetour.current,
+      conflitsEnAttente: lireConflits().length > 0,
     });
     if (decision.type === "calendrier") window.dispatchEvent(new Event(EVENEMENT_RETOUR_CALENDRIER));
+    if (decision.type === "conflits") viderConflits();
     if (decision.type !== "etat") return;
     const suivant = decision.etat;
     setNav(suivant);
+    setFicheDemandee(undefined);
     if (suivant.ecran !== nav.ecran || suivant.moduleId !== nav.moduleId) {
       defilerEnHaut();
       if (suivant.ecran === "accueil") void recompter();
@@ -181,7 +251,7 @@ export function Application() {
 
   // The device's or browser's Back button runs the same steps: a history entry is kept in reserve and
   // put back each time it is used, so Back never leaves the application.
-  const cadreVisible = actif;
+  const cadreVisible = actif || (pret && collab.connecte);
   const retourCourant = useRef(retour);
   useEffect(() => {
     retourCourant.current = retour;
@@ -227,7 +297,11 @@ export function Application() {
     (vue: SousVueModule) => setNav((e) => (e.sousVue === vue ? e : { ...e, sousVue: vue })),
     [],
   );
-  const surDonnees = useCallback(() => void recompter(), [recompter]);
+  // Data changed: recount, and while sharing runs, exchange with the server at once.
+  const surDonnees = useCallback(() => {
+    void recompter();
+    void echangerWifi();
+  }, [recompter, echangerWifi]);
   const surEntrainer = useCallback((moduleId: string) => {
     setNav((e) => ({ ...e, moduleId }));
     setModeFormation(true);
@@ -270,6 +344,24 @@ export function Application() {
     );
   }
 
+  if (modeCollaborateur && !compte) {
+    return (
+      <>
+        <EnTeteNu largeur={fenetre.largeur} telephone={telephone} />
+        <EcranConnexionEquipe
+          api={apiWifi()}
+          invite={detection?.invite ?? ""}
+          structureNom={detection?.info?.structure_nom ?? ""}
+          message={collab.etat.message}
+          onConnecte={(r) => {
+            setNav((e) => ({ ...fermerMenus(e), ecran: "accueil", sousVue: "liste", pile: [] }));
+            void collab.client.connecte(r);
+          }}
+        />
+      </>
+    );
+  }
+
   if (!compte) return <EnTeteNu largeur={fenetre.largeur} telephone={telephone} />;
 
   let ecran: ReactNode = null;
@@ -281,9 +373,14 @@ export function Application() {
         modules={catalogue}
         comptages={comptages}
         modeCollaborateur={modeCollaborateur}
+        enLigne={collab.etat.enLigne}
         largeur={fenetre.largeur}
         onOuvrirModule={(id) => aller({ type: "module", moduleId: id })}
         onChargerExemples={chargerExemples}
+        onOuvrirAide={() => aller({ type: "ecran", ecran: "aide" })}
+        sections={SECTIONS_TABLEAU_DE_BORD}
+        onOuvrirFiche={(moduleId, id) => aller({ type: "module", moduleId }, id)}
+        tablesExternes={modeCollaborateur ? (tablesWifi ?? {}) : undefined}
       />
     );
   }
@@ -291,18 +388,21 @@ export function Application() {
   if (nav.ecran === "module") {
     ecran = (
       <EcranModule
-        key={nav.moduleId}
+        key={`${nav.moduleId}-${rechoixModule}`}
         config={moduleParId(nav.moduleId)}
         utilisateur={compte.identifiant}
         role={compte.role}
         devise={structure.devise}
         structure={structure}
         modeFormation={modeFormation}
+        tablesExternes={modeCollaborateur ? (tablesWifi ?? {}) : undefined}
+        onMutationExterne={modeCollaborateur ? collab.client.muter : undefined}
         onDonneesModifiees={surDonnees}
         onDirtyChange={surDirty}
         onVueChange={surVue}
         onEntrainerFormulaire={surEntrainer}
         refRetour={refRetour}
+        ficheAOuvrir={ficheDemandee}
       />
     );
   }
@@ -314,11 +414,56 @@ export function Application() {
         structure={structure}
         onStructureModifiee={setStructure}
         onDonneesModifiees={surDonnees}
+        onDirtyChange={surDirty}
         refRetour={refRetour}
       />
     );
   }
   if (nav.ecran === "journal") ecran = <EcranJournal compte={compte} />;
+  if (nav.ecran === "formation") {
+    ecran = (
+      <EcranFormation
+        modules={catalogue}
+        apprenant={compte.nom_complet}
+        onEntrainer={(id) => {
+          setModeFormation(true);
+          aller({ type: "module", moduleId: id });
+        }}
+      />
+    );
+  }
+  if (nav.ecran === "aide") {
+    ecran = (
+      <EcranAide
+        modules={catalogue}
+        onOuvrirModule={(id) => aller({ type: "module", moduleId: id })}
+        onOuvrirFormation={() => aller({ type: "ecran", ecran: "formation" })}
+      />
+    );
+  }
+  if (nav.ecran === "apropos") ecran = <EcranAPropos />;
+  if (nav.ecran === "equipe") {
+    ecran = (
+      <EcranEquipe
+        compte={compte}
+        structure={structure}
+        comptes={comptes}
+        partage={partage}
+        onRechargerComptes={rechargerComptes}
+        onDonneesModifiees={surDonnees}
+      />
+    );
+  }
+  if (nav.ecran === "rentabilite") {
+    ecran = (
+      <EcranRentabilite
+        structure={structure}
+        tablesExternes={modeCollaborateur ? (tablesWifi ?? {}) : undefined}
+        largeur={fenetre.largeur}
+        onOuvrirModule={(id) => aller({ type: "module", moduleId: id })}
+      />
+    );
+  }
 
   return (
     <Cadre
@@ -344,16 +489,33 @@ export function Application() {
         appliquerTheme(t, idCompte);
         setNav(fermerMenus(nav));
       }}
-      onVerrouiller={() => verrouiller(RAISON_MANUELLE)}
+      onVerrouiller={() =>
+        modeCollaborateur ? void collab.client.deconnecter() : verrouiller(RAISON_MANUELLE)
+      }
+      banniere={
+        modeCollaborateur ? (
+          <BanniereWifi
+            enLigne={collab.etat.enLigne}
+            nomComplet={compte.nom_complet}
+            role={compte.role}
+            enAttente={collab.etat.enAttente}
+            onSynchroniser={() => void collab.client.synchroniser()}
+            onDeconnecter={() => void collab.client.deconnecter()}
+          />
+        ) : null
+      }
       onQuitterFormation={() => setModeFormation(false)}
       onContinuerSaisie={() => setNav(continuerSaisie(nav))}
       onQuitterSansEnregistrer={() => {
+        if (rechoisit(nav.enAttente)) setRechoixModule((n) => n + 1);
         const suivant = quitterSansEnregistrer(nav);
         setNav(suivant);
         defilerEnHaut();
         if (suivant.ecran === "accueil") void recompter();
       }}
     >
+      {/* Keyed by screen: the last resolution's message does not follow the user to other screens. */}
+      <ModaleConflitsSync key={nav.ecran} utilisateur={compte.identifiant} onDonneesModifiees={surDonnees} />
       {ecran}
     </Cadre>
   );

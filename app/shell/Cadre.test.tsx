@@ -120,6 +120,34 @@ describe("entrées réservées", () => {
     expect(within(tiroir).queryByRole("button", { name: /Équipe|Formation|Aide|À propos/ })).toBeNull();
   });
 
+  it.each([
+    ["proprietaire", true],
+    ["gestionnaire", true],
+    ["operateur", false],
+    ["lecteur", false],
+  ])("« Rentabilité par bien » pour le rôle %s : %s", async (role, offert) => {
+    const ecrans = new Set<CleEcran>([...TOUS, "rentabilite"]);
+    dessiner(1280, { compte: compte(role), ecransDisponibles: ecrans }, { tiroirOuvert: true });
+    for (const nom of ["Menu principal", "Navigation principale"]) {
+      const menu = screen.getByRole("navigation", { name: nom });
+      const entree = within(menu).queryByRole("button", { name: "Rentabilité par bien" });
+      expect(entree !== null).toBe(offert);
+    }
+    cleanup();
+    const r = dessiner(390, { compte: compte(role), ecransDisponibles: ecrans }, { menuPlusOuvert: true });
+    const plus = screen.getByRole("navigation", { name: "Menu Plus" });
+    const entree = within(plus).queryByRole("button", { name: "Rentabilité par bien" });
+    expect(entree !== null).toBe(offert);
+    if (entree) {
+      await userEvent.click(entree);
+      expect(r.onNaviguer).toHaveBeenCalledWith({
+        type: "ecran",
+        ecran: "rentabilite",
+        reinitialiser: false,
+      });
+    }
+  });
+
   it("le mode collaborateur retire les écrans réservés et change le verrou", () => {
     dessiner(390, { modeCollaborateur: true }, { menuPlusOuvert: true });
     const plus = screen.getByRole("navigation", { name: "Menu Plus" });

@@ -34,6 +34,8 @@ export interface ProprietesCadre {
   onQuitterFormation: () => void;
   onContinuerSaisie: () => void;
   onQuitterSansEnregistrer: () => void;
+  /** Collaborator mode: the status banner above everything. */
+  banniere?: ReactNode;
   /** The current screen. */
   children: ReactNode;
 }
@@ -49,7 +51,11 @@ interface EntreeMenu {
 
 export function Cadre(p: ProprietesCadre) {
   const { nav, largeur, compte, modules } = p;
-  const droits = { permissions: permissionsDuRole(compte.role), modeCollaborateur: p.modeCollaborateur };
+  const droits = {
+    permissions: permissionsDuRole(compte.role),
+    modeCollaborateur: p.modeCollaborateur,
+    role: compte.role,
+  };
   const offert = (ecran: CleEcran) => p.ecransDisponibles.has(ecran) && ecranAutorise(ecran, droits);
   const etroit = largeur < 640;
   const bureau = largeur >= 1024;
@@ -102,6 +108,11 @@ export function Cadre(p: ProprietesCadre) {
       offert("apropos") ? entreeEcran("apropos", "À propos", "apropos") : null,
     ].filter((e): e is EntreeMenu => e !== null);
 
+  // The net return report sits with the modules whose records it reads.
+  const entreeRentabilite = offert("rentabilite")
+    ? entreeEcran("rentabilite", "Rentabilité par bien", "rentabilite")
+    : null;
+
   const libelleTheme = p.theme === "clair" ? "Mode sombre" : "Mode clair";
   const verrouNom = p.modeCollaborateur ? "Déconnecter la session Wi-Fi" : "Verrouiller la session";
   const verrouTitre = `${p.modeCollaborateur ? "Déconnexion" : "Verrouiller"} (${compte.identifiant})`;
@@ -147,6 +158,7 @@ export function Cadre(p: ProprietesCadre) {
 
   return (
     <div className={classes}>
+      {p.banniere}
       {p.modeFormation ? (
         <div className="banniere-formation" role="status">
           <span>Mode formation — Données fictives isolées</span>
@@ -236,6 +248,7 @@ export function Cadre(p: ProprietesCadre) {
           {lien(entreeEcran("accueil", "Tableau de bord", "tableau-bord", true))}
           <h2 className="menu-section">Modules métier</h2>
           {modules.map((m) => lien(entreeModule(m, m.nom)))}
+          {entreeRentabilite ? lien(entreeRentabilite) : null}
           {administration("Journal SHA-256").length > 0 ? (
             <>
               <h2 className="menu-section">Administration & Outils</h2>
@@ -256,6 +269,7 @@ export function Cadre(p: ProprietesCadre) {
           >
             {lien(entreeEcran("accueil", "Accueil", "accueil", true), !bureau)}
             {modules.map((m) => lien(entreeModule(m, bureau ? m.nom : (m.nomCourt ?? m.nom)), !bureau))}
+            {entreeRentabilite ? lien(entreeRentabilite, !bureau) : null}
             {offert("equipe") ? lien(entreeEcran("equipe", "Équipe", "equipe"), !bureau) : null}
             {offert("journal") ? lien(entreeEcran("journal", "Audit", "journal"), !bureau) : null}
             {offert("formation") ? lien(entreeEcran("formation", "Formation", "formation"), !bureau) : null}
@@ -315,6 +329,7 @@ export function Cadre(p: ProprietesCadre) {
         <nav className="menu-plus" aria-label="Menu Plus">
           <h2 className="menu-section">Autres modules</h2>
           {modules.slice(3).map((m) => lien(entreeModule(m, m.nom)))}
+          {entreeRentabilite ? lien(entreeRentabilite) : null}
           <h2 className="menu-section">Administration & Outils</h2>
           {lien(entreeEcran("accueil", "Tableau de bord", "tableau-bord", true))}
           {administration("Audit SHA-256")

@@ -6,6 +6,7 @@ import type { Compte } from "../team/comptes";
 import type { DefinitionModule } from "../core";
 import type { StructureHebergee } from "./contrats";
 import { totalComptages, type Comptages } from "./donnees";
+import type { ContexteSectionTableauDeBord, SectionTableauDeBord } from "./sectionsTableauDeBord";
 import { BarreMessage, Icone } from "./ui";
 
 export interface ProprietesTableauDeBord {
@@ -14,10 +15,20 @@ export interface ProprietesTableauDeBord {
   modules: readonly DefinitionModule[];
   comptages: Comptages;
   modeCollaborateur: boolean;
+  /** Collaborator mode: whether the last exchange with the main device succeeded. */
+  enLigne?: boolean;
   largeur: number;
   onOuvrirModule: (moduleId: string) => void;
   /** Loads the example records; resolves once they are stored and counted. */
   onChargerExemples: () => Promise<void>;
+  /** "Guide interactif": the help screen. */
+  onOuvrirAide?: () => void;
+  /** Sections that features add under the indicator cards. */
+  sections?: readonly SectionTableauDeBord[];
+  /** Opens one record on its sheet (the sections' lists). */
+  onOuvrirFiche?: (moduleId: string, id: string) => void;
+  /** Collaborator mode only: the snapshot tables the sections read. */
+  tablesExternes?: ContexteSectionTableauDeBord["tablesExternes"];
 }
 
 export function TableauDeBord({
@@ -26,9 +37,14 @@ export function TableauDeBord({
   modules,
   comptages,
   modeCollaborateur,
+  enLigne = true,
   largeur,
   onOuvrirModule,
   onChargerExemples,
+  onOuvrirAide,
+  sections = [],
+  onOuvrirFiche = () => {},
+  tablesExternes,
 }: ProprietesTableauDeBord) {
   const [enCours, setEnCours] = useState(false);
   const [erreur, setErreur] = useState("");
@@ -81,6 +97,14 @@ export function TableauDeBord({
           </button>
         </div>
       ) : null}
+      {onOuvrirAide ? (
+        <div className="rangee">
+          <button type="button" className="btn btn-secondaire" onClick={onOuvrirAide}>
+            <Icone nom="aide" />
+            Guide interactif
+          </button>
+        </div>
+      ) : null}
       <div className="grille-cartes">
         <div className="carte carte-indicateur">
           <p className="carte-titre">Total enregistrements</p>
@@ -90,7 +114,25 @@ export function TableauDeBord({
           <p className="carte-titre">Modules intégrés</p>
           <p className="carte-valeur">{modules.length}</p>
         </div>
+        {modeCollaborateur ? (
+          <div className="carte carte-indicateur">
+            <p className="carte-titre">Mode collaborateur</p>
+            <p className="carte-valeur">{enLigne ? "Wi-Fi synchronisé" : "Hors ligne"}</p>
+          </div>
+        ) : null}
       </div>
+      {sections.map(({ id, Composant }) => (
+        <Composant
+          key={id}
+          compte={compte}
+          structure={structure}
+          modeCollaborateur={modeCollaborateur}
+          largeur={largeur}
+          comptages={comptages}
+          tablesExternes={tablesExternes}
+          onOuvrirFiche={onOuvrirFiche}
+        />
+      ))}
       <h2>Accès rapide aux cinq modules</h2>
       <div className="acces-rapide">
         {modules.map((m) => (

@@ -93,4 +93,9 @@ export const CARTE_ECRANS: Record<CleEcran, EntreeCarteEcran> = {
   ),
   aide: secondaire("aide", "Aide interactive", ["menu_modules", "menu_plus", "accueil"]),
   apropos: secondaire("apropos", "À propos", ["menu_modules", "menu_plus"]),
+  rentabilite: secondaire("rentabilite", "Rentabilité par bien", [
+    "barre_laterale",
+    "menu_modules",
+    "menu_plus",
+  ]),
 };

@@ -4,7 +4,15 @@ import type { Compte } from "../team/comptes";
 
 /** Screen keys of the screen map. */
 export type CleEcran =
-  "accueil" | "module" | "parametres" | "equipe" | "journal" | "formation" | "aide" | "apropos";
+  | "accueil"
+  | "module"
+  | "parametres"
+  | "equipe"
+  | "journal"
+  | "formation"
+  | "aide"
+  | "apropos"
+  | "rentabilite";
 
 /** Sub-view that the module screen reports. */
 export type SousVueModule = "liste" | "formulaire" | "fiche";
@@ -74,14 +82,19 @@ export interface ProprietesEcranModule<Config = DefinitionModuleHebergee, Struct
   /** Starts training on this module (module id). */
   onEntrainerFormulaire: (moduleId: string) => void;
   refRetour: RefRetour;
+  /** A record to show on its sheet once the list is read (a dashboard list opened it). */
+  ficheAOuvrir?: string;
 }
 
 /** Props of `EcranParametres` (app/protection). `refRetour` closes its backup dialog first on Back. */
 export interface ProprietesEcranParametres<Structure = StructureHebergee> {
   compte: Compte;
   structure: Structure;
+  /** Called with a profile once it is saved; typed values stay on the screen until then. */
   onStructureModifiee: (structure: Structure) => void;
   onDonneesModifiees: () => void;
+  /** The screen holds typed values not yet saved: leaving it asks first, as a record form does. */
+  onDirtyChange?: (sale: boolean) => void;
   refRetour: RefRetour;
 }
 

@@ -3,14 +3,6 @@ import { catalogue, ouvrirBase, STORE_COMPTES } from "../core";
 import { fusionnerStructure, lireStructure, type Structure } from "../protection";
 import type { Compte } from "../team/comptes";
 
-/**
- * Whether this page runs in a collaborator's browser. Collaborator mode arrives with the team work;
- * until then every page is the main device.
- */
-export async function estNavigateurCollaborateur(): Promise<boolean> {
-  return false;
-}
-
 export async function chargerComptes(): Promise<Compte[]> {
   const db = await ouvrirBase();
   return (await db.getAll(STORE_COMPTES)) as Compte[];
@@ -27,8 +19,8 @@ export async function chargerStructure(): Promise<Structure> {
 
 export type Comptages = Record<string, number>;
 
-/** Records per module id, training records left out. */
-export async function compterEnregistrements(): Promise<Comptages> {
+/** Records per module id: the operational ones, or with `formation` the training ones only. */
+export async function compterEnregistrements(formation = false): Promise<Comptages> {
   const db = await ouvrirBase();
   const tx = db.transaction(
     catalogue.map((m) => m.table),
@@ -40,7 +32,7 @@ export async function compterEnregistrements(): Promise<Comptages> {
       // one getAll per store is far quicker than walking a cursor.
       const fiches = (await tx.objectStore(m.table).getAll()) as { est_formation?: unknown }[];
       let n = 0;
-      for (const f of fiches) if (f.est_formation !== true) n++;
+      for (const f of fiches) if ((f.est_formation === true) === formation) n++;
       return [m.id, n] as const;
     }),
   );

@@ -106,7 +106,22 @@ describe("garde des saisies non enregistrées", () => {
     expect(e.pile.at(-1)).toEqual({ ecran: "module", moduleId: "module2" });
   });
 
-  it("ne retient rien hors de l'écran de module", () => {
+  it("des paramètres non enregistrés retiennent la navigation et le retour", () => {
+    const sale = { ...etatInitial("module1"), ecran: "parametres" as const, formulaireSale: true };
+    const vers = naviguer(sale, versModule("module3"), PROPRIETAIRE);
+    expect([vers.ecran, vers.enAttente]).toEqual(["parametres", versModule("module3")]);
+    const retour = decisionRetour(sale, { calendrierOuvert: false, retourInterne: () => false });
+    expect(retour.type === "etat" && retour.etat.enAttente).toEqual({ type: "retour" });
+    if (retour.type !== "etat") return;
+    // "Quitter sans enregistrer" then goes back as Back would have.
+    expect(quitterSansEnregistrer(retour.etat)).toMatchObject({
+      ecran: "accueil",
+      enAttente: null,
+      formulaireSale: false,
+    });
+  });
+
+  it("ne retient rien hors des écrans de saisie", () => {
     const e = naviguer(
       { ...etatInitial("module1"), formulaireSale: true },
       versModule("module3"),
@@ -118,15 +133,16 @@ describe("garde des saisies non enregistrées", () => {
 
 describe("écrans réservés", () => {
   it.each([
-    ["lecteur", false, { equipe: false, journal: false, parametres: false }],
-    ["operateur", false, { equipe: false, journal: false, parametres: false }],
-    ["gestionnaire", false, { equipe: false, journal: true, parametres: false }],
-    ["proprietaire", false, { equipe: true, journal: true, parametres: true }],
-    ["proprietaire", true, { equipe: false, journal: false, parametres: false }],
-    ["inconnu", false, { equipe: false, journal: false, parametres: false }],
+    ["lecteur", false, { equipe: false, journal: false, parametres: false, rentabilite: false }],
+    ["operateur", false, { equipe: false, journal: false, parametres: false, rentabilite: false }],
+    ["gestionnaire", false, { equipe: false, journal: true, parametres: false, rentabilite: true }],
+    ["gestionnaire", true, { equipe: false, journal: false, parametres: false, rentabilite: true }],
+    ["proprietaire", false, { equipe: true, journal: true, parametres: true, rentabilite: true }],
+    ["proprietaire", true, { equipe: false, journal: false, parametres: false, rentabilite: true }],
+    ["inconnu", false, { equipe: false, journal: false, parametres: false, rentabilite: false }],
   ] as const)("rôle %s (collaborateur : %s)", (role, modeCollaborateur, attendu) => {
-    const droits = { permissions: permissionsDuRole(role), modeCollaborateur };
-    for (const ecran of ["equipe", "journal", "parametres"] as const) {
+    const droits = { permissions: permissionsDuRole(role), modeCollaborateur, role };
+    for (const ecran of ["equipe", "journal", "parametres", "rentabilite"] as const) {
       const depart = parcourir([versModule("module2")], droits);
       const e = naviguer(depart, versEcran(ecran), droits);
       if (attendu[ecran]) expect(e.ecran).toBe(ecran);
@@ -164,6 +180,18 @@ describe("étapes du retour", () => {
       { tiroirOuvert: true },
       { retourInterne: consomme },
       "interne",
+    ],
+    [
+      "conflits en attente abandonnés avant les menus et le module",
+      { ecran: "module", tiroirOuvert: true },
+      { retourInterne: consomme, conflitsEnAttente: true },
+      "conflits",
+    ],
+    [
+      "navigation retenue abandonnée avant les conflits",
+      { enAttente: versModule("module3") },
+      { conflitsEnAttente: true },
+      "etat:enAttente=null",
     ],
     [
       "menus fermés quand les paramètres n'ont rien à fermer",

@@ -1,6 +1,6 @@
 // Navigation state of the shell: current screen and module, back stack, unsaved-input guard, menus.
 // Plain functions over a value so every rule is checked without drawing anything.
-import type { Permissions } from "../team/roles";
+import { peutVoirRentabilite, type Permissions } from "../team/roles";
 import type { CleEcran, SousVueModule } from "./contrats";
 
 export const TAILLE_PILE_RETOUR = 40;
@@ -11,7 +11,10 @@ export interface EntreeRetour {
 }
 
 export type Demande =
-  { type: "module"; moduleId: string } | { type: "ecran"; ecran: CleEcran; reinitialiser?: boolean };
+  | { type: "module"; moduleId: string }
+  | { type: "ecran"; ecran: CleEcran; reinitialiser?: boolean }
+  /** Back, held while a screen has unsaved input. */
+  | { type: "retour" };
 
 export interface EtatNavigation {
   ecran: CleEcran;
@@ -28,6 +31,8 @@ export interface EtatNavigation {
 export interface Droits {
   permissions: Permissions;
   modeCollaborateur: boolean;
+  /** The account's role, for screens that follow the role rather than one permission. */
+  role?: unknown;
 }
 
 export function etatInitial(premierModule: string): EtatNavigation {
@@ -68,6 +73,10 @@ export function ecranAutorise(ecran: CleEcran, droits: Droits): boolean {
       return p.peutVoirAudit && !modeCollaborateur;
     case "parametres":
       return p.peutGererParametres && !modeCollaborateur;
+    case "formation":
+      return !modeCollaborateur;
+    case "rentabilite":
+      return peutVoirRentabilite(droits.role);
     default:
       return true;
   }
@@ -80,6 +89,7 @@ function fermerMenus(etat: EtatNavigation): EtatNavigation {
 }
 
 function executer(etat: EtatNavigation, demande: Demande): EtatNavigation {
+  if (demande.type === "retour") return depiler({ ...etat, enAttente: null });
   const base = { ...fermerMenus(etat), sousVue: "liste" as const, enAttente: null };
   if (demande.type === "module") {
     const cible = { ecran: "module" as const, moduleId: demande.moduleId };
@@ -97,13 +107,17 @@ function executer(etat: EtatNavigation, demande: Demande): EtatNavigation {
   return { ...base, pile, ecran: demande.ecran };
 }
 
+// Only the screens that report unsaved input: a flag left over elsewhere never holds anything back.
+const saisieEnCours = (etat: EtatNavigation) =>
+  etat.formulaireSale && (etat.ecran === "module" || etat.ecran === "parametres");
+
 /**
- * Go to a module or a screen. A forbidden screen leaves the state as it is (same object); a dirty form
- * on the module screen holds the navigation back and closes the menus.
+ * Go to a module or a screen. A forbidden screen leaves the state as it is (same object); unsaved input
+ * (a record form, the settings) holds the navigation back and closes the menus.
  */
 export function naviguer(etat: EtatNavigation, demande: Demande, droits: Droits): EtatNavigation {
   if (demande.type === "ecran" && !ecranAutorise(demande.ecran, droits)) return etat;
-  if (etat.ecran === "module" && etat.formulaireSale) {
+  if (saisieEnCours(etat)) {
     return { ...fermerMenus(etat), enAttente: demande };
   }
   return executer(etat, demande);
@@ -159,21 +173,32 @@ export interface ContexteRetour {
   calendrierOuvert: boolean;
   /** The hosted screen's own back (settings: backup dialog; module screen: dialogs and sub-views). */
   retourInterne: (() => boolean) | null;
+  /** Synchronisation conflicts wait in the conflict dialog. */
+  conflitsEnAttente?: boolean;
 }
 
 export type ResultatRetour =
-  { type: "calendrier" } | { type: "interne" } | { type: "etat"; etat: EtatNavigation } | { type: "rien" };
+  | { type: "calendrier" }
+  | { type: "interne" }
+  | { type: "conflits" }
+  | { type: "etat"; etat: EtatNavigation }
+  | { type: "rien" };
 
 /**
  * Back, in order: close an open calendar, drop a held navigation, let the settings screen close its
- * backup dialog, close the menus, let the module screen step back inside itself, then pop the stack.
+ * backup dialog, drop the pending conflicts, close the menus, let the module screen step back inside itself, then pop the stack.
  */
 export function decisionRetour(etat: EtatNavigation, ctx: ContexteRetour): ResultatRetour {
   if (ctx.calendrierOuvert) return { type: "calendrier" };
   if (etat.enAttente) return { type: "etat", etat: continuerSaisie(etat) };
   if (etat.ecran === "parametres" && ctx.retourInterne?.()) return { type: "interne" };
+  if (ctx.conflitsEnAttente) return { type: "conflits" };
   if (etat.tiroirOuvert || etat.menuPlusOuvert) return { type: "etat", etat: fermerMenus(etat) };
   if (etat.ecran === "module" && ctx.retourInterne?.()) return { type: "interne" };
+  // Unsaved settings: Back asks first, like any other way out.
+  if (etat.ecran === "parametres" && etat.formulaireSale) {
+    return { type: "etat", etat: { ...etat, enAttente: { type: "retour" } } };
+  }
   const suivant = depiler(etat);
   return suivant === etat ? { type: "rien" } : { type: "etat", etat: suivant };
 }

@@ -51,3 +51,8 @@ export function permissionsDuRole(role: unknown): Permissions {
 export function libelleRole(role: unknown): string {
   return estRole(role) ? LIBELLES[role] : LIBELLES.lecteur;
 }
+
+/** The net return report shows the whole portfolio's money: the owner and managers only. */
+export function peutVoirRentabilite(role: unknown): boolean {
+  return role === "proprietaire" || role === "gestionnaire";
+}

@@ -165,6 +165,10 @@ std::optional<Requete> analyser_entetes(std::string_view bloc) {
             if (valeur.size() > 6 && (valeur.substr(0, 7) == "Bearer " || valeur.substr(0, 7) == "bearer ")) {
                 requete.jeton = std::string(rogner(valeur.substr(7)));
             }
+        } else if (nom == "if-none-match") {
+            requete.si_aucune_correspondance = std::string(valeur);
+        } else if (nom == "accept-encoding") {
+            requete.accept_encoding = std::string(valeur);
         } else if (nom == "content-length") {
             requete.longueur_contenu = lire_longueur_contenu(valeur);
         }
@@ -208,6 +212,8 @@ std::string_view raison_pour(int statut) {
             return "OK";
         case 204:
             return "No Content";
+        case 304:
+            return "Not Modified";
         case 400:
             return "Bad Request";
         case 401:
@@ -238,7 +244,11 @@ std::string serialiser_entetes(const ReponseHttp& reponse) {
     texte += reponse.type_contenu;
     texte += "\r\nContent-Length: ";
     texte += std::to_string(reponse.corps.size() + (reponse.suite ? reponse.suite->size() : 0));
-    texte += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+    texte += "\r\nCache-Control: ";
+    texte += reponse.cache_controle;
+    texte += "\r\n";
+    texte += reponse.entetes_sup;
+    texte += "Connection: close\r\n\r\n";
     return texte;
 }
 

@@ -18,10 +18,12 @@ inline constexpr std::size_t taille_max_entetes = 65535;
 inline constexpr std::uint64_t taille_max_corps = 4194304;
 
 struct Requete {
-    std::string methode;  // upper-cased
-    std::string chemin;   // percent-decoded
-    std::string requete;  // raw text after the first "?"
-    std::string jeton;    // bearer token, empty when absent
+    std::string methode;                   // upper-cased
+    std::string chemin;                    // percent-decoded
+    std::string requete;                   // raw text after the first "?"
+    std::string jeton;                     // bearer token, empty when absent
+    std::string si_aucune_correspondance;  // If-None-Match
+    std::string accept_encoding;
     std::uint64_t longueur_contenu = 0;
     std::string corps;
 };
@@ -32,6 +34,9 @@ struct ReponseHttp {
     std::string corps;
     // A large tail shared by many answers (cached tables, the page), written after `corps` without a copy.
     std::shared_ptr<const std::string> suite;
+    std::string cache_controle = "no-store";
+    // Further header lines, each ended by CRLF.
+    std::string entetes_sup;
 
     std::string corps_complet() const { return suite ? corps + *suite : corps; }
 };

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "api.h"
+#include "lecture_conditionnelle.h"
 #include "ressources/ressources.h"
 #include "runtime.h"
 
@@ -128,7 +129,9 @@ ReponseHttp router(WifiRuntime& runtime, const Requete& requete) {
         return sous_verrou(runtime, [&](auto& e) { return api_login(e, requete.corps); });
     }
     if (m == "GET" && p == "/api/wifi/snapshot") {
-        return sous_verrou(runtime, [&](auto& e) { return api_snapshot(e, requete.jeton); });
+        // Compressed once the lock is released: the other requests need not wait for it.
+        return compresser_si_accepte(
+            sous_verrou(runtime, [&](auto& e) { return api_snapshot_conditionnel(e, requete); }), requete);
     }
     if (m == "POST" && p == "/api/wifi/mutate") {
         return sous_verrou(runtime, [&](auto& e) { return api_mutate(e, requete.jeton, requete.corps); });

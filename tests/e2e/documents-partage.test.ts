@@ -2,6 +2,7 @@
 // record summary. The window's navigation is stopped in the browser: nothing leaves the machine.
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import { refuserHorsBoucleLocale } from "./outils";
 import { demarrerAvecExemples, environnementNavigateur, messageBarre, ouvrirModule } from "./parcours";
 
 describe("partage d'une fiche par WhatsApp (navigateur)", () => {
@@ -9,14 +10,7 @@ describe("partage d'une fiche par WhatsApp (navigateur)", () => {
 
   it("ouvre le lien de discussion avec le récapitulatif encodé et le signale", async () => {
     const { contexte, page, erreurs } = await demarrerAvecExemples(env, "bureau");
-    const liens: string[] = [];
-    await contexte.route(
-      (url) => url.hostname !== "127.0.0.1",
-      (route) => {
-        liens.push(route.request().url());
-        return route.abort();
-      },
-    );
+    const liens = await refuserHorsBoucleLocale(contexte);
     await ouvrirModule(page, "Locations", "Locations, baux et loyers");
     const ecran = page.locator(".ecran-module");
     await ecran
@@ -32,7 +26,8 @@ describe("partage d'une fiche par WhatsApp (navigateur)", () => {
     await expect.poll(() => liens.length).toBeGreaterThan(0);
     await popup.close();
     const url = new URL(liens[0]);
-    expect(`${url.origin}${url.pathname}`).toBe("https://wa.me/242065000000");
+    // The receipt goes to its own tenant (+242 06 988 40 17), never to the application's contact number.
+    expect(`${url.origin}${url.pathname}`).toBe("https://wa.me/242069884017");
     const texte = url.searchParams.get("text")!.split("\n");
     expect(texte[0]).toBe("*Mon Entreprise — Quittance loyer*");
     expect(texte).toContain("- N° quittance : QTT-KLV-103");

@@ -48,7 +48,8 @@ describe.each<Taille>(["bureau", "telephone"])("écrans de module (%s)", (taille
     // Letters in a number field are dropped; the total and the arrears compute as one types.
     await champ(page, "Date échéance *").fill("05/12/2026");
     await champ(page, "Code bien *").fill("KLV-2026-002");
-    await expect.poll(() => champ(page, "Loyer mensuel (FCFA) *").inputValue()).toBe("9 500 000");
+    // The property's target rent, not its unit value (9 500 000).
+    await expect.poll(() => champ(page, "Loyer mensuel (FCFA) *").inputValue()).toBe("440 000");
     await champ(page, "Nom locataire *").fill("Locataire Essai");
     await champ(page, "Téléphone *").fill("+242 06 555 44 33");
     await champ(page, "Mois / Période *").fill("Décembre 2026");

@@ -102,3 +102,43 @@ export async function ouvrirApplication(
   await page.goto(url);
   return { page, erreurs };
 }
+
+/**
+ * Puts records straight into the application's store of the page, as a long-used installation would hold
+ * them (records with their envelope, by store name).
+ */
+export async function deposerFiches(
+  page: Page,
+  lot: Record<string, Record<string, unknown>[]>,
+): Promise<void> {
+  // tsx keeps function names through a helper that the page does not have.
+  await page.evaluate("globalThis.__name = (f) => f");
+  await page.evaluate(async (parTable) => {
+    const base = await new Promise<IDBDatabase>((ok, ko) => {
+      const r = indexedDB.open("vantro_com_vantro_logivo");
+      r.onsuccess = () => ok(r.result);
+      r.onerror = () => ko(r.error);
+    });
+    await new Promise<void>((ok, ko) => {
+      const tx = base.transaction(Object.keys(parTable), "readwrite");
+      for (const [table, fiches] of Object.entries(parTable))
+        for (const f of fiches) tx.objectStore(table).put(f);
+      tx.oncomplete = () => ok();
+      tx.onerror = () => ko(tx.error);
+    });
+    base.close();
+  }, lot);
+}
+
+/** Refuses every request to a host other than 127.0.0.1 and answers the list of the URLs refused. */
+export async function refuserHorsBoucleLocale(contexte: BrowserContext): Promise<string[]> {
+  const refusees: string[] = [];
+  await contexte.route(
+    (url) => url.hostname !== "127.0.0.1",
+    (route) => {
+      refusees.push(route.request().url());
+      return route.abort();
+    },
+  );
+  return refusees;
+}

@@ -69,7 +69,10 @@ export async function demarrerAvecCompte(
 }
 
 /** A fresh profile: the owner created through the wizard, the examples of the five modules loaded. */
-export async function demarrerAvecExemples(env: Environnement, taille: Taille): Promise<Session> {
+export async function demarrerAvecExemples(
+  env: Environnement,
+  taille: Taille | BrowserContextOptions,
+): Promise<Session> {
   const session = await demarrerAvecCompte(env, taille);
   await chargerExemples(session.page);
   return session;

@@ -134,12 +134,13 @@ describe("paramètres, sauvegarde chiffrée et journal (bureau)", () => {
     await a.getByLabel("Entreprise *").fill("SCI Sauvegardée");
     await a.getByRole("button", { name: "Exporter sauvegarde AES-256-GCM" }).click();
     const dialogue = a.getByRole("dialog", { name: "Sauvegarde chiffrée AES-256-GCM" });
-    await dialogue.getByLabel("Phrase secrète *").fill("court");
+    await dialogue.getByLabel("Phrase secrète *", { exact: true }).fill("court");
     await dialogue.getByRole("button", { name: "Chiffrer et enregistrer" }).click();
     await expect(dialogue.getByRole("alert").textContent()).resolves.toBe(
       "La phrase secrète doit contenir au moins 6 caractères.",
     );
-    await dialogue.getByLabel("Phrase secrète *").fill("phrase très secrète");
+    await dialogue.getByLabel("Phrase secrète *", { exact: true }).fill("phrase très secrète");
+    await dialogue.getByLabel("Confirmer la phrase secrète *").fill("phrase très secrète");
     const [telechargement] = await Promise.all([
       a.waitForEvent("download"),
       dialogue.getByRole("button", { name: "Chiffrer et enregistrer" }).click(),
@@ -163,14 +164,18 @@ describe("paramètres, sauvegarde chiffrée et journal (bureau)", () => {
     await choisir();
     const restauration = b.getByRole("dialog", { name: "Sauvegarde chiffrée AES-256-GCM" });
     await restauration.getByText("Restaurer une sauvegarde chiffrée").waitFor();
-    await restauration.getByLabel("Phrase secrète *").fill("phrase très secrètE");
+    await restauration
+      .getByText("Toutes les données de cet appareil seront remplacées par celles de la sauvegarde.")
+      .waitFor();
+    await restauration.getByRole("button", { name: "Remplacer les données" }).click();
+    await restauration.getByLabel("Phrase secrète *", { exact: true }).fill("phrase très secrètE");
     await restauration.getByRole("button", { name: "Déchiffrer et restaurer" }).click();
     await expect(restauration.getByRole("alert").textContent()).resolves.toBe(
       "Phrase secrète incorrecte ou fichier de sauvegarde invalide.",
     );
     expect(Object.values(await lireModules(b)).flat()).toEqual([]);
 
-    await restauration.getByLabel("Phrase secrète *").fill("phrase très secrète");
+    await restauration.getByLabel("Phrase secrète *", { exact: true }).fill("phrase très secrète");
     await restauration.getByRole("button", { name: "Déchiffrer et restaurer" }).click();
     await b.getByText("Sauvegarde restaurée : 5 module(s), 15 fiche(s).").waitFor();
     expect(await lireModules(b)).toEqual(attendu);

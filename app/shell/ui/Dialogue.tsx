@@ -4,8 +4,10 @@ const FOCALISABLES =
   'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
 export interface ProprietesDialogue {
-  /** Shown as the heading and used as the dialog's accessible name. */
+  /** Shown as the heading and used as the dialog's accessible name, unless `nomAccessible` is given. */
   titre: string;
+  /** Accessible name when it differs from the visible heading. */
+  nomAccessible?: string;
   /** Escape and the backdrop call it; omit it for a dialog that must be answered by its buttons. */
   onFermer?: () => void;
   children?: ReactNode;
@@ -21,7 +23,15 @@ export interface ProprietesDialogue {
  * In-page modal. Native dialog boxes are never used: confirmations and warnings live in the page.
  * Focus moves inside on open, Tab cycles within, and focus returns where it was on close.
  */
-export function Dialogue({ titre, onFermer, children, actions, large, className }: ProprietesDialogue) {
+export function Dialogue({
+  titre,
+  nomAccessible,
+  onFermer,
+  children,
+  actions,
+  large,
+  className,
+}: ProprietesDialogue) {
   const idTitre = useId();
   const boite = useRef<HTMLDivElement>(null);
   const fermer = useRef(onFermer);
@@ -79,7 +89,8 @@ export function Dialogue({ titre, onFermer, children, actions, large, className 
         className={["dialogue", large ? "dialogue-large" : "", className ?? ""].filter(Boolean).join(" ")}
         role="dialog"
         aria-modal="true"
-        aria-labelledby={idTitre}
+        aria-labelledby={nomAccessible ? undefined : idTitre}
+        aria-label={nomAccessible}
         tabIndex={-1}
         onKeyDown={surTouche}
       >

@@ -1,0 +1,82 @@
+// @vitest-environment jsdom
+import { cleanup, render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { STRUCTURE_DEFAUT } from "../protection";
+import type { Compte } from "../team/comptes";
+import { SectionCeMois } from "./SectionCeMois";
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["Date"] });
+  vi.setSystemTime(new Date(2026, 10, 20, 9, 0, 0));
+});
+
+const compte = {
+  id: "c1",
+  identifiant: "awa",
+  nom_complet: "Awa Mbemba",
+  role: "gestionnaire",
+} as unknown as Compte;
+
+function dessiner(tablesExternes: Record<string, Record<string, unknown>[]>) {
+  const onOuvrirFiche = vi.fn();
+  render(
+    <SectionCeMois
+      compte={compte}
+      structure={STRUCTURE_DEFAUT}
+      modeCollaborateur
+      largeur={1280}
+      comptages={{}}
+      tablesExternes={tablesExternes}
+      onOuvrirFiche={onOuvrirFiche}
+    />,
+  );
+  return onOuvrirFiche;
+}
+
+describe("section « Ce mois-ci »", () => {
+  it("lit les tables qu'on lui passe (instantané d'un collaborateur) et ouvre la fiche du retard", async () => {
+    const ouvrir = dessiner({
+      biens_immobiliers: [{ id: "b1", code_bien: "B1", designation_bien: "Villa", statut: "Vacant" }],
+      locations_loyers: [
+        {
+          id: "l1",
+          reference_loyer: "LOC-1",
+          locataire_nom: "M. Itoua",
+          code_bien: "B1",
+          date_echeance: "01/11/2026",
+          montant_total: 100_000,
+          montant_verse: 70_000,
+          reste_a_payer: 30_000,
+        },
+      ],
+    });
+    const section = await screen.findByRole("region", { name: "Ce mois-ci — Novembre 2026" });
+    await within(section).findByText("Impayés");
+    const cartes = within(section)
+      .getAllByText(/FCFA$|^\d+$/, { selector: ".carte-valeur" })
+      .map((c) => c.textContent);
+    expect(cartes).toEqual(["100 000 FCFA", "70 000 FCFA", "30 000 FCFA", "1"]);
+
+    const retards = within(section).getByRole("region", { name: "Locataires en retard" });
+    await userEvent.click(within(retards).getByRole("button", { name: /M\. Itoua.*19 jours de retard/ }));
+    expect(ouvrir).toHaveBeenCalledWith("module2", "l1");
+
+    const table = within(section).getByRole("table", { name: "Trésorerie des 12 derniers mois" });
+    const lignes = within(table).getAllByRole("row").slice(1);
+    expect(lignes).toHaveLength(12);
+    expect(lignes[0].textContent).toContain("Décembre 2025");
+    expect(lignes[11].textContent).toBe("Novembre 202670 000 FCFA0 FCFA70 000 FCFA");
+  });
+
+  it("sans fiche : chiffres à zéro et ce qu'il faut faire ensuite", async () => {
+    dessiner({});
+    const section = await screen.findByRole("region", { name: "Ce mois-ci — Novembre 2026" });
+    expect(await within(section).findByText(/^Aucun locataire en retard\. Enregistrez/)).toBeTruthy();
+    expect(within(section).getByText(/^Aucune échéance dans les 30 jours\. Saisissez/)).toBeTruthy();
+  });
+});

@@ -1,0 +1,202 @@
+// The dashboard's "Ce mois-ci" section: four figures of the month, the late tenants, the deadlines of the
+// next 30 days and the 12-month cash chart, all from the one counting rule.
+import { useEffect, useMemo, useState } from "react";
+import { formaterMontant, type ValeursFiche } from "../core";
+import { relancerLoyer } from "../loyers";
+import type { ContexteSectionTableauDeBord } from "../shell/sectionsTableauDeBord";
+import { BarreMessage, type TypeMessage } from "../shell/ui";
+import { GraphiqueTresorerie } from "./GraphiqueTresorerie";
+import {
+  libelleMois,
+  NOTE_COMPTAGE,
+  resumeDuMois,
+  tresorerieDouzeMois,
+  MODULE_LOYERS,
+  MODULE_TRAVAUX,
+  TABLE_BIENS,
+  TABLE_LOYERS,
+} from "./regles";
+import { sourceCockpit } from "./source";
+import { mesurerDessin, useTablesCockpit } from "./useTablesCockpit";
+import "./cockpit.css";
+
+/** Rows shown before "Afficher tout": a long list would push the chart far down. */
+export const LIGNES_REPLIEES = 8;
+
+const jours = (n: number) => `${n} jour${n > 1 ? "s" : ""}`;
+
+function texteEcheance(j: number | null): string {
+  if (j === null) return "sans date";
+  if (j < 0) return `dépassée de ${jours(-j)}`;
+  if (j === 0) return "aujourd'hui";
+  return `dans ${jours(j)}`;
+}
+
+function ListeDepliable<T>({
+  elements,
+  titre,
+  vide,
+  rendu,
+}: {
+  elements: readonly T[];
+  titre: string;
+  vide: string;
+  rendu: (e: T) => React.ReactNode;
+}) {
+  const [tout, setTout] = useState(false);
+  const montres = tout ? elements : elements.slice(0, LIGNES_REPLIEES);
+  return (
+    <section className="carte liste-cockpit" aria-label={titre}>
+      <h3>{titre}</h3>
+      {elements.length === 0 ? (
+        <p className="muet">{vide}</p>
+      ) : (
+        <>
+          <ul>{montres.map(rendu)}</ul>
+          {elements.length > LIGNES_REPLIEES ? (
+            <button type="button" className="btn btn-discret" onClick={() => setTout((t) => !t)}>
+              {tout ? "Réduire la liste" : `Afficher les ${elements.length} lignes`}
+            </button>
+          ) : null}
+        </>
+      )}
+    </section>
+  );
+}
+
+export function SectionCeMois({
+  compte,
+  modeCollaborateur,
+  structure,
+  largeur,
+  comptages,
+  tablesExternes,
+  onOuvrirFiche,
+}: ContexteSectionTableauDeBord) {
+  const source = useMemo(() => sourceCockpit(tablesExternes), [tablesExternes]);
+  const { tables, maintenant, erreur } = useTablesCockpit(source, comptages);
+  const devise = structure.devise;
+  const resume = useMemo(() => (tables ? resumeDuMois(tables, maintenant) : null), [tables, maintenant]);
+  const douzeMois = useMemo(
+    () => (tables ? tresorerieDouzeMois(tables, maintenant) : []),
+    [tables, maintenant],
+  );
+  useEffect(() => {
+    if (resume) mesurerDessin();
+  }, [resume]);
+
+  const [message, setMessage] = useState<{ texte: string; type: TypeMessage } | null>(null);
+
+  // The rent cycle's own reminder: WhatsApp to the tenant's number, journaled on this device.
+  async function relancer(id: string) {
+    const fiche = (tables?.[TABLE_LOYERS] ?? []).find((f) => f.id === id);
+    if (!fiche) return;
+    try {
+      const r = await relancerLoyer(fiche, {
+        structure,
+        utilisateur: compte.identifiant,
+        biens: (tables?.[TABLE_BIENS] ?? []) as ValeursFiche[],
+        journaliser: !modeCollaborateur,
+      });
+      setMessage({ texte: r.message, type: r.ok ? "succes" : "erreur" });
+    } catch (e) {
+      setMessage({
+        texte: `Relance impossible : ${e instanceof Error ? e.message : String(e)}`,
+        type: "erreur",
+      });
+    }
+  }
+
+  const titre = `Ce mois-ci — ${resume?.libelleMois ?? libelleMois(maintenant.getFullYear(), maintenant.getMonth() + 1)}`;
+  const montant = (v: number) => formaterMontant(v, devise);
+  const cartes: [string, string][] = resume
+    ? [
+        ["Loyers attendus", montant(resume.loyersAttendus)],
+        ["Loyers encaissés", montant(resume.loyersEncaisses)],
+        ["Impayés", montant(resume.impayes)],
+        ["Biens vacants", String(resume.biensVacants)],
+      ]
+    : [];
+
+  return (
+    <section className="section-cockpit pile" aria-labelledby="titre-ce-mois">
+      <h2 id="titre-ce-mois">{titre}</h2>
+      <BarreMessage message={erreur} type="erreur" />
+      <BarreMessage message={message?.texte} type={message?.type} onFermer={() => setMessage(null)} />
+      {!resume ? (
+        erreur ? null : (
+          <p className="muet">Calcul des chiffres du mois…</p>
+        )
+      ) : (
+        <>
+          <div className="grille-cartes">
+            {cartes.map(([libelle, valeur]) => (
+              <div key={libelle} className="carte carte-indicateur">
+                <p className="carte-titre">{libelle}</p>
+                <p className="carte-valeur">{valeur}</p>
+              </div>
+            ))}
+          </div>
+          <div className="listes-cockpit">
+            <ListeDepliable
+              elements={resume.enRetard}
+              titre="Locataires en retard"
+              vide="Aucun locataire en retard. Enregistrez chaque loyer dû et ce qui a été encaissé dans « Locations, baux et loyers » : les arriérés échus apparaîtront ici."
+              rendu={(r) => (
+                <li key={r.id} className="ligne-retard">
+                  <button
+                    type="button"
+                    className="btn btn-discret ligne-cockpit"
+                    onClick={() => onOuvrirFiche(MODULE_LOYERS, r.id)}
+                  >
+                    <span className="ligne-cockpit-titre">{r.locataire || r.reference}</span>
+                    <span className="muet">{[r.codeBien, r.nomBien].filter(Boolean).join(" · ")}</span>
+                    <span className="ligne-cockpit-montant">{montant(r.reste)}</span>
+                    <span className="badge badge-rouge">{`${jours(r.joursRetard)} de retard`}</span>
+                  </button>
+                  <button
+                    type="button"
+                    className="btn btn-secondaire btn-relancer"
+                    aria-label={`Relancer ${r.locataire || r.reference}`}
+                    onClick={() => void relancer(r.id)}
+                  >
+                    Relancer
+                  </button>
+                </li>
+              )}
+            />
+            <ListeDepliable
+              elements={resume.echeances}
+              titre="Prochaines échéances (30 jours)"
+              vide="Aucune échéance dans les 30 jours. Saisissez les taxes, assurances et travaux dans leurs modules pour voir ici ce qui reste à payer."
+              rendu={(e) => (
+                <li key={`${e.moduleId}-${e.id}`}>
+                  <button
+                    type="button"
+                    className="btn btn-discret ligne-cockpit"
+                    onClick={() => onOuvrirFiche(e.moduleId, e.id)}
+                  >
+                    <span className="ligne-cockpit-titre">
+                      {e.libelle || e.reference} · {e.reference}
+                    </span>
+                    <span className="muet">{[e.codeBien, e.nomBien].filter(Boolean).join(" · ")}</span>
+                    <span className="ligne-cockpit-montant">{montant(e.reste)}</span>
+                    <span
+                      className={`badge ${e.moduleId !== MODULE_TRAVAUX && e.jours !== null && e.jours < 0 ? "badge-rouge" : "badge-orange"}`}
+                    >
+                      {e.moduleId === MODULE_TRAVAUX
+                        ? `Solde artisan, travaux du ${e.date || "?"}`
+                        : `${e.date}, ${texteEcheance(e.jours)}`}
+                    </span>
+                  </button>
+                </li>
+              )}
+            />
+          </div>
+          <GraphiqueTresorerie mois={douzeMois} devise={devise} etroit={largeur < 640} />
+          <p className="note-comptage muet">{NOTE_COMPTAGE}</p>
+        </>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,76 @@
+import { describe, expect, it } from "vitest";
+import { catalogue } from "../core";
+import { lireLigneCsv } from "../documents";
+import { csvRentabilite, requeteRentabilite } from "./documentsRentabilite";
+import { rentabiliteParBien } from "./regles";
+
+const [biens, loyers, travaux] = catalogue.map((m) => m.table);
+const tables = {
+  [biens]: [
+    { code_bien: "B1", designation_bien: "Villa; bord de mer", valeur_stock: 1_000_000 },
+    { code_bien: "B2", designation_bien: "Studio", valeur_stock: "" },
+  ],
+  [loyers]: [
+    { code_bien: "B1", date_echeance: "05/01/2026", montant_verse: 120_000, statut: "Payé" },
+    { code_bien: "B2", date_echeance: "05/02/2026", montant_verse: 80_000, statut: "Payé" },
+  ],
+  [travaux]: [{ code_bien: "B1", date_intervention: "10/03/2026", montant_verse: 20_000 }],
+};
+
+describe("documents du rapport de rentabilité", () => {
+  const rapport = rentabiliteParBien(tables, 2026);
+
+  it("PDF : une ligne par bien, totaux en dernière ligne, A4 paysage sans signature", () => {
+    const req = requeteRentabilite(rapport, { devise: "FCFA", nomOrganisme: "Patrimoine Awa" });
+    expect(req.titre).toBe("Rentabilité par bien — 2026");
+    expect([req.orientation, req.signable, req.entetes.length, req.largeursColonnes?.length]).toEqual([
+      "landscape",
+      false,
+      9,
+      9,
+    ]);
+    expect(req.lignes).toEqual([
+      [
+        "B1",
+        "Villa; bord de mer",
+        "120 000 FCFA",
+        "20 000 FCFA",
+        "0 FCFA",
+        "0 FCFA",
+        "100 000 FCFA",
+        "1 000 000 FCFA",
+        "10,00 %",
+      ],
+      ["B2", "Studio", "80 000 FCFA", "0 FCFA", "0 FCFA", "0 FCFA", "80 000 FCFA", "0 FCFA", "—"],
+    ]);
+    expect(req.ligneTotaux).toEqual([
+      "TOTAL (2)",
+      "",
+      "200 000 FCFA",
+      "20 000 FCFA",
+      "0 FCFA",
+      "0 FCFA",
+      "180 000 FCFA",
+      "1 000 000 FCFA",
+      "18,00 %",
+    ]);
+  });
+
+  it("CSV : nombres bruts, rendement vide sans valeur, cellules à « ; » entre guillemets", () => {
+    const texte = csvRentabilite(rapport);
+    expect(texte.startsWith("\uFEFFCode bien;Nom du bien;")).toBe(true);
+    const lignes = texte
+      .slice(1)
+      .split("\r\n")
+      .map((l) => lireLigneCsv(l, ";"));
+    expect(lignes.slice(1)).toEqual([
+      ["B1", "Villa; bord de mer", "120000", "20000", "0", "0", "100000", "1000000", "10"],
+      ["B2", "Studio", "80000", "0", "0", "0", "80000", "0", ""],
+      ["TOTAL (2)", "", "200000", "20000", "0", "0", "180000", "1000000", "18"],
+    ]);
+  });
+
+  it("sans aucun bien : pas de ligne de totaux dans le PDF", () => {
+    expect(requeteRentabilite(rentabiliteParBien({}, 2026), {}).ligneTotaux).toBeUndefined();
+  });
+});

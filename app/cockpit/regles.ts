@@ -1,0 +1,430 @@
+// What counts where: the one rule behind the dashboard's month, the 12-month cash chart and the net return
+// per property. Pure functions over the records of the five modules, whatever store they were read from.
+import { catalogue, NOMS_MOIS, valeurNumerique, type ValeursFiche } from "../core";
+
+/** The records of each module, keyed by store name (`biens_immobiliers`, `locations_loyers`, …). */
+export type TablesCockpit = Readonly<Record<string, readonly ValeursFiche[]>>;
+
+export const [TABLE_BIENS, TABLE_LOYERS, TABLE_TRAVAUX, TABLE_TAXES, TABLE_TRESORERIE] = catalogue.map(
+  (m) => m.table,
+);
+export const [MODULE_BIENS, MODULE_LOYERS, MODULE_TRAVAUX, MODULE_TAXES] = catalogue.map((m) => m.id);
+
+/**
+ * Cash-flow categories that another module already holds: a movement of these mirrors a rent, a work or a
+ * tax or insurance notice, and counting it too would count the same money twice.
+ */
+export const CATEGORIES_TENUES_AILLEURS: ReadonlySet<string> = new Set([
+  "Loyer encaissé",
+  "Travaux & Réparations",
+  "Impôts & Taxes",
+  "Assurance & Syndic",
+]);
+
+export const NOTE_COMPTAGE =
+  "Règle de comptage : les loyers viennent du module Locations (montants encaissés, au mois de leur " +
+  "échéance) ; les travaux et les taxes & assurances de leurs modules (montants réglés, à la date des " +
+  "travaux ou à la date limite) ; la trésorerie n'ajoute que les flux que ces modules ne tiennent pas " +
+  "(cautions, eau & électricité, crédit…), jamais un loyer, des travaux, un impôt ou une assurance déjà " +
+  "comptés. Les fiches annulées, les flux prévus et le mode formation ne comptent pas ; les exemples ne " +
+  "comptent que tant qu'un module n'a pas d'autre fiche.";
+
+const ANNULEE = "Annulée";
+const PREVU = "Prévu";
+const JOUR_MS = 86_400_000;
+
+export interface DateSimple {
+  annee: number;
+  /** 1 to 12. */
+  mois: number;
+  jour: number;
+}
+
+const JOURS_PAR_MOIS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+const bissextile = (a: number) => (a % 4 === 0 && a % 100 !== 0) || a % 400 === 0;
+
+/** The number written by n digits from `debut`, or -1 when one of them is not a digit. */
+function nombre(s: string, debut: number, n: number): number {
+  let v = 0;
+  for (let i = debut; i < debut + n; i++) {
+    const c = s.charCodeAt(i) - 48;
+    if (c < 0 || c > 9) return -1;
+    v = v * 10 + c;
+  }
+  return v;
+}
+
+/**
+ * A stored "JJ/MM/AAAA" date; anything else (empty, imported "5/3/2024", 31/02) is no date. Read by hand
+ * rather than through a pattern and a Date: it runs once per record on every redraw.
+ */
+export function lireDate(valeur: unknown): DateSimple | null {
+  if (typeof valeur !== "string") return null;
+  const s = valeur.length === 10 ? valeur : valeur.trim();
+  if (s.length !== 10 || s.charCodeAt(2) !== 47 || s.charCodeAt(5) !== 47) return null;
+  const jour = nombre(s, 0, 2);
+  const mois = nombre(s, 3, 2);
+  const annee = nombre(s, 6, 4);
+  if (jour < 1 || mois < 1 || mois > 12 || annee < 0) return null;
+  if (jour > (mois === 2 && bissextile(annee) ? 29 : JOURS_PAR_MOIS[mois - 1])) return null;
+  return { annee, mois, jour };
+}
+
+export function dateLocale(d: Date): DateSimple {
+  return { annee: d.getFullYear(), mois: d.getMonth() + 1, jour: d.getDate() };
+}
+
+/** Whole days from a to b (negative when b is earlier). */
+export function joursEntre(a: DateSimple, b: DateSimple): number {
+  return Math.round(
+    (Date.UTC(b.annee, b.mois - 1, b.jour) - Date.UTC(a.annee, a.mois - 1, a.jour)) / JOUR_MS,
+  );
+}
+
+const indexMois = (d: { annee: number; mois: number }) => d.annee * 12 + d.mois - 1;
+
+/**
+ * The records that count: training records never; example records of a module only while that module
+ * holds nothing else, as the module screens' indicators do.
+ */
+export function fichesRetenues(fiches: readonly ValeursFiche[] | undefined): ValeursFiche[] {
+  const horsFormation = (fiches ?? []).filter((f) => f.est_formation !== true);
+  const reelles = horsFormation.filter((f) => f.est_exemple !== true);
+  return reelles.length ? reelles : horsFormation;
+}
+
+export function tablesRetenues(tables: TablesCockpit): Record<string, ValeursFiche[]> {
+  return prepare(tables).retenues;
+}
+
+interface Preparation {
+  retenues: Record<string, ValeursFiche[]>;
+  mouvements?: Mouvement[];
+}
+
+// One read of the records serves the month, the chart, the report and every year chosen in it: what
+// they share is worked out once per tables object (which callers never change once read).
+const preparations = new WeakMap<object, Preparation>();
+
+function prepare(tables: TablesCockpit): Preparation {
+  let p = preparations.get(tables);
+  if (!p) {
+    p = { retenues: Object.fromEntries(catalogue.map((m) => [m.table, fichesRetenues(tables[m.table])])) };
+    preparations.set(tables, p);
+  }
+  return p;
+}
+
+/** The money of the tables, each amount once, worked out once per tables object. */
+export function mouvementsDe(tables: TablesCockpit): Mouvement[] {
+  const p = prepare(tables);
+  p.mouvements ??= mouvements(p.retenues);
+  return p.mouvements;
+}
+
+export type Poste = "loyers" | "travaux" | "taxes" | "autres";
+
+/** One amount of money that came in (positive) or went out (negative), on one property and one date. */
+export interface Mouvement {
+  codeBien: string;
+  date: DateSimple;
+  poste: Poste;
+  montant: number;
+}
+
+const texte = (v: unknown) => (v === undefined || v === null ? "" : String(v).trim());
+
+/** The money of the retained records, each amount once: the rule written above as code. */
+export function mouvements(retenues: Readonly<Record<string, readonly ValeursFiche[]>>): Mouvement[] {
+  const sortie: Mouvement[] = [];
+  const ajouter = (f: ValeursFiche, cleDate: string, poste: Poste, montant: number) => {
+    const date = lireDate(f[cleDate]);
+    if (!date || montant === 0 || f.statut === ANNULEE) return;
+    sortie.push({ codeBien: texte(f.code_bien), date, poste, montant });
+  };
+  for (const f of retenues[TABLE_LOYERS] ?? [])
+    ajouter(f, "date_echeance", "loyers", valeurNumerique(f.montant_verse));
+  for (const f of retenues[TABLE_TRAVAUX] ?? [])
+    ajouter(f, "date_intervention", "travaux", -valeurNumerique(f.montant_verse));
+  for (const f of retenues[TABLE_TAXES] ?? [])
+    ajouter(f, "date_limite", "taxes", -valeurNumerique(f.montant_verse));
+  for (const f of retenues[TABLE_TRESORERIE] ?? []) {
+    if (CATEGORIES_TENUES_AILLEURS.has(texte(f.categorie_flux)) || f.statut === PREVU) continue;
+    const entree = texte(f.type_mouvement).toLowerCase().includes("entr");
+    const montant = valeurNumerique(f.montant_mvt);
+    ajouter(f, "date_mvt", "autres", entree ? montant : -montant);
+  }
+  return sortie;
+}
+
+/** Property code → name, for lists that show both. */
+export function nomsDesBiens(biens: readonly ValeursFiche[]): Map<string, string> {
+  const noms = new Map<string, string>();
+  for (const b of biens) {
+    const code = texte(b.code_bien);
+    if (code && !noms.has(code)) noms.set(code, texte(b.designation_bien));
+  }
+  return noms;
+}
+
+// ---- The dashboard's month ----
+
+export interface LocataireEnRetard {
+  id: string;
+  reference: string;
+  locataire: string;
+  codeBien: string;
+  nomBien: string;
+  reste: number;
+  joursRetard: number;
+}
+
+export interface Echeance {
+  id: string;
+  moduleId: string;
+  reference: string;
+  libelle: string;
+  codeBien: string;
+  nomBien: string;
+  reste: number;
+  /** The stored date text, or "" when the record has none readable. */
+  date: string;
+  /** Days from today (negative once passed); null without a readable date. */
+  jours: number | null;
+}
+
+export interface ResumeMois {
+  annee: number;
+  mois: number;
+  libelleMois: string;
+  loyersAttendus: number;
+  loyersEncaisses: number;
+  impayes: number;
+  biensVacants: number;
+  enRetard: LocataireEnRetard[];
+  echeances: Echeance[];
+}
+
+export const HORIZON_ECHEANCES_JOURS = 30;
+
+export function libelleMois(annee: number, mois: number): string {
+  return `${NOMS_MOIS[mois - 1]} ${annee}`;
+}
+
+/** This month's rents, the arrears already due, vacant properties and the deadlines of the next 30 days. */
+export function resumeDuMois(tables: TablesCockpit, aujourdhui: Date): ResumeMois {
+  const r = tablesRetenues(tables);
+  const jour = dateLocale(aujourdhui);
+  const noms = nomsDesBiens(r[TABLE_BIENS]);
+  const nomBien = (code: string) => noms.get(code) ?? "";
+  let loyersAttendus = 0;
+  let loyersEncaisses = 0;
+  let impayes = 0;
+  const enRetard: LocataireEnRetard[] = [];
+  for (const f of r[TABLE_LOYERS]) {
+    if (f.statut === ANNULEE) continue;
+    const echeance = lireDate(f.date_echeance);
+    if (!echeance) continue;
+    if (indexMois(echeance) === indexMois(jour)) {
+      loyersAttendus += valeurNumerique(f.montant_total);
+      loyersEncaisses += valeurNumerique(f.montant_verse);
+    }
+    const reste = valeurNumerique(f.reste_a_payer);
+    const retard = joursEntre(echeance, jour);
+    if (reste > 0 && retard > 0) {
+      impayes += reste;
+      const codeBien = texte(f.code_bien);
+      enRetard.push({
+        id: texte(f.id),
+        reference: texte(f.reference_loyer),
+        locataire: texte(f.locataire_nom),
+        codeBien,
+        nomBien: nomBien(codeBien),
+        reste,
+        joursRetard: retard,
+      });
+    }
+  }
+  enRetard.sort((a, b) => b.joursRetard - a.joursRetard || a.reference.localeCompare(b.reference));
+
+  const echeances: Echeance[] = [];
+  const echeance = (f: ValeursFiche, moduleId: string, cleRef: string, cleLib: string, cleDate: string) => {
+    const d = lireDate(f[cleDate]);
+    const codeBien = texte(f.code_bien);
+    echeances.push({
+      id: texte(f.id),
+      moduleId,
+      reference: texte(f[cleRef]),
+      libelle: texte(f[cleLib]),
+      codeBien,
+      nomBien: nomBien(codeBien),
+      reste: valeurNumerique(f.reste_a_payer),
+      date: d ? texte(f[cleDate]) : "",
+      jours: d ? joursEntre(jour, d) : null,
+    });
+  };
+  for (const f of r[TABLE_TAXES]) {
+    if (f.statut === ANNULEE || valeurNumerique(f.reste_a_payer) <= 0) continue;
+    const d = lireDate(f.date_limite);
+    if (d && joursEntre(jour, d) <= HORIZON_ECHEANCES_JOURS)
+      echeance(f, MODULE_TAXES, "reference_taxe", "type_obligation", "date_limite");
+  }
+  for (const f of r[TABLE_TRAVAUX]) {
+    if (f.statut === ANNULEE || valeurNumerique(f.reste_a_payer) <= 0) continue;
+    echeance(f, MODULE_TRAVAUX, "reference_travaux", "corps_etat", "date_intervention");
+  }
+  // Soonest first; works without a readable date last.
+  echeances.sort(
+    (a, b) =>
+      (a.jours ?? Number.MAX_SAFE_INTEGER) - (b.jours ?? Number.MAX_SAFE_INTEGER) ||
+      a.reference.localeCompare(b.reference),
+  );
+
+  return {
+    annee: jour.annee,
+    mois: jour.mois,
+    libelleMois: libelleMois(jour.annee, jour.mois),
+    loyersAttendus,
+    loyersEncaisses,
+    impayes,
+    biensVacants: r[TABLE_BIENS].filter((b) => b.statut === "Vacant").length,
+    enRetard,
+    echeances,
+  };
+}
+
+// ---- The 12-month cash chart ----
+
+export interface MoisTresorerie {
+  annee: number;
+  mois: number;
+  libelle: string;
+  entrees: number;
+  sorties: number;
+  net: number;
+}
+
+/** Money in and out for the 12 months that end with the current one, oldest first. */
+export function tresorerieDouzeMois(tables: TablesCockpit, aujourdhui: Date): MoisTresorerie[] {
+  const fin = indexMois(dateLocale(aujourdhui));
+  const debut = fin - 11;
+  const mois: MoisTresorerie[] = Array.from({ length: 12 }, (_, i) => {
+    const annee = Math.floor((debut + i) / 12);
+    const m = ((debut + i) % 12) + 1;
+    return { annee, mois: m, libelle: libelleMois(annee, m), entrees: 0, sorties: 0, net: 0 };
+  });
+  for (const mv of mouvementsDe(tables)) {
+    const i = indexMois(mv.date) - debut;
+    if (i < 0 || i > 11) continue;
+    if (mv.montant > 0) mois[i].entrees += mv.montant;
+    else mois[i].sorties -= mv.montant;
+  }
+  for (const m of mois) m.net = m.entrees - m.sorties;
+  return mois;
+}
+
+// ---- Net return per property ----
+
+export interface LigneRentabilite {
+  codeBien: string;
+  nomBien: string;
+  loyers: number;
+  travaux: number;
+  taxes: number;
+  autres: number;
+  net: number;
+  valeur: number;
+  /** Net ÷ estimated value, as a percentage; null when the property has no value. */
+  rendement: number | null;
+}
+
+export interface Rentabilite {
+  annee: number;
+  lignes: LigneRentabilite[];
+  totaux: LigneRentabilite;
+}
+
+export const NOM_BIEN_INCONNU = "Bien non répertorié";
+
+const ligneVide = (codeBien: string, nomBien: string): LigneRentabilite => ({
+  codeBien,
+  nomBien,
+  loyers: 0,
+  travaux: 0,
+  taxes: 0,
+  autres: 0,
+  net: 0,
+  valeur: 0,
+  rendement: null,
+});
+
+const rendement = (net: number, valeur: number) => (valeur > 0 ? (net / valeur) * 100 : null);
+
+function valeurEstimee(b: ValeursFiche): number {
+  const stockee = valeurNumerique(b.valeur_stock);
+  if (stockee > 0) return stockee;
+  return Math.max(0, valeurNumerique(b.quantite_stock) * valeurNumerique(b.prix_unitaire));
+}
+
+/**
+ * One row per property for the year, in code order; money booked on a code that names no property gets a
+ * row of its own, so the totals hold every amount counted.
+ */
+export function rentabiliteParBien(tables: TablesCockpit, annee: number): Rentabilite {
+  const r = tablesRetenues(tables);
+  const lignes = new Map<string, LigneRentabilite>();
+  const ligne = (codeBien: string, nomBien: string): LigneRentabilite => {
+    let l = lignes.get(codeBien);
+    if (!l) {
+      l = ligneVide(codeBien, nomBien);
+      lignes.set(codeBien, l);
+    }
+    return l;
+  };
+  for (const b of r[TABLE_BIENS]) {
+    if (b.statut === ANNULEE) continue;
+    ligne(texte(b.code_bien), texte(b.designation_bien)).valeur += valeurEstimee(b);
+  }
+  for (const mv of mouvementsDe(tables)) {
+    if (mv.date.annee !== annee) continue;
+    const l = lignes.get(mv.codeBien) ?? ligne(mv.codeBien, NOM_BIEN_INCONNU);
+    if (mv.poste === "loyers") l.loyers += mv.montant;
+    else if (mv.poste === "autres") l.autres += mv.montant;
+    else l[mv.poste] -= mv.montant;
+  }
+  const triees = [...lignes.values()].sort((a, b) => a.codeBien.localeCompare(b.codeBien));
+  const totaux = ligneVide("", "");
+  for (const l of triees) {
+    l.net = l.loyers - l.travaux - l.taxes + l.autres;
+    l.rendement = rendement(l.net, l.valeur);
+    totaux.loyers += l.loyers;
+    totaux.travaux += l.travaux;
+    totaux.taxes += l.taxes;
+    totaux.autres += l.autres;
+    totaux.net += l.net;
+    totaux.valeur += l.valeur;
+  }
+  totaux.rendement = rendement(totaux.net, totaux.valeur);
+  return { annee, lignes: triees, totaux };
+}
+
+/** The property's own row for the year: zeros when nothing was booked on it. */
+export function rentabiliteDuBien(tables: TablesCockpit, codeBien: string, annee: number): LigneRentabilite {
+  const code = codeBien.trim();
+  const l = rentabiliteParBien(tables, annee).lignes.find((x) => x.codeBien === code);
+  return l ?? ligneVide(code, "");
+}
+
+/** A percentage with two decimals in French form ("4,25 %"), or "—" for no yield. */
+export function formaterPourcentage(valeur: number | null): string {
+  if (valeur === null || !Number.isFinite(valeur)) return "—";
+  const arrondi = Math.round(valeur * 100) / 100;
+  return `${(arrondi === 0 ? 0 : arrondi).toFixed(2).replace(".", ",")} %`;
+}
+
+/** Years that hold money, plus the current one, newest first: the report's year selector. */
+export function anneesDisponibles(tables: TablesCockpit, aujourdhui: Date): number[] {
+  const annees = new Set([aujourdhui.getFullYear()]);
+  for (const mv of mouvementsDe(tables)) annees.add(mv.date.annee);
+  return [...annees].sort((a, b) => b - a);
+}

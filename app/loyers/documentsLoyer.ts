@@ -1,0 +1,60 @@
+// Saving receipts as PDF files: one receipt, or every fully paid receipt of a month in one file.
+import type { ValeursFiche } from "../core";
+import { enregistrerFichier, type ResultatEnregistrement } from "../documents/partage";
+import { produirePdfDepuis } from "../documents/pdf";
+import type { ProfilDocument } from "../documents/requete";
+import { cleMois, libelleMois, moisDeQuittance, type Mois } from "./mois";
+import { definitionQuittances, estSoldee, nomFichierQuittance, pageQuittance } from "./quittance";
+
+export async function exporterQuittance(
+  fiche: ValeursFiche,
+  biens: readonly ValeursFiche[] | undefined,
+  structure: ProfilDocument,
+): Promise<ResultatEnregistrement> {
+  const base64 = await produirePdfDepuis((largeur) =>
+    definitionQuittances([pageQuittance(fiche, biens, structure)], largeur),
+  );
+  return enregistrerFichier(nomFichierQuittance(fiche), "application/pdf", base64, false);
+}
+
+/** Fully paid receipts of a month, by receipt number. */
+export function quittancesPayeesDuMois(fiches: readonly ValeursFiche[], mois: Mois): ValeursFiche[] {
+  const cle = cleMois(mois);
+  return fiches
+    .filter((f) => estSoldee(f) && moisDeQuittance(f) && cleMois(moisDeQuittance(f) as Mois) === cle)
+    .sort((a, b) => String(a.reference_loyer ?? "").localeCompare(String(b.reference_loyer ?? ""), "fr"));
+}
+
+/** Months that have fully paid receipts, latest first. */
+export function moisAvecQuittances(fiches: readonly ValeursFiche[]): Mois[] {
+  const mois = new Map<string, Mois>();
+  for (const f of fiches) {
+    const m = estSoldee(f) ? moisDeQuittance(f) : null;
+    if (m) mois.set(cleMois(m), m);
+  }
+  return [...mois.entries()].sort((a, b) => (a[0] < b[0] ? 1 : -1)).map(([, m]) => m);
+}
+
+export function nomFichierQuittancesMois(mois: Mois): string {
+  return `Quittances-${cleMois(mois)}.pdf`;
+}
+
+/** "Quittances du mois (PDF)": one page per paid receipt of the month. */
+export async function exporterQuittancesMois(
+  fiches: readonly ValeursFiche[],
+  mois: Mois,
+  biens: readonly ValeursFiche[] | undefined,
+  structure: ProfilDocument,
+): Promise<ResultatEnregistrement> {
+  const payees = quittancesPayeesDuMois(fiches, mois);
+  if (!payees.length) {
+    return { ok: false, message: `Aucune quittance payée pour ${libelleMois(mois)}.` };
+  }
+  const base64 = await produirePdfDepuis((largeur) =>
+    definitionQuittances(
+      payees.map((f) => pageQuittance(f, biens, structure)),
+      largeur,
+    ),
+  );
+  return enregistrerFichier(nomFichierQuittancesMois(mois), "application/pdf", base64, false);
+}

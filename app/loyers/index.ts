@@ -1,0 +1,16 @@
+// The monthly rent cycle: preparing a month's receipts, recording payments, receipts, reminders.
+export { installerLoyers, extensionLoyers, extensionBiens } from "./extension";
+export {
+  relancerLoyer,
+  estEnRetard,
+  texteRelance,
+  numeroInternational,
+  ACTION_RELANCE,
+  type OptionsRelance,
+  type ProfilRelance,
+  type ResultatRelance,
+} from "./relance";
+export { arriere, totalDu, modesPaiement, verifierEncaissement } from "./encaissement";
+export { montantEnLettres, nombreEnLettres } from "./enLettres";
+export { preparerMois, moisParDefaut, locationsEnCours, STATUT_A_ENCAISSER } from "./preparation";
+export { libelleMois, lirePeriode, moisDeQuittance, type Mois } from "./mois";

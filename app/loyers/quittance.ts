@@ -1,0 +1,114 @@
+// The rent receipt: "Quittance de loyer" when nothing is left, "Reçu de paiement partiel" otherwise. One A4
+// portrait page through the document builder (band, profile header, title, table, signature block); the
+// private notes of the receipt are never printed.
+import { dateDuJour, formaterMontant, valeurNumerique, type ValeursFiche } from "../core";
+// The builder's own files, not the documents' index: these rules stay free of React and style sheets.
+import type { LargeurTexte } from "../documents/metriquePolice";
+import { construireDocument } from "../documents/miseEnPagePdf";
+import type { ProfilDocument, RequeteDocument } from "../documents/requete";
+import { bienDuCode, libelleBien } from "./biens";
+import { arriere, totalDu } from "./encaissement";
+import { montantEnLettres } from "./enLettres";
+import { nomBailleur } from "./relance";
+
+export const TITRE_QUITTANCE = "Quittance de loyer";
+export const TITRE_RECU_PARTIEL = "Reçu de paiement partiel";
+
+const texte = (v: unknown) => (v === undefined || v === null ? "" : String(v).trim());
+
+export function estSoldee(f: ValeursFiche): boolean {
+  return totalDu(f) > 0 && arriere(f) === 0;
+}
+
+/** The document a receipt calls for: none until something was received. */
+export function titreDocumentLoyer(f: ValeursFiche): string | null {
+  if (valeurNumerique(f.montant_verse) <= 0) return null;
+  return arriere(f) === 0 ? TITRE_QUITTANCE : TITRE_RECU_PARTIEL;
+}
+
+/** "Quittance-{N° quittance}.pdf" or "Recu-partiel-{N° quittance}.pdf", with only safe characters. */
+export function nomFichierQuittance(f: ValeursFiche): string {
+  const numero = texte(f.reference_loyer).replace(/[^A-Za-z0-9_-]+/g, "-") || "sans-numero";
+  return `${arriere(f) === 0 ? "Quittance" : "Recu-partiel"}-${numero}.pdf`;
+}
+
+export interface PageQuittance {
+  requete: RequeteDocument;
+  /** The sentence above the table that states what was received. */
+  attestation: string;
+}
+
+export function pageQuittance(
+  f: ValeursFiche,
+  biens: readonly ValeursFiche[] | undefined,
+  structure: ProfilDocument & { paysCode?: string },
+  dateDocument: string = dateDuJour(),
+): PageQuittance {
+  const devise = structure.devise || "FCFA";
+  const montant = (v: number) => formaterMontant(v, devise);
+  const bien = bienDuCode(f.code_bien, biens);
+  const recu = valeurNumerique(f.montant_verse);
+  const reste = arriere(f);
+  const partiel = reste > 0;
+  const lettres = montantEnLettres(recu, devise);
+  const bailleur = nomBailleur(structure) || "Le bailleur";
+  const organisme = texte(structure.nomOrganisme);
+  const libelle = bien ? libelleBien(bien) : texte(f.code_bien);
+  const adresse = texte(bien?.adresse_quartier);
+  const periode = texte(f.periode_loyer);
+  const lignes: [string, string][] = [
+    ["Bailleur", organisme && organisme !== bailleur ? `${bailleur} — ${organisme}` : bailleur],
+    ["Locataire", [texte(f.locataire_nom), texte(f.telephone)].filter(Boolean).join(" — ")],
+    ["Bien loué", libelle],
+    ["Adresse du bien", adresse || "—"],
+    ["Période", periode || "—"],
+    ["Échéance", texte(f.date_echeance) || "—"],
+    ["Loyer mensuel", montant(valeurNumerique(f.prix_unitaire))],
+    ["Mois facturés", String(valeurNumerique(f.quantite))],
+    ["Total dû", montant(totalDu(f))],
+    ["Montant reçu", montant(recu)],
+    ["Montant reçu en lettres", lettres],
+  ];
+  if (partiel) lignes.push(["Reste à payer", montant(reste)]);
+  const paiement = [texte(f.date_encaissement), texte(f.mode_encaissement)].filter(Boolean).join(" — ");
+  if (paiement) lignes.push(["Dernier paiement", paiement]);
+  const lieu = adresse ? `${libelle}, ${adresse}` : libelle;
+  const attestation = partiel
+    ? `${bailleur} déclare avoir reçu de ${texte(f.locataire_nom)} la somme de ${lettres} (${montant(recu)}) à valoir sur le loyer de ${periode} du bien ${lieu}. Il reste ${montant(reste)} à payer ; ce reçu ne vaut pas quittance.`
+    : `${bailleur} déclare avoir reçu de ${texte(f.locataire_nom)} la somme de ${lettres} (${montant(recu)}) au titre du loyer de ${periode} du bien ${lieu}, et lui en donne quittance, sous réserve de tous droits.`;
+  return {
+    attestation,
+    requete: {
+      titre: partiel ? TITRE_RECU_PARTIEL : TITRE_QUITTANCE,
+      reference: texte(f.reference_loyer) || undefined,
+      dateDocument,
+      structure: { ...structure, devise },
+      entetes: ["Rubrique", "Information"],
+      lignes,
+      alignements: ["left", "left"],
+      largeursColonnes: ["34%", "66%"],
+      signable: true,
+      orientation: "portrait",
+    },
+  };
+}
+
+type Bloc = Record<string, unknown>;
+
+/** One page per receipt, in one layout: each receipt's page as the builder lays it out, its statement above the table. */
+export function definitionQuittances(pages: readonly PageQuittance[], largeur?: LargeurTexte): Bloc {
+  let definition: Bloc | undefined;
+  const contenu: Bloc[] = [];
+  pages.forEach((p, i) => {
+    const d = construireDocument(p.requete, largeur) as Bloc;
+    definition ??= d;
+    const blocs = [...(d.content as Bloc[])];
+    // After the title (band, header, rules, title), before the table.
+    blocs.splice(4, 0, { text: p.attestation, fontSize: 10, lineHeight: 1.3, margin: [0, 0, 0, 12] });
+    if (i > 0) blocs[0] = { ...blocs[0], pageBreak: "before" };
+    contenu.push(...blocs);
+  });
+  if (!definition) throw new Error("Aucune quittance à imprimer.");
+  const titre = pages.length === 1 ? pages[0].requete.titre : "Quittances de loyer";
+  return { ...definition, content: contenu, info: { title: titre, producer: "VANTRO Logivo Pro" } };
+}

@@ -1,0 +1,134 @@
+// Extension points of the generic module screen. A feature that belongs to one module (the rent cycle,
+// a property's figures) registers what it adds here instead of growing the screen: list actions, row
+// actions, sheet actions and documents, sheet sections, search text and reference suggestions. The
+// screen lends it its data, the one save path and its message bar through a `ContexteModule`.
+import type { ReactNode } from "react";
+import type { DefinitionModule, Fiche } from "../core";
+import type { StructureHebergee } from "../shell/contrats";
+import type { Permissions } from "../team/roles";
+import type { ResultatEnregistrement } from "./enregistrement";
+import type { Valeurs } from "./formulaire";
+
+export type TypeInfo = "info" | "succes" | "erreur";
+
+/** What the module screen lends to an extension. */
+export interface ContexteModule {
+  config: DefinitionModule;
+  /** The signed-in account's `identifiant`. */
+  utilisateur: string;
+  droits: Permissions;
+  devise: string;
+  structure: StructureHebergee;
+  modeFormation: boolean;
+  /** True in a collaborator's browser outside training mode: writes go to the main device. */
+  collaborateur: boolean;
+  /** Every loaded record of the module, newest first. */
+  fiches: readonly Fiche[];
+  /** The list as shown: after search and status filter, in the displayed order. */
+  visibles: readonly Fiche[];
+  /** Records of the stores that the module's reference fields point to. */
+  references: Readonly<Record<string, Fiche[]>>;
+  /** Reads a store the way the screen does (training records in training mode, a collaborator's copy). */
+  lireTable(table: string): Promise<Fiche[]>;
+  /** The one save path (journal, training mode, collaborator hook). */
+  enregistrer(table: string, valeurs: Valeurs, versionBase?: number): Promise<ResultatEnregistrement>;
+  /** Shows one sentence in the screen's message bar. */
+  informer(texte: string, type?: TypeInfo): void;
+  /** After a write: reloads the list (and the open sheet) and tells the shell that data changed. */
+  apresModification(): Promise<void>;
+}
+
+/** A panel (usually a dialog) that an action opens; the screen draws it until `fermer` is called. */
+export type RenduPanneau = (fermer: () => void) => ReactNode;
+
+/** What an action may hand back: nothing, or a panel to show. */
+export type IssueAction = void | RenduPanneau;
+
+/** A tool of the list (beside "CSV", "Aperçu"…). */
+export interface ActionListe {
+  id: string;
+  libelle: string;
+  icone?: string;
+  /** Absent means always shown. */
+  visible?(ctx: ContexteModule): boolean;
+  executer(ctx: ContexteModule): IssueAction | Promise<IssueAction>;
+}
+
+/** An action on one record: in its row actions, or on its sheet. */
+export interface ActionFiche {
+  id: string;
+  /** The button's text; may depend on the record ("Quittance de loyer" or "Reçu de paiement partiel"). */
+  libelle: string | ((fiche: Fiche) => string);
+  icone?: string;
+  /** Absent means always shown. */
+  visible?(fiche: Fiche, ctx: ContexteModule): boolean;
+  executer(fiche: Fiche, ctx: ContexteModule): IssueAction | Promise<IssueAction>;
+}
+
+/** A block drawn on a record's sheet, under its fields. */
+export interface SectionFiche {
+  id: string;
+  rendre(fiche: Fiche, ctx: ContexteModule): ReactNode;
+}
+
+export interface ExtensionModule {
+  /** Unique; registering the same id again replaces the earlier one. */
+  id: string;
+  /** The module `id` it applies to ("module2"). */
+  module: string;
+  /** List tools. */
+  actionsListe?: ActionListe[];
+  /** Row actions, in the row's action sheet. */
+  actionsLigne?: ActionFiche[];
+  /** Sheet actions, beside "Modifier". */
+  actionsFiche?: ActionFiche[];
+  /** Documents of one record, on its sheet after the generic ones and in its row actions. */
+  documentsFiche?: ActionFiche[];
+  /** Sections of the record sheet, under the fields. */
+  sectionsFiche?: SectionFiche[];
+  /** Extra searchable text of a record (a referenced record's name, amounts as they are written). */
+  texteRecherche?(fiche: Fiche, references: Readonly<Record<string, Fiche[]>>): string;
+  /**
+   * How a record of this module reads among the suggestions of a reference field that points to it; the
+   * value put into the field stays its display key.
+   */
+  libelleSuggestion?(fiche: Fiche): string;
+}
+
+const registre = new Map<string, ExtensionModule>();
+
+/** Registers an extension; the returned function removes it again (tests). */
+export function enregistrerExtensionModule(extension: ExtensionModule): () => void {
+  registre.set(extension.id, extension);
+  return () => {
+    if (registre.get(extension.id) === extension) registre.delete(extension.id);
+  };
+}
+
+/** The extensions of one module, in registration order. */
+export function extensionsDuModule(moduleId: string): ExtensionModule[] {
+  return [...registre.values()].filter((e) => e.module === moduleId);
+}
+
+export function libelleAction(action: ActionFiche, fiche: Fiche): string {
+  return typeof action.libelle === "function" ? action.libelle(fiche) : action.libelle;
+}
+
+/** Extra search text of a module's records from all its extensions; undefined when none adds any. */
+export function complementRecherche(
+  moduleId: string,
+  references: Readonly<Record<string, Fiche[]>>,
+): ((fiche: Fiche) => string) | undefined {
+  const fournisseurs = extensionsDuModule(moduleId).filter((e) => e.texteRecherche);
+  if (!fournisseurs.length) return undefined;
+  return (fiche) => fournisseurs.map((e) => e.texteRecherche?.(fiche, references) ?? "").join(" ");
+}
+
+/** The suggestion label of a referenced record, or undefined when no extension of its module gives one. */
+export function libelleSuggestionPour(moduleId: string, fiche: Fiche): string | undefined {
+  for (const e of extensionsDuModule(moduleId)) {
+    const libelle = e.libelleSuggestion?.(fiche);
+    if (libelle) return libelle;
+  }
+  return undefined;
+}

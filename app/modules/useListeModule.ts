@@ -1,0 +1,106 @@
+// The module list's state: records and reference lists as loaded, the remembered view (search, filter,
+// sort), and the visible list derived from them.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { lireFiches, type DefinitionModule, type Fiche } from "../core";
+import { complementRecherche } from "./extensions";
+import { creerFiltreIncremental, ordreDeChargement, preparerRecherche, trierFiches } from "./liste";
+import { ecrireMemoireVue, lireMemoireVue, type MemoireVue } from "./memoireVue";
+
+export interface OptionsListeModule {
+  config: DefinitionModule;
+  modeFormation: boolean;
+  /** True in a collaborator's browser outside training mode. */
+  collaborateur: boolean;
+  tablesExternes?: Record<string, Record<string, unknown>[]>;
+  /** Reports a failed read in the message bar. */
+  signalerErreur: (texte: string) => void;
+  /** After each load, with the records read (the open sheet takes its fresh copy). */
+  apresChargement?: (lues: Fiche[]) => void;
+}
+
+export function useListeModule(o: OptionsListeModule) {
+  const { config, modeFormation, collaborateur, tablesExternes, signalerErreur } = o;
+  const [fiches, setFiches] = useState<Fiche[]>([]);
+  const [references, setReferences] = useState<Record<string, Fiche[]>>({});
+  const [chargement, setChargement] = useState(true);
+  const [vue, setVue] = useState<MemoireVue>(() => lireMemoireVue(config));
+  const apres = useRef(o.apresChargement);
+  apres.current = o.apresChargement;
+
+  const tablesReferencees = useMemo(
+    () => [...new Set(config.champs.map((c) => c.reference).filter((r): r is string => Boolean(r)))],
+    [config],
+  );
+
+  // A load started before the collaborator's tables changed must still read the newest ones when it runs,
+  // or a save's own reload would put the list back as it was.
+  const refTablesExternes = useRef(tablesExternes);
+  useEffect(() => {
+    refTablesExternes.current = tablesExternes;
+  }, [tablesExternes]);
+  const lireTable = useCallback(
+    async (table: string): Promise<Fiche[]> => {
+      if (collaborateur) {
+        const tables = refTablesExternes.current ?? tablesExternes;
+        return ((tables?.[table] ?? []) as Fiche[]).filter((f) => f.est_formation !== true);
+      }
+      return (await lireFiches(table)).filter((f) => Boolean(f.est_formation) === modeFormation);
+    },
+    [collaborateur, tablesExternes, modeFormation],
+  );
+
+  const lireReferences = useCallback(async () => {
+    const refs: Record<string, Fiche[]> = {};
+    for (const t of tablesReferencees) refs[t] = await lireTable(t).catch(() => []);
+    return refs;
+  }, [tablesReferencees, lireTable]);
+
+  const charger = useCallback(async () => {
+    setChargement(true);
+    try {
+      const lues = ordreDeChargement(await lireTable(config.table));
+      const refs = await lireReferences();
+      preparerRecherche(lues, complementRecherche(config.id, refs));
+      setFiches(lues);
+      setReferences(refs);
+      apres.current?.(lues);
+    } catch (e) {
+      signalerErreur(`Lecture des données impossible : ${e instanceof Error ? e.message : String(e)}`);
+    } finally {
+      setChargement(false);
+    }
+  }, [config.table, config.id, lireTable, lireReferences, signalerErreur]);
+
+  const changerVue = (modif: Partial<MemoireVue>) => {
+    const suivante = { ...vue, ...modif };
+    setVue(suivante);
+    ecrireMemoireVue(config.id, suivante);
+  };
+
+  const triees = useMemo(
+    () => trierFiches(config, fiches, vue.triColonne, vue.triSens),
+    [config, fiches, vue.triColonne, vue.triSens],
+  );
+  const [filtrer] = useState(creerFiltreIncremental);
+  const visibles = useMemo(
+    () => filtrer(config, triees, vue.filtreStatut, vue.recherche),
+    [filtrer, config, triees, vue.filtreStatut, vue.recherche],
+  );
+
+  return {
+    fiches,
+    references,
+    setReferences,
+    chargement,
+    vue,
+    setVue,
+    changerVue,
+    visibles,
+    tablesReferencees,
+    lireTable,
+    lireReferences,
+    charger,
+  };
+}
+
+export type ListeModule = ReturnType<typeof useListeModule>;

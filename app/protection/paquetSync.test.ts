@@ -1,0 +1,332 @@
+import { IDBFactory, IDBObjectStore } from "fake-indexeddb";
+import {
+  catalogue,
+  enregistrerFiche,
+  fermerBase,
+  lireFiches,
+  lireJournal,
+  lireTombstones,
+  MAX_TOMBSTONES,
+  ouvrirBase,
+  supprimerFiches,
+  type Fiche,
+  type Tombstone,
+} from "../core";
+import { baseNeuve } from "../core/outils-test";
+import { chiffrerSauvegarde, serialiserEnveloppe } from "./enveloppe";
+import {
+  construirePaquet,
+  fusionnerEnregistrements,
+  importerPaquetSync,
+  MESSAGES_PAQUET,
+  messageImportPaquet,
+  resoudreConflitPaquet,
+} from "./paquetSync";
+
+const BIENS = "biens_immobiliers";
+const TRESO = "tresorerie_propriete";
+const AVANT = "2026-03-01T00:00:00.000Z";
+const SUPPRESSION = "2026-04-01T00:00:00.000Z";
+const APRES = "2026-05-01T00:00:00.000Z";
+
+function fiche(
+  id: string,
+  version: number,
+  valeurs: Record<string, unknown> = {},
+  modifie_le = AVANT,
+): Fiche {
+  return {
+    id,
+    code_bien: `KLV-${id}`,
+    designation_bien: "Villa",
+    op_uuid: `op-${id}-${version}`,
+    version_enregistrement: version,
+    cree_le: "2026-01-01T00:00:00.000Z",
+    modifie_le,
+    est_exemple: false,
+    est_formation: false,
+    ...valeurs,
+  };
+}
+
+const tombe = (id: string, deleted_at = SUPPRESSION, table = BIENS): Tombstone => ({
+  table,
+  id,
+  deleted_at,
+  deleted_by: "autre",
+});
+
+async function poser(fiches: Fiche[], table = BIENS, tombstones?: Tombstone[]): Promise<void> {
+  const db = await ouvrirBase();
+  for (const f of fiches) await db.put(table, f);
+  if (tombstones) await db.put("meta", { cle: "tombstones_sync", valeur: tombstones });
+}
+
+const paquet = (tables: Record<string, unknown>, tombstones: unknown[] = []) =>
+  JSON.stringify({ version_format: 1, appareil_emetteur: "klv-autre", genere_le: APRES, tables, tombstones });
+
+/** Everything the database holds, to compare before and after a refused import. */
+async function etatComplet() {
+  const db = await ouvrirBase();
+  const etat: Record<string, unknown[]> = {};
+  for (const store of db.objectStoreNames) etat[store] = await db.getAll(store);
+  return etat;
+}
+
+const resume = (r: Awaited<ReturnType<typeof importerPaquetSync>>) => ({
+  ajoutes: r.ajoutes,
+  remplaces: r.remplaces,
+  supprimes: r.supprimes,
+  conflits: r.conflits.map((c) => `${c.table}:${c.id}`),
+});
+
+beforeEach(baseNeuve);
+afterEach(() => vi.restoreAllMocks());
+
+describe("fusionnerEnregistrements", () => {
+  it("ajoute, remplace, signale les conflits et laisse le reste, sans rien écrire", () => {
+    const locaux = [
+      fiche("egal", 4),
+      fiche("trace", 4),
+      fiche("conflit", 4),
+      fiche("ancien", 3),
+      fiche("recent", 5),
+    ];
+    const entrants = [
+      fiche("nouveau", 1),
+      fiche("egal", 4),
+      // Same values, written at another time by another operation (or examples loaded on both devices,
+      // created at different times): nothing to settle.
+      { ...fiche("trace", 4), modifie_le: APRES, op_uuid: "op-ailleurs", cree_le: APRES },
+      // Same values stored in another key order: still the same content.
+      Object.fromEntries(Object.entries(fiche("egal", 4)).reverse()) as Fiche,
+      fiche("conflit", 4, { designation_bien: "Villa rénovée" }),
+      fiche("ancien", 4),
+      fiche("recent", 4),
+    ];
+    const r = fusionnerEnregistrements(locaux, entrants, BIENS);
+    expect(r.ajoutes.map((f) => f.id)).toEqual(["nouveau"]);
+    expect(r.remplaces).toEqual([fiche("ancien", 4)]);
+    expect(r.conflits).toEqual([
+      {
+        table: BIENS,
+        id: "conflit",
+        local: locaux[2],
+        distant: entrants[4],
+        source: "paquet",
+      },
+    ]);
+  });
+});
+
+describe("importerPaquetSync", () => {
+  interface Cas {
+    nom: string;
+    locales?: Fiche[];
+    tombesLocales?: Tombstone[];
+    tables: Record<string, unknown>;
+    tombstones?: Tombstone[];
+    attendu: ReturnType<typeof resume>;
+    ids: string[];
+    tombesApres?: string[];
+  }
+  const AUCUN = { ajoutes: 0, remplaces: 0, supprimes: 0, conflits: [] };
+  it.each<Cas>([
+    {
+      nom: "v4 contre v4 aux valeurs différentes : un conflit, la fiche locale reste",
+      locales: [fiche("a", 4, { designation_bien: "Ici" })],
+      tables: { [BIENS]: [fiche("a", 4, { designation_bien: "Là-bas" })] },
+      attendu: { ...AUCUN, conflits: [`${BIENS}:a`] },
+      ids: ["a"],
+    },
+    {
+      nom: "v4 reçue contre v3 locale : remplacée telle quelle",
+      locales: [fiche("a", 3)],
+      tables: { [BIENS]: [fiche("a", 4, { designation_bien: "Neuve" })] },
+      attendu: { ...AUCUN, remplaces: 1 },
+      ids: ["a"],
+    },
+    {
+      nom: "ne différant que par modifie_le et op_uuid : rien",
+      locales: [fiche("a", 2)],
+      tables: { [BIENS]: [{ ...fiche("a", 2), modifie_le: APRES, op_uuid: "autre" }] },
+      attendu: AUCUN,
+      ids: ["a"],
+    },
+    {
+      nom: "pas de résurrection : supprimée ici et inchangée là-bas depuis, elle ne revient pas",
+      tombesLocales: [tombe("a")],
+      tables: { [BIENS]: [fiche("a", 2, {}, AVANT)] },
+      attendu: AUCUN,
+      ids: [],
+      tombesApres: ["a"],
+    },
+    {
+      nom: "modifiée là-bas après notre suppression : elle revient et n'est plus marquée supprimée",
+      tombesLocales: [tombe("a"), tombe("b")],
+      tables: { [BIENS]: [fiche("a", 3, {}, APRES)] },
+      attendu: { ...AUCUN, ajoutes: 1 },
+      ids: ["a"],
+      tombesApres: ["b"],
+    },
+    {
+      nom: "pas de modification perdue : un tombstone plus ancien que notre modification ne supprime pas",
+      locales: [fiche("garde", 5, {}, APRES), fiche("part", 2, {}, AVANT)],
+      tables: {},
+      tombstones: [tombe("garde"), tombe("part"), tombe("x", SUPPRESSION, "comptes")],
+      attendu: { ...AUCUN, supprimes: 1 },
+      ids: ["garde"],
+      tombesApres: ["garde", "part", "x"],
+    },
+    {
+      nom: "un paquet sans tables n'applique que ses tombstones, les champs d'autre type sont ignorés",
+      locales: [fiche("a", 1)],
+      tables: { [BIENS]: "rien", inconnu: [{ id: "z" }] },
+      tombstones: [tombe("a")],
+      attendu: { ...AUCUN, supprimes: 1 },
+      ids: [],
+      tombesApres: ["a"],
+    },
+  ])("$nom", async ({ locales = [], tombesLocales, tables, tombstones = [], attendu, ids, tombesApres }) => {
+    await poser(locales, BIENS, tombesLocales);
+    const entrants = (Array.isArray(tables[BIENS]) ? tables[BIENS] : []) as Fiche[];
+    const r = await importerPaquetSync(paquet(tables, tombstones), "awa");
+    expect(resume(r)).toEqual(attendu);
+    const stockees = await lireFiches(BIENS);
+    expect(stockees.map((f) => f.id).sort()).toEqual(ids);
+    // Written records are stored exactly as received: own id, version, op_uuid and dates.
+    for (const f of stockees) {
+      const recue = entrants.find((e) => e.id === f.id);
+      if (attendu.ajoutes + attendu.remplaces > 0 && recue) expect(f).toEqual(recue);
+    }
+    if (tombesApres) expect((await lireTombstones()).map((t) => t.id)).toEqual(tombesApres);
+    const journal = (await lireJournal()).map((e) => `${e.action} ${e.details}`);
+    expect(journal).toEqual(attendu.supprimes > 0 ? [`SYNC_TOMBSTONES nb=${attendu.supprimes}`] : []);
+  });
+
+  it("réimporté sur l'appareil qui l'a écrit, le paquet ne change rien", async () => {
+    await enregistrerFiche(BIENS, { code_bien: "KLV-1", designation_bien: "Villa" }, "awa");
+    const loyer = await enregistrerFiche("locations_loyers", { reference_loyer: "LOC-1" }, "awa");
+    await enregistrerFiche("locations_loyers", { ...loyer, montant_verse: 5 }, "awa");
+    await supprimerFiches(BIENS, ["disparue"], "awa");
+    const texte = JSON.stringify(await construirePaquet(), null, 2);
+    const avant = await etatComplet();
+    const r = await importerPaquetSync(texte, "awa");
+    expect(messageImportPaquet(r)).toBe(
+      "Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.",
+    );
+    expect(await etatComplet()).toEqual(avant);
+  });
+
+  it("l'export laisse les fiches de formation, garde les exemples et les 2000 suppressions les plus récentes", async () => {
+    await enregistrerFiche(BIENS, { id: "reel" }, "awa");
+    await enregistrerFiche(BIENS, { id: "exercice" }, "awa", true);
+    await poser([{ ...fiche("ex-module1-1", 1), est_exemple: true }]);
+    await supprimerFiches(
+      TRESO,
+      Array.from({ length: 2500 }, (_, i) => `t${i}`),
+      "awa",
+    );
+    const p = await construirePaquet(Date.parse(APRES));
+    expect(Object.keys(p.tables)).toEqual(catalogue.map((m) => m.table));
+    expect(p.tables[BIENS].map((f) => f.id).sort()).toEqual(["ex-module1-1", "reel"]);
+    expect(p.tombstones).toHaveLength(MAX_TOMBSTONES);
+    expect([p.tombstones[0].id, p.tombstones.at(-1)?.id]).toEqual(["t500", "t2499"]);
+    expect([p.version_format, p.genere_le]).toEqual([1, APRES]);
+    // The device's identifier is made once, then kept.
+    expect(p.appareil_emetteur).toMatch(/^klv-[0-9a-f]{8}$/);
+    expect((await construirePaquet()).appareil_emetteur).toBe(p.appareil_emetteur);
+  });
+
+  it("refuse ce qui n'est pas un paquet ou ne peut être appliqué, sans rien changer", async () => {
+    await poser([fiche("a", 1)], BIENS, [tombe("vieille")]);
+    const sauvegarde = serialiserEnveloppe(await chiffrerSauvegarde({ [BIENS]: [] }, "phrase secrète"));
+    const avant = await etatComplet();
+    const cas: [string, string][] = [
+      ["pas du JSON", MESSAGES_PAQUET.invalide],
+      [sauvegarde, MESSAGES_PAQUET.pasUnPaquet],
+      ["[1, 2]", MESSAGES_PAQUET.pasUnPaquet],
+      ['{"application": "com.vantro.logivo"}', MESSAGES_PAQUET.pasUnPaquet],
+      [
+        paquet({ [BIENS]: [fiche("b", 1), { designation_bien: "sans id" }] }, [tombe("a")]),
+        MESSAGES_PAQUET.invalide,
+      ],
+      [paquet({ [BIENS]: [fiche("b", 1), null] }), MESSAGES_PAQUET.invalide],
+    ];
+    for (const [texte, message] of cas) {
+      await expect(importerPaquetSync(texte, "awa")).rejects.toThrow(message);
+    }
+    expect(await etatComplet()).toEqual(avant);
+  });
+
+  it("un échec d'écriture en cours d'import laisse la base exactement comme avant", async () => {
+    await poser([fiche("a", 1), fiche("b", 1)], BIENS, [tombe("vieille")]);
+    const avant = await etatComplet();
+    const put = IDBObjectStore.prototype.put;
+    vi.spyOn(IDBObjectStore.prototype, "put").mockImplementation(function (
+      this: IDBObjectStore,
+      valeur: unknown,
+      cle?: IDBValidKey,
+    ) {
+      if ((valeur as Fiche).id === "boum") throw new DOMException("Écriture refusée", "DataError");
+      return put.call(this, valeur, cle);
+    });
+    // Tombstones applied, one store written, then the last store fails.
+    const texte = paquet(
+      { [BIENS]: [fiche("a", 2), fiche("nouvelle", 1)], [TRESO]: [fiche("ok", 1), fiche("boum", 1)] },
+      [tombe("b", APRES)],
+    );
+    await expect(importerPaquetSync(texte, "awa")).rejects.toThrow(MESSAGES_PAQUET.invalide);
+    expect(await etatComplet()).toEqual(avant);
+  });
+});
+
+describe("resoudreConflitPaquet", () => {
+  const appareils = { a: new IDBFactory(), b: new IDBFactory() };
+  async function sur(appareil: keyof typeof appareils): Promise<void> {
+    await fermerBase();
+    globalThis.indexedDB = appareils[appareil];
+  }
+
+  it("garder la version locale v4 contre v4 stocke une v5 que le paquet suivant porte sur l'autre appareil", async () => {
+    await sur("a");
+    await poser([fiche("f", 4, { designation_bien: "Version A" })]);
+    const deA = JSON.stringify(await construirePaquet());
+    await sur("b");
+    await poser([fiche("f", 4, { designation_bien: "Version B" })]);
+    const { conflits } = await importerPaquetSync(deA, "awa");
+    expect(conflits).toHaveLength(1);
+
+    const message = await resoudreConflitPaquet(conflits[0], "local", { utilisateur: "awa" });
+    expect(message).toBe("Conflit résolu sur f (version locale conservée).");
+    const [gardee] = await lireFiches(BIENS);
+    expect(gardee).toMatchObject({ designation_bien: "Version B", version_enregistrement: 5 });
+    expect(gardee.op_uuid).not.toBe("op-f-4");
+    expect(gardee.op_uuid).toMatch(/^[0-9a-f-]{36}$/);
+    expect((await lireJournal()).map((e) => `${e.action} ${e.cible} ${e.details}`)).toEqual([
+      `CONFLIT_RESOLU_LOCAL ${BIENS}:f version=5`,
+    ]);
+    const deB = JSON.stringify(await construirePaquet());
+
+    await sur("a");
+    expect(resume(await importerPaquetSync(deB, "awa"))).toMatchObject({ remplaces: 1, conflits: [] });
+    expect(await lireFiches(BIENS)).toEqual([gardee]);
+  });
+
+  it("prendre la version distante la stocke au-dessus des deux versions, 1 comptant pour une version absente", async () => {
+    const local = fiche("0123456789abcdef", 2);
+    const { version_enregistrement: _, ...distant } = fiche("0123456789abcdef", 1, {
+      designation_bien: "Là",
+    });
+    const message = await resoudreConflitPaquet(
+      { table: BIENS, id: local.id, local, distant, source: "paquet" },
+      "distant",
+      { utilisateur: "awa" },
+    );
+    expect(message).toBe("Conflit résolu sur 0123456789 (version distante appliquée).");
+    expect(await lireFiches(BIENS)).toEqual([
+      expect.objectContaining({ designation_bien: "Là", version_enregistrement: 3 }),
+    ]);
+    expect((await lireJournal()).at(-1)?.action).toBe("CONFLIT_RESOLU_DISTANT");
+  });
+});

@@ -1,0 +1,280 @@
+// Sync packages: every operational record of the module stores and the tombstone list, written to a
+// file on one device and merged into the database of another.
+import {
+  appliquerTombstonesDans,
+  catalogue,
+  CLE_TOMBSTONES,
+  enUneTransaction,
+  journaliserDans,
+  lireMeta,
+  ecrireMeta,
+  lireTombstonesDans,
+  modifieeApres,
+  moduleParTable,
+  ouvrirBase,
+  STORE_JOURNAL,
+  STORE_META,
+  type Fiche,
+  type Tombstone,
+} from "../core";
+import { enregistrerFichier, texteVersBase64 } from "../documents/partage";
+import { CHAMPS_ENVELOPPE, versionDe } from "../shell/comparaisonConflit";
+import type { ChoixConflit, ConflitSync, ContexteResolution } from "../shell/conflits";
+
+export const MESSAGES_PAQUET = {
+  invalide: "Fichier de synchronisation invalide.",
+  pasUnPaquet: "Ce fichier n'est pas un paquet de synchronisation.",
+} as const;
+
+/** `meta` key of this device's short identifier, written in every package it exports. */
+export const CLE_APPAREIL = "identifiant_appareil";
+
+export interface PaquetSync {
+  version_format: 1;
+  appareil_emetteur: string;
+  genere_le: string;
+  tables: Record<string, Fiche[]>;
+  tombstones: Tombstone[];
+}
+
+export interface FusionEnregistrements {
+  ajoutes: Fiche[];
+  remplaces: Fiche[];
+  conflits: ConflitSync[];
+}
+
+export interface ResultatImportPaquet {
+  ajoutes: number;
+  remplaces: number;
+  supprimes: number;
+  conflits: ConflitSync[];
+}
+
+export function nomFichierPaquet(ms: number): string {
+  return `sync-klv-${ms}.json`;
+}
+
+/**
+ * The record's field values without its envelope, keys sorted: what the conflict dialog compares. Examples
+ * loaded on two devices differ only by their creation time, and two devices may store the same fields in
+ * another order; neither is a change to settle.
+ */
+function contenuComparable(fiche: Record<string, unknown>): string {
+  const cles = Object.keys(fiche)
+    .filter((k) => !CHAMPS_ENVELOPPE.has(k))
+    .sort();
+  return JSON.stringify(cles.map((k) => [k, fiche[k]]));
+}
+
+/**
+ * Merge by version of one store: missing records are added, newer versions replace, equal versions with
+ * other content become conflicts, older ones are dropped. Pure.
+ */
+export function fusionnerEnregistrements(
+  locaux: readonly Fiche[],
+  entrants: readonly Fiche[],
+  table: string,
+): FusionEnregistrements {
+  const parId = new Map(locaux.map((f) => [String(f.id), f]));
+  const resultat: FusionEnregistrements = { ajoutes: [], remplaces: [], conflits: [] };
+  for (const entrant of entrants) {
+    const local = parId.get(String(entrant.id));
+    if (!local) resultat.ajoutes.push(entrant);
+    else if (versionDe(entrant) > versionDe(local)) resultat.remplaces.push(entrant);
+    else if (
+      versionDe(entrant) === versionDe(local) &&
+      contenuComparable(entrant) !== contenuComparable(local)
+    )
+      resultat.conflits.push({ table, id: String(entrant.id), local, distant: entrant, source: "paquet" });
+  }
+  return resultat;
+}
+
+/** A short identifier of this device, made once and kept in `meta`. */
+export async function identifiantAppareil(): Promise<string> {
+  const connu = await lireMeta<string>(CLE_APPAREIL);
+  if (typeof connu === "string" && connu !== "") return connu;
+  const nouveau = `klv-${crypto.randomUUID().slice(0, 8)}`;
+  await ecrireMeta(CLE_APPAREIL, nouveau);
+  return nouveau;
+}
+
+export async function construirePaquet(ms = Date.now()): Promise<PaquetSync> {
+  const appareil = await identifiantAppareil();
+  const db = await ouvrirBase();
+  const noms = catalogue.map((m) => m.table);
+  const tx = db.transaction([...noms, STORE_META], "readonly");
+  const [contenus, meta] = await Promise.all([
+    Promise.all(noms.map((t) => tx.objectStore(t).getAll() as Promise<Fiche[]>)),
+    tx.objectStore(STORE_META).get(CLE_TOMBSTONES) as Promise<{ valeur?: unknown } | undefined>,
+  ]);
+  const tables: Record<string, Fiche[]> = {};
+  noms.forEach((t, i) => (tables[t] = contenus[i].filter((f) => f.est_formation !== true)));
+  return {
+    version_format: 1,
+    appareil_emetteur: appareil,
+    genere_le: new Date(ms).toISOString(),
+    tables,
+    tombstones: Array.isArray(meta?.valeur) ? (meta.valeur as Tombstone[]) : [],
+  };
+}
+
+/** Export: builds the package and hands it to the saving operation; answers the sentence to show. */
+export async function exporterPaquetSync(ms = Date.now()): Promise<{ ok: boolean; message: string }> {
+  const paquet = await construirePaquet(ms);
+  const r = await enregistrerFichier(
+    nomFichierPaquet(ms),
+    "application/json",
+    texteVersBase64(JSON.stringify(paquet, null, 2)),
+    false,
+  );
+  return r.ok
+    ? {
+        ok: true,
+        message: `Paquet de synchronisation exporté (incluant ${paquet.tombstones.length} suppression(s)). ${r.message}`,
+      }
+    : { ok: false, message: r.message };
+}
+
+function estObjet(valeur: unknown): valeur is Record<string, unknown> {
+  return valeur !== null && typeof valeur === "object" && !Array.isArray(valeur);
+}
+
+function idValide(id: unknown): boolean {
+  return (typeof id === "string" && id !== "") || (typeof id === "number" && Number.isFinite(id));
+}
+
+/** What an import will apply, checked before anything is written. */
+interface PaquetLu {
+  tables: Map<string, Fiche[]>;
+  tombstones: unknown[];
+}
+
+export function lirePaquet(texte: string): PaquetLu {
+  let donnees: unknown;
+  try {
+    donnees = JSON.parse(texte);
+  } catch {
+    throw new Error(MESSAGES_PAQUET.invalide);
+  }
+  // An encrypted backup or any other JSON must not read as a successful sync of nothing.
+  if (!estObjet(donnees) || !("tables" in donnees || "tombstones" in donnees))
+    throw new Error(MESSAGES_PAQUET.pasUnPaquet);
+  const tables = new Map<string, Fiche[]>();
+  const brutes = estObjet(donnees.tables) ? donnees.tables : {};
+  for (const module of catalogue) {
+    const liste = brutes[module.table];
+    if (!Array.isArray(liste)) continue;
+    if (liste.some((f) => !estObjet(f) || !idValide(f.id))) throw new Error(MESSAGES_PAQUET.invalide);
+    tables.set(module.table, liste as Fiche[]);
+  }
+  return { tables, tombstones: Array.isArray(donnees.tombstones) ? donnees.tombstones : [] };
+}
+
+// Records put before the page gets a turn: a large package then never freezes the screen for long.
+const LOT_ECRITURE = 500;
+
+/**
+ * Puts the records lot by lot, without waiting for each one; awaiting a lot keeps the transaction open.
+ * A refused put aborts the transaction: the requests already made then fail too, and each of their
+ * rejections is handled here.
+ */
+async function ecrireTout(store: { put(valeur: unknown): Promise<unknown> }, fiches: Fiche[]): Promise<void> {
+  for (let debut = 0; debut < fiches.length; debut += LOT_ECRITURE) {
+    const ecritures: Promise<unknown>[] = [];
+    try {
+      for (const f of fiches.slice(debut, debut + LOT_ECRITURE)) ecritures.push(store.put(f));
+    } finally {
+      for (const e of ecritures) e.catch(() => undefined);
+    }
+    await Promise.all(ecritures);
+  }
+}
+
+/**
+ * Import, all or nothing: tombstones, added and replaced records go into the database in one transaction
+ * with the journal, so a package that fails part-way leaves everything as it was.
+ */
+export async function importerPaquetSync(texte: string, utilisateur: string): Promise<ResultatImportPaquet> {
+  const paquet = lirePaquet(texte);
+  const acteur = utilisateur || "proprietaire";
+  const stores = catalogue.map((m) => m.table);
+  try {
+    return await enUneTransaction([...stores, STORE_META, STORE_JOURNAL], async (tx) => {
+      // A record changed here after the other device deleted it survives that deletion.
+      const supprimes = await appliquerTombstonesDans(tx, paquet.tombstones, acteur, {
+        epargnerModifieesApres: true,
+      });
+      const tombes = await lireTombstonesDans(tx);
+      const suppressions = new Map(tombes.map((t) => [`${t.table}|${t.id}`, t.deleted_at]));
+      const revenues = new Set<string>();
+      const resultat: ResultatImportPaquet = { ajoutes: 0, remplaces: 0, supprimes, conflits: [] };
+      for (const [table, entrants] of paquet.tables) {
+        const store = tx.objectStore(table);
+        const fusion = fusionnerEnregistrements((await store.getAll()) as Fiche[], entrants, table);
+        // No resurrection: a record deleted here comes back only if it was changed after the deletion.
+        const ajoutes = fusion.ajoutes.filter((f) => {
+          const cle = `${table}|${f.id}`;
+          if (!suppressions.has(cle)) return true;
+          if (!modifieeApres(f, suppressions.get(cle))) return false;
+          revenues.add(cle);
+          return true;
+        });
+        await ecrireTout(store, [...ajoutes, ...fusion.remplaces]);
+        resultat.ajoutes += ajoutes.length;
+        resultat.remplaces += fusion.remplaces.length;
+        resultat.conflits.push(...fusion.conflits);
+      }
+      // A record that came back is no longer deleted, as after a save.
+      if (revenues.size > 0) {
+        const restantes = tombes.filter((t) => !revenues.has(`${t.table}|${t.id}`));
+        await tx.objectStore(STORE_META).put({ cle: CLE_TOMBSTONES, valeur: restantes });
+      }
+      return resultat;
+    });
+  } catch {
+    throw new Error(MESSAGES_PAQUET.invalide);
+  }
+}
+
+export function messageImportPaquet(r: ResultatImportPaquet): string {
+  return (
+    `Synchronisation : ${r.ajoutes} ajouté(s), ${r.remplaces} mis à jour, ${r.supprimes} supprimé(s), ` +
+    `${r.conflits.length} conflit(s) à arbitrer.`
+  );
+}
+
+/**
+ * Settles a package conflict: the chosen side is stored above both versions, with a new operation id,
+ * so the next package from this device carries it over to the other one.
+ */
+export async function resoudreConflitPaquet(
+  conflit: ConflitSync,
+  choix: ChoixConflit,
+  { utilisateur }: ContexteResolution,
+): Promise<string> {
+  const module = moduleParTable(conflit.table);
+  if (!module) throw new Error(`Module inconnu : « ${String(conflit.table)} ».`);
+  const version = Math.max(versionDe(conflit.local), versionDe(conflit.distant)) + 1;
+  const gardee: Fiche = {
+    ...((choix === "local" ? conflit.local : conflit.distant) as Fiche),
+    id: conflit.id,
+    version_enregistrement: version,
+    op_uuid: crypto.randomUUID(),
+    modifie_le: new Date().toISOString(),
+  };
+  await enUneTransaction([module.table, STORE_JOURNAL], async (tx) => {
+    await tx.objectStore(module.table).put(gardee);
+    await journaliserDans(
+      tx,
+      utilisateur || "proprietaire",
+      choix === "local" ? "CONFLIT_RESOLU_LOCAL" : "CONFLIT_RESOLU_DISTANT",
+      `${module.table}:${conflit.id}`,
+      `version=${version}`,
+    );
+  });
+  const id10 = String(conflit.id).slice(0, 10);
+  return choix === "local"
+    ? `Conflit résolu sur ${id10} (version locale conservée).`
+    : `Conflit résolu sur ${id10} (version distante appliquée).`;
+}

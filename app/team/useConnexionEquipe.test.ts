@@ -1,0 +1,52 @@
+import { describe, expect, it } from "vitest";
+import { erreurPremierAcces, MESSAGES_CONNEXION, type Saisies } from "./useConnexionEquipe";
+
+const correctes: Saisies = {
+  identifiant: "awa",
+  motDePasse: "initial1",
+  pin: "111111",
+  nouveauMdp: "personnel",
+  confirmationMdp: "personnel",
+  nouveauPin: "654321",
+  confirmationPin: "654321",
+};
+
+describe("premier accès : contrôles dans leur ordre", () => {
+  it.each([
+    ["tout est en ordre", {}, true, ""],
+    [
+      "mot de passe trop court (et le reste faux aussi)",
+      { nouveauMdp: "court", nouveauPin: "1" },
+      true,
+      MESSAGES_CONNEXION.nouveauMdpCourt,
+    ],
+    ["confirmation du mot de passe", { confirmationMdp: "autre" }, true, MESSAGES_CONNEXION.confirmationMdp],
+    [
+      "même mot de passe qu'à l'origine",
+      { nouveauMdp: "initial1", confirmationMdp: "initial1" },
+      true,
+      MESSAGES_CONNEXION.mdpIdentique,
+    ],
+    [
+      "même mot de passe, mais le compte n'en avait pas",
+      { nouveauMdp: "initial1", confirmationMdp: "initial1" },
+      false,
+      "",
+    ],
+    [
+      "nouveau PIN de 5 chiffres",
+      { nouveauPin: "12345", confirmationPin: "12345" },
+      true,
+      MESSAGES_CONNEXION.nouveauPin,
+    ],
+    ["confirmation du PIN", { confirmationPin: "654320" }, true, MESSAGES_CONNEXION.confirmationPin],
+    [
+      "même PIN qu'à l'origine",
+      { nouveauPin: "111111", confirmationPin: "111111" },
+      true,
+      MESSAGES_CONNEXION.pinIdentique,
+    ],
+  ] as const)("%s", (_cas, changees, aMotDePasse, attendu) => {
+    expect(erreurPremierAcces({ ...correctes, ...changees }, aMotDePasse)).toBe(attendu);
+  });
+});

@@ -1,0 +1,208 @@
+// State and steps of the collaborator's connection screen: join with an invitation code, then sign in
+// (with the personal secrets chosen at first access). Secrets leave the browser only as PBKDF2 digests.
+import { useState } from "react";
+import { empreinteSecret, selAleatoire } from "../protection";
+import { libelleAppareil, type ApiWifi, type ResultatRequete } from "./requetesWifi";
+
+export const MESSAGES_CONNEXION = {
+  codeInvalide: "Saisissez le code d'invitation à 6 chiffres fourni par le Propriétaire.",
+  codeRefuse: "Code d'invitation refusé par l'appareil maître.",
+  rejoindreReseau: "Impossible de joindre l'appareil maître sur le réseau Wi-Fi local.",
+  identifiantVide: "Saisissez votre identifiant collaborateur.",
+  pinInvalide: "Saisissez votre code PIN à 6 chiffres.",
+  compteIntrouvable: "Compte collaborateur introuvable sur l'appareil maître.",
+  premierAcces:
+    "Premier accès détecté : définissez votre nouveau mot de passe personnel et votre nouveau PIN à 6 chiffres ci-dessous.",
+  motDePasseVide: "Saisissez votre mot de passe.",
+  nouveauMdpCourt: "Votre nouveau mot de passe personnel doit contenir au moins 6 caractères.",
+  confirmationMdp: "La confirmation du nouveau mot de passe ne correspond pas.",
+  mdpIdentique: "Choisissez un mot de passe différent du mot de passe initial.",
+  nouveauPin: "Votre nouveau PIN personnel doit comporter exactement 6 chiffres.",
+  confirmationPin: "La confirmation du nouveau PIN ne correspond pas.",
+  pinIdentique: "Choisissez un PIN personnel différent du PIN initial.",
+  connexionRefusee: "Connexion refusée par l'appareil maître.",
+  connexionReseau: "Erreur de communication avec l'appareil maître sur le Wi-Fi local.",
+} as const;
+
+const SIX_CHIFFRES = /^\d{6}$/;
+
+export const chiffresSeulement = (v: string, max = 6) => v.replace(/\D/g, "").slice(0, max);
+
+export interface Saisies {
+  identifiant: string;
+  motDePasse: string;
+  pin: string;
+  nouveauMdp: string;
+  confirmationMdp: string;
+  nouveauPin: string;
+  confirmationPin: string;
+}
+
+/** The first-access checks, in their order; "" when everything is in order. */
+export function erreurPremierAcces(s: Saisies, aMotDePasse: boolean): string {
+  if (s.nouveauMdp.length < 6) return MESSAGES_CONNEXION.nouveauMdpCourt;
+  if (s.confirmationMdp !== s.nouveauMdp) return MESSAGES_CONNEXION.confirmationMdp;
+  if (aMotDePasse && s.nouveauMdp === s.motDePasse) return MESSAGES_CONNEXION.mdpIdentique;
+  if (!SIX_CHIFFRES.test(s.nouveauPin)) return MESSAGES_CONNEXION.nouveauPin;
+  if (s.confirmationPin !== s.nouveauPin) return MESSAGES_CONNEXION.confirmationPin;
+  if (s.nouveauPin === s.pin) return MESSAGES_CONNEXION.pinIdentique;
+  return "";
+}
+
+const texte = (v: unknown) => (typeof v === "string" ? v : "");
+
+export type Onglet = "rejoindre" | "connexion";
+
+export function useConnexionEquipe(
+  api: ApiWifi,
+  inviteInitial: string,
+  onConnecte: (r: ResultatRequete) => void,
+) {
+  const [onglet, setOnglet] = useState<Onglet>("rejoindre");
+  const [code, setCode] = useState(() => chiffresSeulement(inviteInitial));
+  const [codeRejoint, setCodeRejoint] = useState("");
+  const [nom, setNom] = useState("");
+  const [sel, setSel] = useState("");
+  const [aMotDePasse, setAMotDePasse] = useState(true);
+  const [premierAcces, setPremierAcces] = useState(false);
+  const [info, setInfo] = useState("");
+  const [erreur, setErreur] = useState("");
+  const [attente, setAttente] = useState(false);
+  const [saisies, setSaisies] = useState<Saisies>({
+    identifiant: "",
+    motDePasse: "",
+    pin: "",
+    nouveauMdp: "",
+    confirmationMdp: "",
+    nouveauPin: "",
+    confirmationPin: "",
+  });
+  const appareil = libelleAppareil(navigator.userAgent);
+
+  function changerOnglet(o: Onglet) {
+    setErreur("");
+    if (o === "connexion") {
+      setCodeRejoint("");
+      setSel("");
+      setAMotDePasse(true);
+      setPremierAcces(false);
+    }
+    setOnglet(o);
+  }
+
+  function saisir(cle: keyof Saisies, valeur: string) {
+    setSaisies((s) => ({ ...s, [cle]: valeur }));
+    // Another identifier has another salt.
+    if (cle === "identifiant") setSel("");
+  }
+
+  async function rejoindre() {
+    setErreur("");
+    setInfo("");
+    const c = code.trim();
+    if (!SIX_CHIFFRES.test(c)) return setErreur(MESSAGES_CONNEXION.codeInvalide);
+    setAttente(true);
+    try {
+      const r = await api.rejoindre(c, appareil);
+      if (r.reseau) return setErreur(MESSAGES_CONNEXION.rejoindreReseau);
+      if (r.ok !== true || !texte(r.identifiant) || typeof r.sel_hex !== "string") {
+        return setErreur(texte(r.erreur) || MESSAGES_CONNEXION.codeRefuse);
+      }
+      const affiche = texte(r.nom_complet) || texte(r.identifiant);
+      setSaisies((s) => ({ ...s, identifiant: texte(r.identifiant) }));
+      setNom(affiche);
+      setSel(r.sel_hex);
+      setAMotDePasse(r.a_mot_de_passe === true);
+      setPremierAcces(r.premier_acces === true);
+      setCodeRejoint(c);
+      setInfo(
+        r.premier_acces === true
+          ? `Invitation validée pour ${affiche}. Connectez-vous et personnalisez immédiatement votre mot de passe et votre PIN.`
+          : `Invitation validée pour ${affiche}. Saisissez vos identifiants.`,
+      );
+      setOnglet("connexion");
+    } finally {
+      setAttente(false);
+    }
+  }
+
+  async function connecter() {
+    setErreur("");
+    const identifiant = saisies.identifiant.trim().toLowerCase();
+    if (!identifiant) return setErreur(MESSAGES_CONNEXION.identifiantVide);
+    if (!SIX_CHIFFRES.test(saisies.pin)) return setErreur(MESSAGES_CONNEXION.pinInvalide);
+    setAttente(true);
+    try {
+      let selCompte = sel;
+      let avecMdp = aMotDePasse;
+      let premier = premierAcces;
+      if (!selCompte) {
+        const r = await api.sel(identifiant);
+        if (r.reseau) return setErreur(MESSAGES_CONNEXION.connexionReseau);
+        if (r.ok !== true || typeof r.sel_hex !== "string") {
+          return setErreur(texte(r.erreur) || MESSAGES_CONNEXION.compteIntrouvable);
+        }
+        selCompte = r.sel_hex;
+        avecMdp = r.a_mot_de_passe === true;
+        premier = r.premier_acces === true;
+        setSel(selCompte);
+        setAMotDePasse(avecMdp);
+        setPremierAcces(premier);
+        if (premier && (!saisies.nouveauMdp || !saisies.nouveauPin)) {
+          return setErreur(MESSAGES_CONNEXION.premierAcces);
+        }
+      }
+      if (avecMdp && !saisies.motDePasse) return setErreur(MESSAGES_CONNEXION.motDePasseVide);
+      if (premier) {
+        const e = erreurPremierAcces(saisies, avecMdp);
+        if (e) return setErreur(e);
+      }
+      const corps: Record<string, string> = {
+        identifiant,
+        pin_hash_hex: await empreinteSecret(saisies.pin, selCompte),
+        mot_de_passe_hash_hex: avecMdp ? await empreinteSecret(saisies.motDePasse, selCompte) : "",
+        code_invite: codeRejoint,
+        nouveau_sel_hex: "",
+        nouveau_pin_hash_hex: "",
+        nouveau_mdp_hash_hex: "",
+        device_label: appareil,
+      };
+      if (premier && SIX_CHIFFRES.test(saisies.nouveauPin)) {
+        const nouveauSel = selAleatoire();
+        corps.nouveau_sel_hex = nouveauSel;
+        corps.nouveau_pin_hash_hex = await empreinteSecret(saisies.nouveauPin, nouveauSel);
+        if (saisies.nouveauMdp.length >= 6) {
+          corps.nouveau_mdp_hash_hex = await empreinteSecret(saisies.nouveauMdp, nouveauSel);
+        }
+      }
+      const r = await api.connecter(corps);
+      if (r.reseau) return setErreur(MESSAGES_CONNEXION.connexionReseau);
+      if (r.ok !== true || !texte(r.token) || r.compte === null || typeof r.compte !== "object") {
+        return setErreur(texte(r.erreur) || MESSAGES_CONNEXION.connexionRefusee);
+      }
+      onConnecte(r);
+    } catch {
+      setErreur(MESSAGES_CONNEXION.connexionReseau);
+    } finally {
+      setAttente(false);
+    }
+  }
+
+  return {
+    onglet,
+    changerOnglet,
+    code,
+    setCode: (v: string) => setCode(chiffresSeulement(v)),
+    codeRejoint,
+    nom,
+    aMotDePasse,
+    premierAcces,
+    info,
+    erreur,
+    attente,
+    saisies,
+    saisir,
+    rejoindre,
+    connecter,
+  };
+}

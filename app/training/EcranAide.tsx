@@ -1,0 +1,106 @@
+// Offline help: a getting-started topic, then one topic per module generated from the catalogue.
+import { useState } from "react";
+import type { DefinitionModule } from "../core";
+import { EDITEUR, NOM_APPLICATION } from "../shell/marque";
+import { Icone } from "../shell/ui";
+import { etapeChamps, ID_PRISE_EN_MAIN, sujetModule } from "./aide";
+import "./formation.css";
+
+export interface ProprietesEcranAide {
+  modules: readonly DefinitionModule[];
+  onOuvrirModule: (moduleId: string) => void;
+  onOuvrirFormation: () => void;
+}
+
+function PriseEnMain() {
+  return (
+    <div className="pile">
+      <article className="carte">
+        <h2 className="carte-titre">1. Travail 100 % hors ligne et données locales</h2>
+        <p>
+          Toutes vos données sont enregistrées directement sur votre appareil. Aucune connexion Internet n'est
+          requise pour saisir, rechercher, filtrer, imprimer ou exporter vos documents PDF et CSV.
+        </p>
+      </article>
+      <article className="carte">
+        <h2 className="carte-titre">2. Sauvegardes chiffrées et sécurité</h2>
+        <p>
+          Dans <strong>Paramètres</strong>, exportez régulièrement une sauvegarde chiffrée AES-256-GCM
+          protégée par votre phrase secrète. Verrouillez votre session en un clic avec le bouton cadenas dans
+          la barre supérieure.
+        </p>
+      </article>
+    </div>
+  );
+}
+
+function SujetModule({ module, onOuvrir }: { module: DefinitionModule; onOuvrir: () => void }) {
+  const s = sujetModule(module);
+  return (
+    <article className="carte pile">
+      <h2 className="carte-titre">{s.titre}</h2>
+      <p>
+        Objet géré : <strong>{s.objet}</strong> · Document associé : <strong>{s.document}</strong>.
+      </p>
+      <ol className="etapes-aide">
+        <li>
+          Touchez le bouton carré « + » en haut à droite de la liste pour ouvrir le formulaire de création.
+        </li>
+        <li>{etapeChamps(s)}</li>
+        <li>
+          Cliquez sur <strong>Ouvrir</strong> sur n'importe quelle ligne pour consulter la fiche complète,
+          modifier, partager sur WhatsApp, afficher l'<strong>Aperçu A4</strong>, <strong>Imprimer</strong> ou{" "}
+          <strong>Exporter en PDF</strong>.
+        </li>
+        <li>
+          Utilisez <strong>Fiche vierge</strong> pour imprimer un relevé papier à remplir sur le terrain puis
+          reporter sans doublon, ou <strong>CSV</strong> pour exporter / importer vos tableaux.
+        </li>
+      </ol>
+      <div className="rangee">
+        <button type="button" className="btn btn-primaire" onClick={onOuvrir}>
+          <Icone nom={module.icone} />
+          Ouvrir {module.nom}
+        </button>
+      </div>
+    </article>
+  );
+}
+
+export function EcranAide({ modules, onOuvrirModule, onOuvrirFormation }: ProprietesEcranAide) {
+  // Not kept across visits: the screen always opens on the getting-started topic.
+  const [sujet, setSujet] = useState(ID_PRISE_EN_MAIN);
+  const module = modules.find((m) => m.id === sujet);
+  const bouton = (id: string, libelle: string, icone?: string) => (
+    <button
+      key={id}
+      type="button"
+      className={sujet === id ? "btn btn-primaire" : "btn btn-secondaire"}
+      aria-pressed={sujet === id}
+      onClick={() => setSujet(id)}
+    >
+      {icone ? <Icone nom={icone} /> : null}
+      {libelle}
+    </button>
+  );
+  return (
+    <section className="ecran-aide pile" aria-labelledby="titre-aide">
+      <h1 id="titre-aide">Aide interactive hors ligne — {NOM_APPLICATION}</h1>
+      <p className="muet">
+        Guide pas-à-pas disponible sans Internet · Assistance WhatsApp :{" "}
+        <strong>{EDITEUR.numeroSupport}</strong>
+      </p>
+      <div className="rangee">
+        <button type="button" className="btn btn-primaire" onClick={onOuvrirFormation}>
+          <Icone nom="formation" />
+          Ouvrir la Formation
+        </button>
+      </div>
+      <div className="rangee sujets-aide" role="group" aria-label="Sujets d'aide">
+        {bouton(ID_PRISE_EN_MAIN, "Prise en main")}
+        {modules.map((m) => bouton(m.id, m.nomCourt ?? m.nom, m.icone))}
+      </div>
+      {module ? <SujetModule module={module} onOuvrir={() => onOuvrirModule(module.id)} /> : <PriseEnMain />}
+    </section>
+  );
+}

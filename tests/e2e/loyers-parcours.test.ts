@@ -1,0 +1,126 @@
+// The monthly rent cycle in Chromium, from the examples: the next month prepared, one full and one partial
+// payment, both receipts saved (downloads read back by poppler), the late tenant reminded on WhatsApp (the
+// link is caught in the browser: nothing leaves the machine).
+import { execFileSync } from "node:child_process";
+import { describe, expect, it } from "vitest";
+import type { Download, Page } from "playwright-core";
+import { demarrerAvecExemples, environnementNavigateur, messageBarre, ouvrirModule } from "./parcours";
+
+const textePdf = async (telechargement: Download) =>
+  execFileSync("pdftotext", ["-layout", (await telechargement.path())!, "-"], { encoding: "utf8" }).replace(
+    /\s+/g,
+    " ",
+  );
+
+/** Shows the one "À encaisser" receipt of a tenant and returns its number. */
+async function quittanceAEncaisser(page: Page, locataire: string): Promise<string> {
+  const ecran = page.locator(".ecran-module");
+  await ecran.getByRole("searchbox").fill(locataire);
+  await ecran.getByRole("combobox", { name: "Filtrer par statut" }).selectOption("À encaisser");
+  await expect.poll(() => ecran.locator(".entete-module p").textContent()).toBe("1 élément");
+  return (await ecran.locator("tbody tr td").nth(1).textContent())!.trim();
+}
+
+async function encaisser(page: Page, numero: string, montant?: string): Promise<void> {
+  await page.getByRole("button", { name: `Actions pour ${numero}` }).click();
+  await page
+    .getByRole("dialog", { name: `Actions — ${numero}` })
+    .getByRole("button", { name: "Encaisser" })
+    .click();
+  const dialogue = page.getByRole("dialog", { name: `Encaisser — ${numero}` });
+  if (montant) await dialogue.getByRole("textbox", { name: "Montant encaissé (FCFA)" }).fill(montant);
+  await dialogue.getByRole("button", { name: "Encaisser" }).click();
+  await dialogue.waitFor({ state: "detached" });
+}
+
+async function enregistrerDocument(page: Page, numero: string, nom: string): Promise<Download> {
+  const ecran = page.locator(".ecran-module");
+  await ecran.getByRole("combobox", { name: "Filtrer par statut" }).selectOption("TOUS");
+  await ecran.getByRole("searchbox").fill(numero);
+  await ecran.getByRole("button", { name: "Ouvrir" }).first().click();
+  await page.getByRole("heading", { name: `Fiche Quittance loyer — ${numero}` }).waitFor();
+  const telechargement = page.waitForEvent("download");
+  await page.getByRole("button", { name: nom }).click();
+  const pdf = await telechargement;
+  await page.getByRole("button", { name: "Retour à la liste" }).click();
+  return pdf;
+}
+
+describe("cycle mensuel des loyers", () => {
+  const env = environnementNavigateur();
+
+  it("prépare le mois, encaisse, enregistre les quittances et relance le locataire en retard", async () => {
+    const { contexte, page, erreurs } = await demarrerAvecExemples(env, "bureau");
+    const liens: string[] = [];
+    await contexte.route(
+      (url) => url.hostname !== "127.0.0.1",
+      (route) => {
+        liens.push(route.request().url());
+        return route.abort();
+      },
+    );
+    await ouvrirModule(page, "Locations", "Locations, baux et loyers");
+
+    await page.getByRole("button", { name: "Préparer les quittances du mois" }).click();
+    const preparation = page.getByRole("dialog", { name: "Préparer les quittances du mois" });
+    await expect
+      .poll(() => preparation.textContent())
+      .toContain("3 quittances seront créées pour Décembre 2026.");
+    await preparation.getByRole("button", { name: "Créer les quittances" }).click();
+    await expect.poll(() => messageBarre(page).textContent()).toBe("3 quittances créées pour Décembre 2026.");
+
+    const complete = await quittanceAEncaisser(page, "Mabiala");
+    await encaisser(page, complete);
+    await expect
+      .poll(() => messageBarre(page).textContent())
+      .toBe("Encaissement de 110 000 FCFA enregistré (loyer soldé).");
+    const partielle = await quittanceAEncaisser(page, "Nkounkou");
+    await encaisser(page, partielle, "60000");
+    await expect
+      .poll(() => messageBarre(page).textContent())
+      .toBe("Encaissement de 60 000 FCFA enregistré (reste 50 000 FCFA).");
+
+    const quittance = await enregistrerDocument(page, complete, "Quittance de loyer");
+    expect(quittance.suggestedFilename()).toBe(`Quittance-${complete}.pdf`);
+    const texteQuittance = await textePdf(quittance);
+    for (const attendu of [
+      "QUITTANCE DE LOYER",
+      "Grâce Mabiala",
+      "Décembre 2026",
+      "cent dix mille francs CFA",
+    ])
+      expect(texteQuittance).toContain(attendu);
+    const recu = await enregistrerDocument(page, partielle, "Reçu de paiement partiel");
+    expect(recu.suggestedFilename()).toBe(`Recu-partiel-${partielle}.pdf`);
+    const texteRecu = await textePdf(recu);
+    for (const attendu of [
+      "REÇU DE PAIEMENT PARTIEL",
+      "soixante mille francs CFA",
+      "Reste à payer",
+      "50 000 FCFA",
+    ])
+      expect(texteRecu).toContain(attendu);
+
+    // The example left unpaid in November is late.
+    const ecran = page.locator(".ecran-module");
+    await ecran.getByRole("searchbox").fill("QTT-KLV-103");
+    await ecran.getByRole("button", { name: "Ouvrir" }).first().click();
+    // The sheet names the property beside its code.
+    await expect
+      .poll(() => page.locator(".fiche-detail").textContent())
+      .toContain("KLV-2026-002 — Résidence Les Palmiers (4 studios)");
+    const fenetre = contexte.waitForEvent("page");
+    await page.getByRole("button", { name: "Relancer" }).click();
+    const popup = await fenetre;
+    await expect.poll(() => liens.length).toBeGreaterThan(0);
+    await popup.close();
+    const url = new URL(liens[0]);
+    expect(url.pathname).toBe("/242069884017");
+    expect(url.searchParams.get("text")).toContain("il reste 45 000 FCFA à payer");
+    await expect
+      .poll(() => messageBarre(page).textContent())
+      .toBe("Relance WhatsApp ouverte pour Rodrigue Nkounkou.");
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
+});

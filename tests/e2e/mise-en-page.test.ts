@@ -1,0 +1,104 @@
+// Layout at the sizes a landlord actually uses: the desktop window's default and a small laptop, two
+// phone widths. Every row action must be reachable without scrolling sideways.
+import { describe, expect, it } from "vitest";
+import type { Locator, Page } from "playwright-core";
+import { demarrerAvecExemples, environnementNavigateur, ouvrirModule } from "./parcours";
+
+// Short name (phone shortcuts), full name, and the side bar's entry whichever name it shows.
+const MODULES: [string, string, RegExp][] = [
+  ["Biens", "Biens, lots et titres fonciers", /^Biens/],
+  ["Locations", "Locations, baux et loyers", /^Locations/],
+  ["Travaux", "Travaux, entretien et artisans", /^Travaux/],
+  ["Taxes & Impôts", "Taxes, impôts fonciers et assurances", /^Taxes/],
+  ["Rentabilité", "Trésorerie et rentabilité immobilière", /^(Rentabilité|Trésorerie)/],
+];
+
+/**
+ * Texts of the elements that are cut off sideways: past the window's edge, or past the edge of a box
+ * that clips or scrolls what it holds.
+ */
+async function coupes(page: Page, elements: Locator): Promise<string[]> {
+  await elements.first().waitFor();
+  // The size asked for, not the window's: a phone's window widens itself to fit a page that overflows.
+  const largeur = page.viewportSize()?.width ?? 0;
+  return elements.evaluateAll(
+    (liste, largeur) =>
+      liste
+        .filter((el) => {
+          const r = el.getBoundingClientRect();
+          if (r.left < -0.5 || r.right > largeur + 0.5) return true;
+          for (let p = el.parentElement; p; p = p.parentElement) {
+            if (getComputedStyle(p).overflowX === "visible") continue;
+            const b = p.getBoundingClientRect();
+            if (r.left < b.left - 0.5 || r.right > b.right + 0.5) return true;
+          }
+          return false;
+        })
+        .map((el) => `${el.textContent ?? ""} ${el.getAttribute("aria-label") ?? ""}`.trim()),
+    largeur,
+  );
+}
+
+const taille = (width: number, height: number, telephone = false) => ({
+  viewport: { width, height },
+  locale: "fr-FR",
+  ...(telephone ? { isMobile: true, hasTouch: true } : {}),
+});
+
+describe("mise en page", () => {
+  const env = environnementNavigateur();
+
+  it.each([
+    [1200, 800],
+    [1024, 768],
+  ])("à %i × %i, « Ouvrir » et « Modifier » de chaque module restent dans leur boîte", async (l, h) => {
+    const { contexte, page, erreurs } = await demarrerAvecExemples(env, taille(l, h));
+    const laterale = page.getByRole("navigation", { name: "Navigation principale" });
+    for (const [, nom, entree] of MODULES) {
+      await laterale.getByRole("button", { name: entree }).click();
+      await page.getByRole("heading", { name: nom, level: 1 }).waitFor();
+      const lignes = page.locator(".ecran-module tbody");
+      expect(await coupes(page, lignes.getByRole("button", { name: "Ouvrir", exact: true })), nom).toEqual(
+        [],
+      );
+      expect(await coupes(page, lignes.getByRole("button", { name: "Modifier", exact: true })), nom).toEqual(
+        [],
+      );
+    }
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
+
+  it.each([
+    [360, 740],
+    [390, 844],
+  ])("à %i px, le tableau de bord et le « ⋮ » de chaque ligne restent à l'écran", async (l, h) => {
+    const { contexte, page, erreurs } = await demarrerAvecExemples(env, taille(l, h, true));
+    const acces = page.locator(".acces-rapide");
+    expect(await coupes(page, acces.getByRole("button"))).toEqual([]);
+    expect(await coupes(page, acces.locator(".badge"))).toEqual([]);
+    for (const [court, nom] of MODULES) {
+      await ouvrirModule(page, court, nom);
+      expect(await coupes(page, page.getByRole("button", { name: /^Actions pour / })), nom).toEqual([]);
+      await page.goBack(); // the device's Back button: the shell takes it back to the dashboard
+      await acces.waitFor();
+    }
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
+
+  it("choisir le module déjà ouvert depuis sa fiche ramène à sa liste", async () => {
+    const { contexte, page, erreurs } = await demarrerAvecExemples(env, taille(1200, 800));
+    const laterale = page.getByRole("navigation", { name: "Navigation principale" });
+    const biens = laterale.getByRole("button", { name: /^Biens/ });
+    await biens.click();
+    await page.getByRole("button", { name: "Ouvrir", exact: true }).first().click();
+    const retourListe = page.getByRole("button", { name: "Retour à la liste" });
+    await retourListe.waitFor();
+    await biens.click();
+    await page.getByRole("searchbox", { name: "Rechercher dans Biens, lots et titres fonciers" }).waitFor();
+    await expect(retourListe.count()).resolves.toBe(0);
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
+});
