@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,10 +15,13 @@
 namespace vantro::lan {
 
 inline constexpr int max_connexions = 64;
+// One client address may hold only a few of them: a slow client cannot lock the others out.
+inline constexpr int max_connexions_par_adresse = 8;
 
 struct WifiRuntime {
     explicit WifiRuntime(OptionsRuntime o = options_depuis_environnement()) : options(std::move(o)) {
         etat.fichier_etat = options.fichier_etat;
+        etat.ecrivain = std::make_shared<EcrivainEtat>();
     }
 
     std::atomic<bool> actif{false};
@@ -33,8 +37,9 @@ struct WifiRuntime {
     // machine creating a thread costs more than serving the page.
     std::mutex verrou_ouvriers;
     std::condition_variable connexion_arrivee;
-    std::deque<int> connexions_en_attente;
+    std::deque<std::pair<int, std::string>> connexions_en_attente;  // socket and client address
     int ouvriers_libres = 0;
+    std::map<std::string, int> connexions_par_adresse;  // guarded by verrou_ouvriers
 
     // The last reference may be dropped on the accept thread itself, which then cannot be joined.
     ~WifiRuntime() {
@@ -42,6 +47,20 @@ struct WifiRuntime {
         if (accepteur.joinable()) accepteur.detach();
     }
 };
+
+// Runs `travail` on the state under its lock; a state file write it asked for is then awaited with the lock
+// released, so that an answer leaves only once the file holds its change and nobody waits behind the disk.
+template <typename Travail>
+auto avec_etat(WifiRuntime& runtime, Travail travail) {
+    std::unique_lock verrou(runtime.verrou);
+    const auto ecrivain = runtime.etat.ecrivain;
+    const std::uint64_t avant = ecrivain ? ecrivain->dernier_confie() : 0;
+    auto resultat = travail(runtime.etat);
+    const std::uint64_t apres = ecrivain ? ecrivain->dernier_confie() : 0;
+    verrou.unlock();
+    if (apres != avant) ecrivain->attendre(apres);
+    return resultat;
+}
 
 // Answers the status text or an error text (first = success).
 struct ResultatDemarrage {

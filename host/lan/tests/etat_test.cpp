@@ -21,10 +21,10 @@ class Etat : public essais::AvecEtat {
   protected:
     void modifier(const std::string& jeton, const std::string& op, const json& record) {
         ASSERT_EQ(api_mutate(etat, jeton,
-                             compact({{"type", "upsert"},
+                             {{"type", "upsert"},
                                       {"table", "biens_immobiliers"},
                                       {"op_uuid", op},
-                                      {"record", record}}))
+                                      {"record", record}})
                       .statut,
                   200);
     }
@@ -32,7 +32,7 @@ class Etat : public essais::AvecEtat {
         ASSERT_EQ(
             api_mutate(
                 etat, jeton,
-                compact({{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", op}, {"id", id}}))
+                {{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", op}, {"id", id}})
                 .statut,
             200);
     }
@@ -173,15 +173,15 @@ TEST_F(Etat, RedemarrageRestaureSessionsOperationsRevisionEtChangementsNonTires)
 
 TEST_F(Etat, RedemarrageGardeLesComptesEtInvitationsChangesJusquAuTirage) {
     // Paul's first sign-in sets his own secrets and uses invitation 111111; then a join finds 444444 expired.
-    ASSERT_EQ(api_login(etat, compact({{"identifiant", "paul"},
+    ASSERT_EQ(api_login(etat, {{"identifiant", "paul"},
                                        {"pin_hash_hex", essais::pin_alice},
                                        {"nouveau_sel_hex", "5e1"},
                                        {"nouveau_pin_hash_hex", "p1"},
                                        {"nouveau_mdp_hash_hex", "m1"},
-                                       {"code_invite", "111111"}}))
+                                       {"code_invite", "111111"}}, essais::client)
                   .statut,
               200);
-    ASSERT_EQ(api_rejoindre(etat, compact({{"code", "444444"}})).statut, 400);
+    ASSERT_EQ(api_rejoindre(etat, {{"code", "444444"}}, essais::client).statut, 400);
     ASSERT_EQ(etat.invitations[3]["statut"], "expiree");
     const json comptes = etat.comptes;
     const json invitations = etat.invitations;
@@ -199,7 +199,7 @@ TEST_F(Etat, RedemarrageGardeLesComptesEtInvitationsChangesJusquAuTirage) {
     // The new secrets open the account straight away, without a second first access.
     EXPECT_EQ(
         api_login(relance.etat,
-                  compact({{"identifiant", "paul"}, {"pin_hash_hex", "p1"}, {"mot_de_passe_hash_hex", "m1"}}))
+                  {{"identifiant", "paul"}, {"pin_hash_hex", "p1"}, {"mot_de_passe_hash_hex", "m1"}}, essais::client)
             .statut,
         200);
     appliquer_snapshot(relance.etat, essais::snapshot_exemple());
