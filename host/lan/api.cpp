@@ -13,7 +13,6 @@ ReponseHttp erreur(int statut, const std::string& message) {
     return repondre(statut, json{{"ok", false}, {"erreur", message}});
 }
 
-
 json* compte_par_identifiant(EtatServeur& etat, const std::string& identifiant_minuscule) {
     for (auto& compte : etat.comptes) {
         if (minuscules(texte_de(compte, "identifiant")) == identifiant_minuscule) return &compte;
@@ -251,7 +250,7 @@ ReponseHttp api_rejoindre(EtatServeur& etat, const json& demande, const std::str
         etat.invitations_modifiees = true;
         ecrire_fichier_etat(etat);  // the changed status must reach the main device even after a restart
         return refus(400,
-                      "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.");
+                     "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.");
     }
     const std::string collaborateur_id = texte_de(*invitation, "collaborateur_id");
     const std::string identifiant = minuscules(texte_de(*invitation, "identifiant"));

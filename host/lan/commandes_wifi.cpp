@@ -67,7 +67,8 @@ void enregistrer_commandes_wifi(vantro::RegistreCommandes& registre, std::shared
         return Reponse::succes(compact(json{{"ok", true}, {"revision", runtime->etat.revision}}));
     });
     registre.enregistrer("tirer_mutations_wifi", [runtime](const nlohmann::json&) {
-        return Reponse::succes(avec_etat(*runtime, [](auto& etat) { return compact(tirer_mutations(etat)); }));
+        return Reponse::succes(
+            avec_etat(*runtime, [](auto& etat) { return compact(tirer_mutations(etat)); }));
     });
     registre.enregistrer("revoquer_session_wifi", [runtime](const nlohmann::json& arguments) {
         const std::string jeton = texte_argument(arguments, "token");

@@ -302,13 +302,15 @@ void restaurer_etat(EtatServeur& etat) {
     std::ifstream fichier(chemin, std::ios::binary);
     std::stringstream contenu;
     if (fichier) contenu << fichier.rdbuf();
-    const json lu = !fichier || json_trop_imbrique(contenu.str(), profondeur_max_snapshot) ? json(nullptr)
-                                                                      : json::parse(contenu.str(), nullptr, false);
+    const json lu = !fichier || json_trop_imbrique(contenu.str(), profondeur_max_snapshot)
+                        ? json(nullptr)
+                        : json::parse(contenu.str(), nullptr, false);
     if (!lu.is_object()) {
         // The next write would replace it: keep it for whoever wants to look at it.
         const std::string ecarte = mettre_de_cote(chemin, maintenant_ms(etat));
-        std::cerr << (ecarte.empty() ? "Fichier d'état Wi-Fi illisible et impossible à mettre de côté : " + chemin
-                                     : "Fichier d'état Wi-Fi illisible, mis de côté sous " + ecarte)
+        std::cerr << (ecarte.empty()
+                          ? "Fichier d'état Wi-Fi illisible et impossible à mettre de côté : " + chemin
+                          : "Fichier d'état Wi-Fi illisible, mis de côté sous " + ecarte)
                   << std::endl;
         return;
     }

@@ -41,7 +41,8 @@ class EcrivainEtat {
     // Returns once a write of content `numero` or of a later one has ended. The caller holds no state lock.
     void attendre(std::uint64_t numero);
 
-    std::function<bool(const std::string& chemin, const std::string& contenu)> ecrire = ecrire_fichier_atomique;
+    std::function<bool(const std::string& chemin, const std::string& contenu)> ecrire =
+        ecrire_fichier_atomique;
 
   private:
     mutable std::mutex verrou_;
@@ -74,7 +75,7 @@ struct EtatServeur {
     std::string fichier_etat;
     std::function<std::int64_t()> horloge;  // ms since 1970; the system clock when empty
     std::map<std::pair<std::string, std::string>, EchecsConnexion> echecs_connexion;  // (identifier, address)
-    std::map<std::string, std::deque<std::int64_t>> echecs_invitation;             // by client address
+    std::map<std::string, std::deque<std::int64_t>> echecs_invitation;                // by client address
     std::deque<std::int64_t> echecs_invitation_tous;
     // Set by the server runtime: the state file is then written outside the state lock.
     std::shared_ptr<EcrivainEtat> ecrivain;

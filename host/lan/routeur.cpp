@@ -146,7 +146,8 @@ ReponseHttp router(WifiRuntime& runtime, const Requete& requete) {
     const std::string& m = requete.methode;
     const std::string& p = requete.chemin;
     if (m == "OPTIONS") return reponse_texte(204, "");
-    const bool lecture = m == "GET" && (p == "/api/wifi/info" || p == "/api/wifi/salt" || p == "/api/wifi/snapshot");
+    const bool lecture =
+        m == "GET" && (p == "/api/wifi/info" || p == "/api/wifi/salt" || p == "/api/wifi/snapshot");
     const bool ecriture = m == "POST" && (p == "/api/wifi/rejoindre" || p == "/api/wifi/login" ||
                                           p == "/api/wifi/mutate" || p == "/api/wifi/logout");
     if (!lecture && !ecriture) {
@@ -156,7 +157,8 @@ ReponseHttp router(WifiRuntime& runtime, const Requete& requete) {
     // Checks and parsing happen before the state lock, which covers the state only.
     if (!origine_acceptee(requete)) return refus_json(403, "Requête d'une autre origine refusée.");
     if (p == "/api/wifi/info") return avec_etat(runtime, [](auto& e) { return api_info(e); });
-    if (p == "/api/wifi/salt") return avec_etat(runtime, [&](auto& e) { return api_salt(e, requete.requete); });
+    if (p == "/api/wifi/salt")
+        return avec_etat(runtime, [&](auto& e) { return api_salt(e, requete.requete); });
     if (p == "/api/wifi/snapshot") {
         return avec_etat(runtime, [&](auto& e) { return api_snapshot(e, requete.jeton); });
     }
@@ -170,7 +172,8 @@ ReponseHttp router(WifiRuntime& runtime, const Requete& requete) {
     if (p == "/api/wifi/rejoindre") {
         return avec_etat(runtime, [&](auto& e) { return api_rejoindre(e, demande, client); });
     }
-    if (p == "/api/wifi/login") return avec_etat(runtime, [&](auto& e) { return api_login(e, demande, client); });
+    if (p == "/api/wifi/login")
+        return avec_etat(runtime, [&](auto& e) { return api_login(e, demande, client); });
     if (p == "/api/wifi/mutate") {
         return avec_etat(runtime, [&](auto& e) { return api_mutate(e, requete.jeton, std::move(demande)); });
     }

@@ -15,7 +15,8 @@
 namespace vantro::lan {
 
 inline constexpr int max_connexions = 64;
-// One client address may hold only a few of them: a slow client cannot lock the others out.
+// One client address may have only a few of them still sending their request: a slow client cannot lock the
+// others out.
 inline constexpr int max_connexions_par_adresse = 8;
 
 struct WifiRuntime {
@@ -39,7 +40,8 @@ struct WifiRuntime {
     std::condition_variable connexion_arrivee;
     std::deque<std::pair<int, std::string>> connexions_en_attente;  // socket and client address
     int ouvriers_libres = 0;
-    std::map<std::string, int> connexions_par_adresse;  // guarded by verrou_ouvriers
+    std::map<std::string, int>
+        connexions_par_adresse;  // requests still being read; guarded by verrou_ouvriers
 
     // The last reference may be dropped on the accept thread itself, which then cannot be joined.
     ~WifiRuntime() {

@@ -63,6 +63,11 @@ void fermer_proprement(int fd) {
     ::close(fd);
 }
 
+void liberer_place(WifiRuntime& runtime, const std::string& adresse) {
+    std::lock_guard verrou(runtime.verrou_ouvriers);
+    if (--runtime.connexions_par_adresse[adresse] <= 0) runtime.connexions_par_adresse.erase(adresse);
+}
+
 void servir_connexion(WifiRuntime& runtime, int fd, const std::string& adresse) {
     timeval delai{delai_lecture_ms / 1000, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
@@ -84,8 +89,14 @@ void servir_connexion(WifiRuntime& runtime, int fd, const std::string& adresse) 
             return static_cast<long>(n);
         }
     };
+    // The address's share counts connections until their request is read: that is what a slow client
+    // holds, while a quick one leaves its place at once, however many it opens.
+    bool place_tenue = true;
     try {
-        if (auto requete = lire_requete(lire, [&] { limite = debut + duree_max_requete; })) {
+        auto requete = lire_requete(lire, [&] { limite = debut + duree_max_requete; });
+        liberer_place(runtime, adresse);
+        place_tenue = false;
+        if (requete) {
             requete->adresse_client = adresse;
             // The answer is complete (and any state lock released) before a byte goes to the client.
             ecrire_reponse(fd, router(runtime, *requete));
@@ -93,11 +104,8 @@ void servir_connexion(WifiRuntime& runtime, int fd, const std::string& adresse) 
     } catch (...) {
         // Nothing a client sends may end the process; the connection is simply dropped.
     }
+    if (place_tenue) liberer_place(runtime, adresse);
     fermer_proprement(fd);
-    {
-        std::lock_guard verrou(runtime.verrou_ouvriers);
-        if (--runtime.connexions_par_adresse[adresse] <= 0) runtime.connexions_par_adresse.erase(adresse);
-    }
     runtime.connexions.fetch_sub(1);
 }
 
@@ -138,8 +146,7 @@ void confier(const std::shared_ptr<WifiRuntime>& runtime, int fd, const std::str
     try {
         std::thread(ouvrier, runtime, fd, adresse).detach();
     } catch (const std::system_error&) {
-        std::lock_guard verrou(runtime->verrou_ouvriers);
-        if (--runtime->connexions_par_adresse[adresse] <= 0) runtime->connexions_par_adresse.erase(adresse);
+        liberer_place(*runtime, adresse);
         runtime->connexions.fetch_sub(1);
         ::close(fd);
     }

@@ -199,12 +199,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(Api, PremierAccesRemplaceLesSecretsEtMarqueLesComptes) {
-    const auto reponse = api_login(etat, {{"identifiant", "paul"},
-                                                  {"pin_hash_hex", pin_alice},
-                                                  {"nouveau_sel_hex", "5e1"},
-                                                  {"nouveau_pin_hash_hex", "p1"},
-                                                  {"nouveau_mdp_hash_hex", "m1"},
-                                                  {"code_invite", " 111111 "}}, essais::client);
+    const auto reponse = api_login(etat,
+                                   {{"identifiant", "paul"},
+                                    {"pin_hash_hex", pin_alice},
+                                    {"nouveau_sel_hex", "5e1"},
+                                    {"nouveau_pin_hash_hex", "p1"},
+                                    {"nouveau_mdp_hash_hex", "m1"},
+                                    {"code_invite", " 111111 "}},
+                                   essais::client);
     ASSERT_EQ(reponse.statut, 200) << reponse.corps;
     const json corps = corps_json(reponse);
     EXPECT_EQ(corps["compte"], json({{"actif", true},
@@ -225,10 +227,12 @@ TEST_F(Api, PremierAccesRemplaceLesSecretsEtMarqueLesComptes) {
 
 TEST_F(Api, SessionCreeeAvecUnJetonAleatoireDontSeulLeCondensatEstGarde) {
     const std::string long_label(100, 'x');
-    const auto reponse = api_login(etat, {{"identifiant", "gerard"},
-                                                  {"pin_hash_hex", pin_alice},
-                                                  {"mot_de_passe_hash_hex", mdp_alice},
-                                                  {"device_label", "Téléphone " + long_label}}, essais::client);
+    const auto reponse = api_login(etat,
+                                   {{"identifiant", "gerard"},
+                                    {"pin_hash_hex", pin_alice},
+                                    {"mot_de_passe_hash_hex", mdp_alice},
+                                    {"device_label", "Téléphone " + long_label}},
+                                   essais::client);
     const std::string jeton = corps_json(reponse)["token"];
     EXPECT_EQ(jeton.size(), 64u);
     EXPECT_EQ(jeton.find_first_not_of("0123456789abcdef"), std::string::npos);
@@ -250,20 +254,75 @@ TEST_F(Api, SessionCreeeAvecUnJetonAleatoireDontSeulLeCondensatEstGarde) {
 
 TEST_F(Api, EchecsRepetesRalentissentLIdentifiant) {
     const json faux = {{"identifiant", "alice"}, {"pin_hash_hex", "0"}};
-    const json bon = {{"identifiant", "alice"}, {"pin_hash_hex", pin_alice}, {"mot_de_passe_hash_hex", mdp_alice}};
+    const json bon = {
+        {"identifiant", "alice"}, {"pin_hash_hex", pin_alice}, {"mot_de_passe_hash_hex", mdp_alice}};
     // Failures more than a minute apart never add up.
-    for (int i = 0; i < 8; ++i, essai.maintenant += 61000) EXPECT_EQ(api_login(etat, faux, essais::client).statut, 401);
-    for (int i = 0; i < echecs_avant_blocage; ++i) EXPECT_EQ(api_login(etat, faux, essais::client).statut, 401);
+    for (int i = 0; i < 8; ++i, essai.maintenant += 61000)
+        EXPECT_EQ(api_login(etat, faux, essais::client).statut, 401);
+    for (int i = 0; i < echecs_avant_blocage; ++i)
+        EXPECT_EQ(api_login(etat, faux, essais::client).statut, 401);
     const auto refus = api_login(etat, bon, essais::client);
     attendre_erreur(refus, 429,
                     "Trop de tentatives de connexion pour cet identifiant. Réessayez dans 30 secondes.");
-    EXPECT_EQ(api_login(etat, {{"identifiant", "gerard"},
-                                       {"pin_hash_hex", pin_alice},
-                                       {"mot_de_passe_hash_hex", mdp_alice}}, essais::client)
-                  .statut,
-              200);
+    EXPECT_EQ(
+        api_login(
+            etat,
+            {{"identifiant", "gerard"}, {"pin_hash_hex", pin_alice}, {"mot_de_passe_hash_hex", mdp_alice}},
+            essais::client)
+            .statut,
+        200);
     essai.maintenant += duree_blocage_ms;
     EXPECT_EQ(api_login(etat, bon, essais::client).statut, 200);
+}
+
+TEST_F(Api, EchecsComptesParAdresseNeBloquentPasLeTitulaire) {
+    const json faux = {{"identifiant", "alice"}, {"pin_hash_hex", "0"}};
+    const json bon = {
+        {"identifiant", "alice"}, {"pin_hash_hex", pin_alice}, {"mot_de_passe_hash_hex", mdp_alice}};
+    for (int i = 0; i < 3 * echecs_avant_blocage; ++i) api_login(etat, faux, "192.168.1.66");
+    EXPECT_EQ(api_login(etat, bon, "192.168.1.66").statut, 429);
+    EXPECT_EQ(api_login(etat, bon, "192.168.1.20").statut, 200);
+}
+
+TEST_F(Api, CodesDInvitationFauxLimitesParAdresseEtEnTout) {
+    const std::string message = "Trop de tentatives de code d'invitation. Réessayez dans 1 minute.";
+    const auto essayer = [&](const std::string& code, const std::string& adresse) {
+        return api_rejoindre(etat, {{"code", code}}, adresse);
+    };
+    for (std::size_t i = 0; i < echecs_invitation_par_adresse; ++i) {
+        EXPECT_EQ(essayer(std::to_string(100000 + i), "10.0.0.2").statut, 404);
+    }
+    // Once refused, even the right code waits: otherwise the limit would tell nothing.
+    attendre_erreur(essayer("111111", "10.0.0.2"), 429, message);
+    EXPECT_EQ(etat.invitations[0]["statut"], "active");
+    EXPECT_EQ(essayer("111111", "10.0.0.3").statut, 200);
+    essai.maintenant += fenetre_invitation_ms;
+    EXPECT_EQ(essayer("999999", "10.0.0.2").statut, 404);
+
+    // Many addresses together: past the overall limit every address waits, then all may try again.
+    for (std::size_t i = 0; i < echecs_invitation_tous - 1; ++i) {
+        EXPECT_EQ(essayer("999999", "10.0.1." + std::to_string(i)).statut, 404);
+    }
+    attendre_erreur(essayer("555555", "10.0.2.1"), 429, message);
+    essai.maintenant += fenetre_invitation_ms;
+    EXPECT_EQ(essayer("555555", "10.0.2.1").statut, 200);
+    EXPECT_EQ(essayer("999999", "10.0.2.1").statut, 404);
+    EXPECT_EQ(etat.echecs_invitation.size(), 1u);  // past failures are forgotten
+}
+
+TEST_F(Api, ConnexionEcarteLesSessionsPerimeesEtGardeLesDixDernieres) {
+    std::vector<std::string> jetons;
+    for (int i = 0; i < 50; ++i) jetons.push_back(connecter("alice"));
+    connecter("gerard");
+    EXPECT_EQ(etat.sessions.size(), max_sessions_par_compte + 1);
+    EXPECT_EQ(api_snapshot(etat, jetons.back()).statut, 200);
+    attendre_erreur(api_snapshot(etat, jetons.front()), 401, "Session inconnue ou expirée.");
+
+    // Idle past 5 minutes, or past 24 hours: gone at the next sign-in, whoever signs in.
+    essai.maintenant += 300001;
+    connecter("bob");
+    EXPECT_EQ(etat.sessions.size(), 1u);
+    EXPECT_EQ(etat.sessions[0]["identifiant"], "bob");
 }
 
 TEST_F(Api, AuthentificationRefuseChaqueCasAvecSonMessage) {
@@ -383,19 +442,18 @@ INSTANTIATE_TEST_SUITE_P(
                          {{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "o"}},
                          400,
                          "Identifiant à supprimer manquant."},
-        CasRefusMutation{"sans_enregistrement",
-                         "alice",
-                         {{"type", "upsert"}, {"table", "biens_immobiliers"}, {"op_uuid", "o"}, {"record", "b3"}},
-                         400,
-                         "Enregistrement manquant."},
-        CasRefusMutation{"enregistrement_sans_id",
-                         "alice",
-                         {{"type", "upsert"},
-                          {"table", "biens_immobiliers"},
-                          {"op_uuid", "o"},
-                          {"record", {{"id", 3}}}},
-                         400,
-                         "Identifiant d'enregistrement manquant."},
+        CasRefusMutation{
+            "sans_enregistrement",
+            "alice",
+            {{"type", "upsert"}, {"table", "biens_immobiliers"}, {"op_uuid", "o"}, {"record", "b3"}},
+            400,
+            "Enregistrement manquant."},
+        CasRefusMutation{
+            "enregistrement_sans_id",
+            "alice",
+            {{"type", "upsert"}, {"table", "biens_immobiliers"}, {"op_uuid", "o"}, {"record", {{"id", 3}}}},
+            400,
+            "Identifiant d'enregistrement manquant."},
         CasRefusMutation{"table_inconnue",
                          "gerard",
                          {{"type", "upsert"}, {"table", "loyers"}, {"op_uuid", "o"}, {"record", fiche}},
@@ -539,8 +597,7 @@ TEST_F(Api, OperationRepeteeAppliqueeUneSeuleFois) {
 TEST_F(Api, SuppressionPuisRetourDeLaFiche) {
     const std::string jeton = connecter("gerard");
     const auto suppression = api_mutate(
-        etat, jeton,
-        {{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "d1"}, {"id", "b2"}});
+        etat, jeton, {{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "d1"}, {"id", "b2"}});
     EXPECT_EQ(suppression.corps, R"({"ok":true,"revision":2})");
     EXPECT_EQ(table("biens_immobiliers").size(), 1u);
     EXPECT_EQ(etat.tombstones.back(), json({{"table", "biens_immobiliers"},
@@ -553,16 +610,13 @@ TEST_F(Api, SuppressionPuisRetourDeLaFiche) {
                                            {"id", "b2"},
                                            {"utilisateur", "gerard"}}));
     // Deleting again replaces the marker rather than piling them up.
-    api_mutate(
-        etat, jeton,
-        {{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "d2"}, {"id", "b2"}});
+    api_mutate(etat, jeton,
+               {{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "d2"}, {"id", "b2"}});
     EXPECT_EQ(etat.tombstones.size(), 2u);
 
-    api_mutate(etat, jeton,
-               {{"type", "upsert"},
-                        {"table", "biens_immobiliers"},
-                        {"op_uuid", "u1"},
-                        {"record", {{"id", "b2"}}}});
+    api_mutate(
+        etat, jeton,
+        {{"type", "upsert"}, {"table", "biens_immobiliers"}, {"op_uuid", "u1"}, {"record", {{"id", "b2"}}}});
     EXPECT_EQ(table("biens_immobiliers").size(), 2u);
     EXPECT_EQ(etat.tombstones.size(), 1u);
     for (const auto& t : etat.tombstones) EXPECT_NE(t.value("id", ""), "b2");
@@ -571,11 +625,10 @@ TEST_F(Api, SuppressionPuisRetourDeLaFiche) {
 TEST_F(Api, OperationsRetenuesBornees) {
     const std::string jeton = connecter("alice");
     for (std::size_t i = 0; i <= max_operations_appliquees; ++i) {
-        const json corps = {
-            {"type", "upsert"},
-            {"table", "biens_immobiliers"},
-            {"op_uuid", "op-" + std::to_string(i)},
-            {"record", fiche}};
+        const json corps = {{"type", "upsert"},
+                            {"table", "biens_immobiliers"},
+                            {"op_uuid", "op-" + std::to_string(i)},
+                            {"record", fiche}};
         ASSERT_EQ(api_mutate(etat, jeton, corps).statut, 200);
         tirer_mutations(etat);
     }

@@ -186,7 +186,8 @@ TEST_F(Routage, EcritureDuFichierHorsDuVerrouEtAvantLaReponse) {
         return true;
     };
     auto deconnexion = std::async(std::launch::async, [&] { return demander("POST", "/api/wifi/logout"); });
-    for (int i = 0; i < 500 && ecritures == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && ecritures == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(ecritures, 1);
     // The disk is slow: others are answered meanwhile, but not the change until its write ends.
     EXPECT_EQ(demander("GET", "/api/wifi/info").statut, 200);
