@@ -15,6 +15,8 @@
 namespace vantro::lan {
 namespace {
 
+constexpr std::size_t seuil_gros_corps = 64 * 1024;
+
 constexpr std::string_view marqueur = "<meta name=\"vantro-wifi-host\" content=\"1\" />";
 
 bool commence_par(std::string_view texte, std::string_view prefixe) {
@@ -165,7 +167,12 @@ ReponseHttp router(WifiRuntime& runtime, const Requete& requete) {
     if (!corps_json_annonce(requete)) {
         return refus_json(415, "Type de contenu refusé : les requêtes de l'API sont en application/json.");
     }
-    auto corps = lire_corps(requete.corps);
+    auto corps = [&] {
+        // Large bodies are parsed one at a time: eight at once would take every core from the others.
+        if (requete.corps.size() <= seuil_gros_corps) return lire_corps(requete.corps);
+        std::lock_guard tour(runtime.verrou_gros_corps);
+        return lire_corps(requete.corps);
+    }();
     if (auto* refus = std::get_if<ReponseHttp>(&corps)) return std::move(*refus);
     json& demande = std::get<json>(corps);
     const std::string& client = requete.adresse_client;

@@ -15,9 +15,9 @@
 namespace vantro::lan {
 
 inline constexpr int max_connexions = 64;
-// One client address may have only a few of them still sending their request: a slow client cannot lock the
-// others out.
-inline constexpr int max_connexions_par_adresse = 8;
+// One client address may have only half of them still sending their request: a slow client cannot lock the
+// others out, while a quick one that opens many at once (a browser, a load tool) is never refused.
+inline constexpr int max_connexions_par_adresse = max_connexions / 2;
 
 struct WifiRuntime {
     explicit WifiRuntime(OptionsRuntime o = options_depuis_environnement()) : options(std::move(o)) {
@@ -30,7 +30,8 @@ struct WifiRuntime {
     EtatServeur etat;
     OptionsRuntime options;
 
-    std::mutex verrou_demarrage;  // start and stop, never taken by a connection
+    std::mutex verrou_demarrage;   // start and stop, never taken by a connection
+    std::mutex verrou_gros_corps;  // large request bodies are parsed one at a time
     std::thread accepteur;
     std::atomic<int> connexions{0};  // being served or waiting for a thread; at most max_connexions
 
