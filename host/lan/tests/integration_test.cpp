@@ -512,8 +512,8 @@ const std::string ip_lente = "127.0.0.2";
 const std::string ip_autre = "127.0.0.3";
 
 void imbrication_profonde(ProcessusLan& lan, const std::string&) {
-    // 90,000 nested arrays, 180 kB, no sign-in needed.
-    const std::string corps = std::string(90000, '[') + std::string(90000, ']');
+    // 90,000 nested arrays in an object, 180 kB, no sign-in needed.
+    const std::string corps = R"({"code":)" + std::string(90000, '[') + std::string(90000, ']') + "}";
     for (const char* chemin : {"/api/wifi/rejoindre", "/api/wifi/login"}) {
         const auto r = http(lan.port, "POST", chemin, corps);
         EXPECT_EQ(r.statut, 400) << chemin;

@@ -135,7 +135,7 @@ TEST_P(Controles, RefusesSansAttendreLeVerrou) {
     EXPECT_EQ(essais::corps_json(recue)["ok"], false);
 }
 
-const std::string tres_imbrique = std::string(90000, '[') + std::string(90000, ']');
+const std::string tres_imbrique = R"({"code":)" + std::string(90000, '[') + std::string(90000, ']') + "}";
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, Controles,
