@@ -13,8 +13,9 @@ done
 
 T=$(mktemp -d)
 chmod 755 "$T"  # nginx workers may run as another user
-pid_lan="" pid_nginx=""
+pid_lan="" pid_nginx="" pid_gene=""
 nettoyer() {
+  [ -n "$pid_gene" ] && kill "$pid_gene" 2>/dev/null && wait "$pid_gene" 2>/dev/null
   [ -n "$pid_nginx" ] && kill "$pid_nginx" 2>/dev/null && wait "$pid_nginx" 2>/dev/null
   if [ -n "$pid_lan" ]; then exec 3>&- || true; wait "$pid_lan" 2>/dev/null || true; fi
   rm -rf "$T"
@@ -32,7 +33,7 @@ pid_lan=$!
 exec 3>"$T/entree"
 for _ in $(seq 100); do [ -s "$T/sortie" ] && break; sleep 0.1; done
 port_lan=$(python3 -c 'import json,sys; print(json.loads(open(sys.argv[1]).readline())["port"])' "$T/sortie")
-jeton=$(curl -s -X POST "http://127.0.0.1:$port_lan/api/wifi/login" \
+jeton=$(curl -s -X POST "http://127.0.0.1:$port_lan/api/wifi/login" -H "Content-Type: application/json" \
   -d "{\"identifiant\":\"banc\",\"pin_hash_hex\":\"$(printf 'a%.0s' $(seq 64))\",\"mot_de_passe_hash_hex\":\"$(printf 'b%.0s' $(seq 64))\"}" |
   python3 -c 'import json,sys; print(json.load(sys.stdin)["token"])')
 
@@ -90,4 +91,23 @@ octets=$(curl -s -H "Authorization: Bearer $jeton" "http://127.0.0.1:$port_lan/a
 python3 -c "import sys; print(f'Rapport page vantro-lan / nginx : {float(sys.argv[1]) / float(sys.argv[2]):.2f} (cible >= 0.5)')" \
   "$rps_page_vantro_lan" "$rps_page_nginx"
 echo "Réponse snapshot : $octets octets (cible p99 <= 50 ms)"
+
+# --- Under attack: the same loads beside a troublemaker started from bench/lan-gene.py ------------------------
+gener() {  # kind; runs until killed
+  python3 bench/lan-gene.py "$1" "$port_lan" &
+  pid_gene=$!
+  sleep 1
+}
+arreter_gene() { kill "$pid_gene" 2>/dev/null; wait "$pid_gene" 2>/dev/null || true; pid_gene=""; }
+
+gener lents
+charge page_avec_clients_lents "http://127.0.0.1:$port_lan/"
+arreter_gene
+echo "(64 connexions de 127.0.0.2 qui envoient un octet d'en-tête par seconde, rouvertes dès qu'elles sont fermées)"
+
+gener gros_corps
+charge info_sous_corps_4mio "http://127.0.0.1:$port_lan/api/wifi/info"
+arreter_gene
+echo "(8 clients de 127.0.0.4 qui envoient sans arrêt des corps de 4 Mio à /api/wifi/login ; cible p99 de info <= 50 ms)"
+echo "Charge de la machine : $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cœurs)"
 echo "Mémoire résidente de vantro-lan après la charge : $(awk '/^VmRSS/ {print $2, $3}' "/proc/$pid_lan/status") (cible <= 64 MB)"

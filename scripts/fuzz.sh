@@ -26,6 +26,10 @@ graine delete '\x10POST /api/wifi/mutate HTTP/1.1\r\nContent-Length: 60\r\n\r\n{
 graine join '\x01POST /api/wifi/rejoindre HTTP/1.1\r\ncontent-length: +17\r\n\r\n{"code":"123456"}'
 graine salt '\x40GET /api/wifi/salt?identifiant=%47erard&x=1 HTTP/1.1\r\n\r\n'
 graine snap '\x05{"tables":{"biens":[{"id":"b3"}]},"comptes":[],"invitations":[]}'
+# Nesting without end: refused before any parse or copy could overflow the stack.
+profond=$(printf '%*s' 8000 '' | tr ' ' '[')
+graine profonde "\x03POST /api/wifi/login HTTP/1.1\r\nContent-Length: 8015\r\n\r\n{\"identifiant\":$profond"
+graine profonde-upsert "\x07POST /api/wifi/mutate HTTP/1.1\r\nContent-Length: 8100\r\n\r\n{\"type\":\"upsert\",\"table\":\"biens\",\"op_uuid\":\"o3\",\"record\":{\"id\":\"b1\",\"a\":$profond"
 
 # Sanitizer reports go to the log of the run; libFuzzer exits non-zero on any finding.
 set +e

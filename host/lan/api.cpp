@@ -13,11 +13,6 @@ ReponseHttp erreur(int statut, const std::string& message) {
     return repondre(statut, json{{"ok", false}, {"erreur", message}});
 }
 
-json lire_corps(const std::string& corps) {
-    json valeur = json::parse(corps, nullptr, false);
-    return valeur.is_object() ? valeur : json::object();
-}
-
 json* compte_par_identifiant(EtatServeur& etat, const std::string& identifiant_minuscule) {
     for (auto& compte : etat.comptes) {
         if (minuscules(texte_de(compte, "identifiant")) == identifiant_minuscule) return &compte;
@@ -32,21 +27,88 @@ std::string role_ou(const json& objet, const char* defaut) {
     return role.empty() ? defaut : role;
 }
 
-bool bloque(EtatServeur& etat, const std::string& identifiant, std::int64_t maintenant) {
-    const auto it = etat.echecs_connexion.find(identifiant);
+void oublier_avant(std::deque<std::int64_t>& instants, std::int64_t limite) {
+    while (!instants.empty() && instants.front() <= limite) instants.pop_front();
+}
+
+// Failures count per identifier and client address: a stranger's wrong guesses never lock the owner of the
+// account out of their own device.
+using CleEchecs = std::pair<std::string, std::string>;
+
+bool bloque(EtatServeur& etat, const CleEchecs& cle, std::int64_t maintenant) {
+    const auto it = etat.echecs_connexion.find(cle);
     return it != etat.echecs_connexion.end() && it->second.bloque_jusqu_a_ms > maintenant;
 }
 
-void noter_echec(EtatServeur& etat, const std::string& identifiant, std::int64_t maintenant) {
-    auto& echecs = etat.echecs_connexion[identifiant];
+void noter_echec(EtatServeur& etat, const CleEchecs& cle, std::int64_t maintenant) {
+    // Entries whose window and block have both passed say nothing any more.
+    std::erase_if(etat.echecs_connexion, [&](const auto& entree) {
+        const auto& [autre, echecs] = entree;
+        return autre != cle && echecs.bloque_jusqu_a_ms <= maintenant &&
+               (echecs.instants_ms.empty() || echecs.instants_ms.back() <= maintenant - fenetre_echecs_ms);
+    });
+    auto& echecs = etat.echecs_connexion[cle];
     echecs.instants_ms.push_back(maintenant);
-    while (!echecs.instants_ms.empty() && echecs.instants_ms.front() <= maintenant - fenetre_echecs_ms) {
-        echecs.instants_ms.pop_front();
-    }
+    oublier_avant(echecs.instants_ms, maintenant - fenetre_echecs_ms);
     if (echecs.instants_ms.size() >= echecs_avant_blocage) {
         echecs.bloque_jusqu_a_ms = maintenant + duree_blocage_ms;
         echecs.instants_ms.clear();
     }
+}
+
+bool invitations_bloquees(EtatServeur& etat, const std::string& adresse, std::int64_t maintenant) {
+    const std::int64_t limite = maintenant - fenetre_invitation_ms;
+    oublier_avant(etat.echecs_invitation_tous, limite);
+    if (etat.echecs_invitation_tous.size() >= echecs_invitation_tous) return true;
+    const auto it = etat.echecs_invitation.find(adresse);
+    if (it == etat.echecs_invitation.end()) return false;
+    oublier_avant(it->second, limite);
+    return it->second.size() >= echecs_invitation_par_adresse;
+}
+
+void noter_echec_invitation(EtatServeur& etat, const std::string& adresse, std::int64_t maintenant) {
+    const std::int64_t limite = maintenant - fenetre_invitation_ms;
+    for (auto it = etat.echecs_invitation.begin(); it != etat.echecs_invitation.end();) {
+        oublier_avant(it->second, limite);
+        it = it->second.empty() ? etat.echecs_invitation.erase(it) : std::next(it);
+    }
+    etat.echecs_invitation[adresse].push_back(maintenant);
+    etat.echecs_invitation_tous.push_back(maintenant);
+}
+
+// Sessions past their idle or age limit go at each sign-in, and an account keeps its latest ones only.
+void elaguer_sessions(EtatServeur& etat, const std::string& compte_id, std::int64_t maintenant) {
+    json gardees = json::array();
+    for (auto& session : etat.sessions) {
+        const bool trop_vieille = entier_non_negatif(session, "expire_le_ms").value_or(0) <= maintenant;
+        const auto activite = entier_non_negatif(session, "derniere_activite_ms");
+        const bool inactive = !activite || maintenant - *activite > 300000;
+        if (!trop_vieille && !inactive) gardees.push_back(std::move(session));
+    }
+    std::size_t du_compte = 0;
+    for (const auto& session : gardees) du_compte += texte_de(session, "compte_id") == compte_id ? 1 : 0;
+    json restantes = json::array();
+    for (auto& session : gardees) {
+        // Oldest first: room is made for the session about to be added.
+        if (du_compte >= max_sessions_par_compte && texte_de(session, "compte_id") == compte_id) {
+            --du_compte;
+            continue;
+        }
+        restantes.push_back(std::move(session));
+    }
+    etat.sessions = std::move(restantes);
+}
+
+// `base_version` counts when it is a whole number from 0 to 2^53 - 1; absent or null, it does not count.
+// Anything else is refused: a larger number would wrap around and disable the conflict check.
+std::variant<std::optional<std::int64_t>, ReponseHttp> lire_version_base(const json& demande) {
+    const auto it = demande.find("base_version");
+    if (it == demande.end() || it->is_null()) return std::optional<std::int64_t>();
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() <= static_cast<std::uint64_t>(version_max))
+        return std::optional<std::int64_t>(static_cast<std::int64_t>(it->get<std::uint64_t>()));
+    if (it->is_number_integer() && it->get<std::int64_t>() >= 0 && it->get<std::int64_t>() <= version_max)
+        return std::optional<std::int64_t>(it->get<std::int64_t>());
+    return erreur(400, "Version de base invalide : un nombre entier de 0 à 9007199254740991 est attendu.");
 }
 
 struct Authentifie {
@@ -111,6 +173,15 @@ void retirer_tombstones(EtatServeur& etat, const std::string& table, const std::
 
 }  // namespace
 
+std::variant<json, ReponseHttp> lire_corps(std::string_view corps) {
+    if (json_trop_imbrique(corps, profondeur_max_corps)) {
+        return erreur(400, "Requête refusée : données JSON imbriquées sur plus de 64 niveaux.");
+    }
+    json valeur = json::parse(corps, nullptr, false);
+    if (!valeur.is_object()) return json::object();
+    return valeur;
+}
+
 json vue_publique(json compte) {
     if (compte.is_object()) {
         compte.erase("sel_hex");
@@ -151,8 +222,16 @@ ReponseHttp api_salt(EtatServeur& etat, const std::string& requete) {
                               {"premier_acces", est_vrai(*compte, "premier_acces")}});
 }
 
-ReponseHttp api_rejoindre(EtatServeur& etat, const std::string& corps) {
-    const json demande = lire_corps(corps);
+ReponseHttp api_rejoindre(EtatServeur& etat, const json& demande, const std::string& adresse_client) {
+    const std::int64_t maintenant = maintenant_ms(etat);
+    if (invitations_bloquees(etat, adresse_client, maintenant)) {
+        return erreur(429, "Trop de tentatives de code d'invitation. Réessayez dans 1 minute.");
+    }
+    // Every refused code counts, whatever the reason.
+    const auto refus = [&](int statut, const std::string& message) {
+        noter_echec_invitation(etat, adresse_client, maintenant);
+        return erreur(statut, message);
+    };
     const std::string code = rogner(texte_de(demande, "code"));
     json* invitation = nullptr;
     for (auto& candidate : etat.invitations) {
@@ -161,17 +240,17 @@ ReponseHttp api_rejoindre(EtatServeur& etat, const std::string& corps) {
             break;
         }
     }
-    if (invitation == nullptr) return erreur(404, "Code d'invitation introuvable sur l'appareil maître.");
+    if (invitation == nullptr) return refus(404, "Code d'invitation introuvable sur l'appareil maître.");
     const std::string statut_invitation = texte_de(*invitation, "statut");
-    if (statut_invitation == "consommee") return erreur(400, "Cette invitation a déjà été utilisée.");
-    if (statut_invitation == "annulee") return erreur(400, "Cette invitation a été annulée.");
+    if (statut_invitation == "consommee") return refus(400, "Cette invitation a déjà été utilisée.");
+    if (statut_invitation == "annulee") return refus(400, "Cette invitation a été annulée.");
     const auto expire = entier_non_negatif(*invitation, "expire_le_ms");
-    if (expire && *expire > 0 && *expire < maintenant_ms(etat)) {
+    if (expire && *expire > 0 && *expire < maintenant) {
         (*invitation)["statut"] = "expiree";
         etat.invitations_modifiees = true;
         ecrire_fichier_etat(etat);  // the changed status must reach the main device even after a restart
-        return erreur(400,
-                      "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.");
+        return refus(400,
+                     "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.");
     }
     const std::string collaborateur_id = texte_de(*invitation, "collaborateur_id");
     const std::string identifiant = minuscules(texte_de(*invitation, "identifiant"));
@@ -188,8 +267,8 @@ ReponseHttp api_rejoindre(EtatServeur& etat, const std::string& corps) {
             break;
         }
     }
-    if (compte == nullptr) return erreur(404, "Compte collaborateur associé introuvable.");
-    if (!est_vrai(*compte, "actif")) return erreur(403, "Ce compte collaborateur a été révoqué.");
+    if (compte == nullptr) return refus(404, "Compte collaborateur associé introuvable.");
+    if (!est_vrai(*compte, "actif")) return refus(403, "Ce compte collaborateur a été révoqué.");
     (*invitation)["statut"] = "reservee";
     etat.invitations_modifiees = true;
     ecrire_fichier_etat(etat);
@@ -202,8 +281,7 @@ ReponseHttp api_rejoindre(EtatServeur& etat, const std::string& corps) {
                               {"sel_hex", texte_de(*compte, "sel_hex")}});
 }
 
-ReponseHttp api_login(EtatServeur& etat, const std::string& corps) {
-    const json demande = lire_corps(corps);
+ReponseHttp api_login(EtatServeur& etat, const json& demande, const std::string& adresse_client) {
     const std::string identifiant = minuscules(rogner(texte_de(demande, "identifiant")));
     const std::string code_invite = rogner(texte_de(demande, "code_invite"));
     std::string appareil = "Appareil collaborateur";
@@ -211,7 +289,8 @@ ReponseHttp api_login(EtatServeur& etat, const std::string& corps) {
         appareil = premiers_caracteres(it->get<std::string>(), max_caracteres_appareil);
     }
     const std::int64_t maintenant = maintenant_ms(etat);
-    if (bloque(etat, identifiant, maintenant)) {
+    const CleEchecs cle{identifiant, adresse_client};
+    if (bloque(etat, cle, maintenant)) {
         return erreur(429,
                       "Trop de tentatives de connexion pour cet identifiant. Réessayez dans 30 secondes.");
     }
@@ -223,13 +302,13 @@ ReponseHttp api_login(EtatServeur& etat, const std::string& corps) {
 
     const std::string pin = texte_de(demande, "pin_hash_hex");
     if (pin.empty() || !egal_temps_constant(pin, texte_de(*compte, "pin_hash_hex"))) {
-        noter_echec(etat, identifiant, maintenant);
+        noter_echec(etat, cle, maintenant);
         return erreur(401, "Code PIN incorrect.");
     }
     const std::string mot_de_passe_attendu = texte_de(*compte, "mot_de_passe_hash_hex");
     if (!mot_de_passe_attendu.empty() &&
         !egal_temps_constant(texte_de(demande, "mot_de_passe_hash_hex"), mot_de_passe_attendu)) {
-        noter_echec(etat, identifiant, maintenant);
+        noter_echec(etat, cle, maintenant);
         return erreur(401, "Mot de passe incorrect.");
     }
     if (est_vrai(*compte, "premier_acces")) {
@@ -247,7 +326,7 @@ ReponseHttp api_login(EtatServeur& etat, const std::string& corps) {
         (*compte)["premier_acces"] = false;
         etat.comptes_modifies = true;
     }
-    etat.echecs_connexion.erase(identifiant);
+    etat.echecs_connexion.erase(cle);
     if (!code_invite.empty()) {
         for (auto& invitation : etat.invitations) {
             if (invitation.is_object() && invitation.contains("code") && invitation["code"] == code_invite) {
@@ -258,6 +337,7 @@ ReponseHttp api_login(EtatServeur& etat, const std::string& corps) {
     }
 
     const std::string jeton = nouveau_jeton();
+    elaguer_sessions(etat, texte_de(*compte, "id"), maintenant);
     etat.sessions.push_back(json{{"token_sha256", sha256_hex(jeton)},
                                  {"compte_id", texte_de(*compte, "id")},
                                  {"identifiant", texte_de(*compte, "identifiant")},
@@ -293,11 +373,10 @@ ReponseHttp api_snapshot(EtatServeur& etat, const std::string& jeton) {
     return reponse;
 }
 
-ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, const std::string& corps) {
+ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, json demande) {
     auto resultat = authentifier(etat, jeton);
     if (auto* refus = std::get_if<ReponseHttp>(&resultat)) return std::move(*refus);
     const json& session = *std::get<Authentifie>(resultat).session;
-    const json demande = lire_corps(corps);
 
     const std::string role = role_ou(session, "lecteur");
     std::string utilisateur = texte_de(session, "identifiant");
@@ -317,6 +396,8 @@ ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, const std::s
         return repondre(200, json{{"ok", true}, {"idempotent", true}, {"revision", etat.revision}});
     }
     if (type != "upsert" && type != "delete") return erreur(400, "Type de mutation inconnu.");
+    // Only the main device creates tables: a collaborator's change goes into one that its snapshot holds.
+    if (!etat.tables.contains(table)) return erreur(400, "Table inconnue sur l'appareil maître.");
 
     const std::int64_t maintenant = maintenant_ms(etat);
     json mutation;
@@ -328,8 +409,7 @@ ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, const std::s
                         {"table", table},
                         {"id", id},
                         {"utilisateur", utilisateur}};
-        if (etat.tables.contains(table) && etat.tables[table].is_array())
-            rejouer_mutation(etat.tables, mutation);
+        rejouer_mutation(etat.tables, mutation);
         retirer_tombstones(etat, table, id);
         etat.tombstones.push_back(json{{"table", table},
                                        {"id", id},
@@ -338,10 +418,16 @@ ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, const std::s
     } else {
         const auto it = demande.find("record");
         if (it == demande.end() || !it->is_object()) return erreur(400, "Enregistrement manquant.");
-        json record = *it;
+        json record = std::move(*it);
         const std::string id = texte_de(record, "id");
         if (id.empty()) return erreur(400, "Identifiant d'enregistrement manquant.");
-        const auto base_version = entier_non_negatif(demande, "base_version");
+        // Every change is kept in the queue and the state file until pulled: one record may not swell them.
+        if (compact(record).size() > taille_max_fiche) {
+            return erreur(413, "Fiche trop volumineuse : 256 Ko au plus par modification.");
+        }
+        auto version_lue = lire_version_base(demande);
+        if (auto* refus = std::get_if<ReponseHttp>(&version_lue)) return std::move(*refus);
+        const auto base_version = std::get<std::optional<std::int64_t>>(version_lue);
 
         json& lignes = etat.tables[table];
         if (!lignes.is_array()) lignes = json::array();
@@ -354,7 +440,8 @@ ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, const std::s
         }
         std::int64_t version = 1;
         if (stocke != nullptr) {
-            const std::int64_t actuelle = entier_non_negatif(*stocke, "version_enregistrement").value_or(1);
+            const std::int64_t actuelle =
+                std::min(entier_non_negatif(*stocke, "version_enregistrement").value_or(1), version_max - 1);
             if (base_version && !force && *base_version < actuelle) {
                 return repondre(409,
                                 json{{"ok", false},

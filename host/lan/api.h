@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "etat.h"
 #include "http.h"
@@ -13,13 +15,25 @@ inline constexpr int echecs_avant_blocage = 5;
 inline constexpr std::int64_t fenetre_echecs_ms = 60000;
 inline constexpr std::int64_t duree_blocage_ms = 30000;
 inline constexpr std::size_t max_caracteres_appareil = 80;
+// Wrong invitation codes: 30 a minute in all keep a 15-minute code out of reach of guessing.
+inline constexpr std::size_t echecs_invitation_par_adresse = 5;
+inline constexpr std::size_t echecs_invitation_tous = 30;
+inline constexpr std::int64_t fenetre_invitation_ms = 60000;
+inline constexpr std::size_t max_sessions_par_compte = 10;
+inline constexpr std::size_t profondeur_max_corps = 64;
+inline constexpr std::size_t taille_max_fiche = 256 * 1024;
+inline constexpr std::int64_t version_max = 9007199254740991;  // 2^53 - 1: exact in the page's numbers
+
+// A request body as the handlers read it: the object, or {} when the text is not a JSON object. The 400 to
+// send when it nests deeper than the handlers accept. Called before the state lock is taken.
+std::variant<json, ReponseHttp> lire_corps(std::string_view corps);
 
 ReponseHttp api_info(EtatServeur& etat);
 ReponseHttp api_salt(EtatServeur& etat, const std::string& requete);
-ReponseHttp api_rejoindre(EtatServeur& etat, const std::string& corps);
-ReponseHttp api_login(EtatServeur& etat, const std::string& corps);
+ReponseHttp api_rejoindre(EtatServeur& etat, const json& demande, const std::string& adresse_client);
+ReponseHttp api_login(EtatServeur& etat, const json& demande, const std::string& adresse_client);
 ReponseHttp api_snapshot(EtatServeur& etat, const std::string& jeton);
-ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, const std::string& corps);
+ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, json demande);
 ReponseHttp api_logout(EtatServeur& etat, const std::string& jeton);
 
 // The account without its salt and secret digests.

@@ -50,9 +50,15 @@ void enregistrer_commandes_wifi(vantro::RegistreCommandes& registre, std::shared
         return Reponse::succes(compact(statut(runtime->etat, actif)));
     });
     registre.enregistrer("maj_snapshot_wifi", [runtime](const nlohmann::json& arguments) {
+        const std::string texte = texte_argument(arguments, "snapshotJson");
+        // Records are copied into the state: a value nested without end would overflow the stack there.
+        if (json_trop_imbrique(texte, profondeur_max_snapshot)) {
+            return Reponse::echec("Snapshot JSON invalide : données imbriquées sur plus de " +
+                                  std::to_string(profondeur_max_snapshot) + " niveaux.");
+        }
         json snapshot;
         try {
-            snapshot = json::parse(texte_argument(arguments, "snapshotJson"));
+            snapshot = json::parse(texte);
         } catch (const json::parse_error& e) {
             return Reponse::echec(std::string("Snapshot JSON invalide : ") + e.what());
         }
@@ -61,12 +67,15 @@ void enregistrer_commandes_wifi(vantro::RegistreCommandes& registre, std::shared
         return Reponse::succes(compact(json{{"ok", true}, {"revision", runtime->etat.revision}}));
     });
     registre.enregistrer("tirer_mutations_wifi", [runtime](const nlohmann::json&) {
-        std::lock_guard verrou(runtime->verrou);
-        return Reponse::succes(compact(tirer_mutations(runtime->etat)));
+        return Reponse::succes(
+            avec_etat(*runtime, [](auto& etat) { return compact(tirer_mutations(etat)); }));
     });
     registre.enregistrer("revoquer_session_wifi", [runtime](const nlohmann::json& arguments) {
-        std::lock_guard verrou(runtime->verrou);
-        revoquer_jeton(runtime->etat, texte_argument(arguments, "token"));
+        const std::string jeton = texte_argument(arguments, "token");
+        avec_etat(*runtime, [&](auto& etat) {
+            revoquer_jeton(etat, jeton);
+            return true;
+        });
         return Reponse::succes();
     });
 }

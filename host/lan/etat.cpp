@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "securite.h"
@@ -42,6 +44,27 @@ std::string texte_iso(std::int64_t ms) {
 
 std::string compact(const json& valeur) {
     return valeur.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool json_trop_imbrique(std::string_view texte, std::size_t limite) {
+    std::size_t profondeur = 0;
+    bool dans_texte = false;
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        const char c = texte[i];
+        if (dans_texte) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                dans_texte = false;
+        } else if (c == '"') {
+            dans_texte = true;
+        } else if (c == '[' || c == '{') {
+            if (++profondeur > limite) return true;
+        } else if ((c == ']' || c == '}') && profondeur > 0) {
+            --profondeur;
+        }
+    }
+    return false;
 }
 
 std::string texte_de(const json& objet, std::string_view membre) {
@@ -168,6 +191,36 @@ void restaurer_statuts_invitations(json& invitations, const json& statuts) {
     }
 }
 
+// "wifi_state.json.XXXXXX" files are the writes of ecrire_fichier_atomique that never reached their rename.
+void retirer_temporaires(const std::string& chemin) {
+    const fs::path cible(chemin);
+    const std::string prefixe = cible.filename().string() + ".";
+    std::error_code erreur;
+    fs::directory_iterator dossier(cible.has_parent_path() ? cible.parent_path() : fs::path("."), erreur);
+    if (erreur) return;
+    for (const auto& entree : dossier) {
+        const std::string nom = entree.path().filename().string();
+        if (nom.size() == prefixe.size() + 6 && nom.compare(0, prefixe.size(), prefixe) == 0 &&
+            entree.is_regular_file(erreur) && !entree.is_symlink(erreur)) {
+            fs::remove(entree.path(), erreur);
+        }
+    }
+}
+
+// Renames the file to "….illisible-{ms}" (then "-1", "-2"… when taken); link() never replaces a file.
+std::string mettre_de_cote(const std::string& chemin, std::int64_t maintenant) {
+    const std::string base = chemin + ".illisible-" + std::to_string(maintenant);
+    for (int n = 0; n < 100; ++n) {
+        const std::string cible = n == 0 ? base : base + "-" + std::to_string(n);
+        if (::link(chemin.c_str(), cible.c_str()) == 0) {
+            ::unlink(chemin.c_str());
+            return cible;
+        }
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
 }  // namespace
 
 void rejouer_mutation(json& tables, const json& mutation) {
@@ -243,12 +296,24 @@ void appliquer_snapshot(EtatServeur& etat, const json& snapshot) {
 void restaurer_etat(EtatServeur& etat) {
     const std::string chemin = chemin_fichier_etat(etat);
     if (chemin.empty()) return;
+    retirer_temporaires(chemin);
+    std::error_code erreur;
+    if (!fs::exists(chemin, erreur)) return;
     std::ifstream fichier(chemin, std::ios::binary);
-    if (!fichier) return;
     std::stringstream contenu;
-    contenu << fichier.rdbuf();
-    const json lu = json::parse(contenu.str(), nullptr, false);
-    if (!lu.is_object()) return;
+    if (fichier) contenu << fichier.rdbuf();
+    const json lu = !fichier || json_trop_imbrique(contenu.str(), profondeur_max_snapshot)
+                        ? json(nullptr)
+                        : json::parse(contenu.str(), nullptr, false);
+    if (!lu.is_object()) {
+        // The next write would replace it: keep it for whoever wants to look at it.
+        const std::string ecarte = mettre_de_cote(chemin, maintenant_ms(etat));
+        std::cerr << (ecarte.empty()
+                          ? "Fichier d'état Wi-Fi illisible et impossible à mettre de côté : " + chemin
+                          : "Fichier d'état Wi-Fi illisible, mis de côté sous " + ecarte)
+                  << std::endl;
+        return;
+    }
 
     const std::int64_t maintenant = maintenant_ms(etat);
     json sessions = json::array();
@@ -309,10 +374,17 @@ void ecrire_fichier_etat(const EtatServeur& etat) {
     const std::string comptes = etat.comptes_modifies ? compact(etat.comptes) : "null";
     const std::string invitations =
         etat.invitations_modifiees ? compact(statuts_invitations(etat.invitations)) : "null";
-    const std::string contenu =
+    std::string contenu =
         "{\"applied_op_uuids\":" + compact(operations) + ",\"comptes_maj\":" + comptes +
         ",\"invitations_maj\":" + invitations + ",\"mutations\":" + compact(etat.mutations) +
         ",\"revision\":" + std::to_string(etat.revision) + ",\"sessions\":" + compact(etat.sessions) + "}";
+    if (etat.ecrivain)
+        etat.ecrivain->confier(chemin, std::move(contenu));
+    else
+        ecrire_fichier_atomique(chemin, contenu);
+}
+
+bool ecrire_fichier_atomique(const std::string& chemin, const std::string& contenu) {
     std::error_code erreur;
     const fs::path cible(chemin);
     if (cible.has_parent_path()) {
@@ -320,13 +392,13 @@ void ecrire_fichier_etat(const EtatServeur& etat) {
         if (fs::create_directories(cible.parent_path(), erreur)) {
             fs::permissions(cible.parent_path(), fs::perms::owner_all, fs::perm_options::replace, erreur);
         }
-        if (erreur) return;
+        if (erreur) return false;
     }
     // Write beside the target then rename: a stopped process never leaves half a file, and mkstemp makes it
-    // 0600. No fsync: it would hold the state lock for a disk flush at every change.
+    // 0600. No fsync: a killed process loses nothing that reached the page cache.
     std::string modele = chemin + ".XXXXXX";
     const int fd = mkstemp(modele.data());
-    if (fd < 0) return;
+    if (fd < 0) return false;
     bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0;
     std::size_t ecrit = 0;
     while (ok && ecrit < contenu.size()) {
@@ -337,7 +409,48 @@ void ecrire_fichier_etat(const EtatServeur& etat) {
             ecrit += static_cast<std::size_t>(n);
     }
     ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(modele.c_str(), chemin.c_str()) != 0) ::unlink(modele.c_str());
+    if (!ok || std::rename(modele.c_str(), chemin.c_str()) != 0) {
+        ::unlink(modele.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::uint64_t EcrivainEtat::confier(std::string chemin, std::string contenu) {
+    std::lock_guard verrou(verrou_);
+    chemin_ = std::move(chemin);
+    contenu_ = std::move(contenu);
+    return ++confie_;
+}
+
+std::uint64_t EcrivainEtat::dernier_confie() const {
+    std::lock_guard verrou(verrou_);
+    return confie_;
+}
+
+void EcrivainEtat::attendre(std::uint64_t numero) {
+    std::unique_lock verrou(verrou_);
+    while (ecrit_ < numero) {
+        if (en_cours_) {
+            ecriture_finie_.wait(verrou);
+            continue;
+        }
+        // No write in progress: this thread writes the latest content, for itself and every waiter before it.
+        en_cours_ = true;
+        const std::uint64_t ecrit = confie_;
+        const std::string chemin = std::move(chemin_);
+        const std::string contenu = std::move(contenu_);
+        verrou.unlock();
+        try {
+            ecrire(chemin, contenu);
+        } catch (...) {
+            // a failed write is ignored like any other: the state in memory stands
+        }
+        verrou.lock();
+        en_cours_ = false;
+        ecrit_ = std::max(ecrit_, ecrit);
+        ecriture_finie_.notify_all();
+    }
 }
 
 bool session_vivante(const json& session, std::int64_t maintenant) {

@@ -2,11 +2,13 @@
 // function here expects the caller to hold the state lock.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -17,11 +19,37 @@ namespace vantro::lan {
 using json = nlohmann::json;
 
 inline constexpr std::size_t max_operations_appliquees = 1000;
+// Snapshots come from the main device: collaborators' records (64 levels at most) plus a few levels around.
+inline constexpr std::size_t profondeur_max_snapshot = 512;
 
-// Failed sign-ins of one identifier, to slow down guessing.
+// Failed sign-ins of one identifier from one client address, to slow down guessing.
 struct EchecsConnexion {
     std::deque<std::int64_t> instants_ms;
     std::int64_t bloque_jusqu_a_ms = 0;
+};
+
+// Writes a whole file beside its target then renames it, readable by its owner only; false on failure.
+bool ecrire_fichier_atomique(const std::string& chemin, const std::string& contenu);
+
+// The one writer of the state file. A change hands over the new content under the state lock; the file is
+// written outside it, and changes that wait together are covered by a single write of the latest content.
+class EcrivainEtat {
+  public:
+    // Called with the state lock held; answers the number that `attendre` takes.
+    std::uint64_t confier(std::string chemin, std::string contenu);
+    std::uint64_t dernier_confie() const;
+    // Returns once a write of content `numero` or of a later one has ended. The caller holds no state lock.
+    void attendre(std::uint64_t numero);
+
+    std::function<bool(const std::string& chemin, const std::string& contenu)> ecrire =
+        ecrire_fichier_atomique;
+
+  private:
+    mutable std::mutex verrou_;
+    std::condition_variable ecriture_finie_;
+    std::string chemin_, contenu_;
+    std::uint64_t confie_ = 0, ecrit_ = 0;
+    bool en_cours_ = false;
 };
 
 struct EtatServeur {
@@ -46,7 +74,11 @@ struct EtatServeur {
     // Imposed state file; empty: the user's local data folder (none when it cannot be found).
     std::string fichier_etat;
     std::function<std::int64_t()> horloge;  // ms since 1970; the system clock when empty
-    std::map<std::string, EchecsConnexion> echecs_connexion;
+    std::map<std::pair<std::string, std::string>, EchecsConnexion> echecs_connexion;  // (identifier, address)
+    std::map<std::string, std::deque<std::int64_t>> echecs_invitation;                // by client address
+    std::deque<std::int64_t> echecs_invitation_tous;
+    // Set by the server runtime: the state file is then written outside the state lock.
+    std::shared_ptr<EcrivainEtat> ecrivain;
     // `"tables":…,"tombstones":…` as the snapshot read writes them; empty after any change to either.
     std::shared_ptr<const std::string> lecture_en_cache;
 };
@@ -58,6 +90,10 @@ std::string texte_iso(std::int64_t ms);
 
 // Compact JSON with sorted keys; invalid UTF-8 in texts is replaced rather than thrown on.
 std::string compact(const json& valeur);
+
+// True when arrays and objects nest deeper than `limite` in the text, found without parsing: copying or
+// writing such a value recurses once per level and would overflow a thread's stack.
+bool json_trop_imbrique(std::string_view texte, std::size_t limite);
 
 // Member readers with the server's lenient rules.
 std::string texte_de(const json& objet, std::string_view membre);
@@ -73,8 +109,11 @@ std::string nettoyer_nom(std::string_view nom, std::string_view defaut);
 std::string chemin_fichier_etat(const EtatServeur& etat);
 
 void appliquer_snapshot(EtatServeur& etat, const json& snapshot);
+// Also removes the temporary files of a write that a killed process left, and moves an unreadable state
+// file aside (never over another file), saying so on standard error.
 void restaurer_etat(EtatServeur& etat);
-// Whole file replaced atomically, readable by its owner only. Failures leave the memory state standing.
+// Whole file replaced atomically, readable by its owner only; through the writer when there is one.
+// Failures leave the memory state standing.
 void ecrire_fichier_etat(const EtatServeur& etat);
 
 bool session_vivante(const json& session, std::int64_t maintenant);

@@ -171,12 +171,18 @@ std::optional<Requete> analyser_entetes(std::string_view bloc) {
             requete.accept_encoding = std::string(valeur);
         } else if (nom == "content-length") {
             requete.longueur_contenu = lire_longueur_contenu(valeur);
+        } else if (nom == "content-type") {
+            requete.type_contenu = std::string(valeur);
+        } else if (nom == "origin") {
+            requete.origine = std::string(valeur);
+        } else if (nom == "host") {
+            requete.hote = std::string(valeur);
         }
     }
     return requete;
 }
 
-std::optional<Requete> lire_requete(const LecteurOctets& lire) {
+std::optional<Requete> lire_requete(const LecteurOctets& lire, const std::function<void()>& entetes_lus) {
     std::string tampon;
     std::size_t fin_entetes = std::string::npos;
     char morceau[taille_lecture];
@@ -192,6 +198,7 @@ std::optional<Requete> lire_requete(const LecteurOctets& lire) {
     }
     auto requete = analyser_entetes(std::string_view(tampon).substr(0, fin_entetes));
     if (!requete) return std::nullopt;
+    if (entetes_lus) entetes_lus();
 
     const std::uint64_t attendu = requete->longueur_contenu;
     requete->corps = tampon.substr(fin_entetes, static_cast<std::size_t>(attendu));
@@ -226,6 +233,10 @@ std::string_view raison_pour(int statut) {
             return "Method Not Allowed";
         case 409:
             return "Conflict";
+        case 413:
+            return "Payload Too Large";
+        case 415:
+            return "Unsupported Media Type";
         case 429:
             return "Too Many Requests";
         default:

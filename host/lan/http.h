@@ -26,6 +26,11 @@ struct Requete {
     std::string accept_encoding;
     std::uint64_t longueur_contenu = 0;
     std::string corps;
+    // Headers that the API checks before anything else (last occurrence wins), and the peer's address.
+    std::string type_contenu;
+    std::string origine;
+    std::string hote;
+    std::string adresse_client;
 };
 
 struct ReponseHttp {
@@ -46,8 +51,9 @@ struct ReponseHttp {
 using LecteurOctets = std::function<long(char* tampon, std::size_t taille)>;
 
 // Reads one request. std::nullopt means: close without answering (stream ended, failed or timed out before
-// the header block ended, header block too large, request line incomplete).
-std::optional<Requete> lire_requete(const LecteurOctets& lire);
+// the header block ended, header block too large, request line incomplete). `entetes_lus` is called once the
+// header block is complete, before the body is read.
+std::optional<Requete> lire_requete(const LecteurOctets& lire, const std::function<void()>& entetes_lus = {});
 
 // Parses a complete header block (request line included, up to and including the blank line).
 std::optional<Requete> analyser_entetes(std::string_view bloc);

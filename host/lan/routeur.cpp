@@ -1,5 +1,7 @@
 #include "routeur.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -13,6 +15,8 @@
 
 namespace vantro::lan {
 namespace {
+
+constexpr std::size_t seuil_gros_corps = 64 * 1024;
 
 constexpr std::string_view marqueur = "<meta name=\"vantro-wifi-host\" content=\"1\" />";
 
@@ -56,10 +60,32 @@ ReponseHttp statique(const Requete& requete, const std::string& dossier_dist) {
     return {200, std::move(fichier->type), std::move(fichier->contenu), nullptr};
 }
 
-template <typename Gestionnaire>
-ReponseHttp sous_verrou(WifiRuntime& runtime, Gestionnaire gestionnaire) {
-    std::lock_guard verrou(runtime.verrou);
-    return gestionnaire(runtime.etat);
+ReponseHttp refus_json(int statut, const std::string& message) {
+    return reponse_json_texte(statut, compact(json{{"ok", false}, {"erreur", message}}));
+}
+
+// The host part of a Host header names the machine by its address (or "localhost"), never by a domain name
+// that someone else's DNS could point at it.
+bool hote_par_adresse(std::string_view hote) {
+    if (hote.starts_with('[')) return hote.find(']') != std::string_view::npos;
+    const std::string nom(hote.substr(0, hote.find(':')));
+    in_addr adresse{};
+    return nom == "localhost" || ::inet_pton(AF_INET, nom.c_str(), &adresse) == 1;
+}
+
+// Pages on other origins may send blind requests here: only the server's own pages (Origin equal to the
+// address the browser reached) and clients that send no Origin are answered.
+bool origine_acceptee(const Requete& requete) {
+    if (requete.origine.empty()) return true;
+    return hote_par_adresse(requete.hote) && requete.origine == "http://" + requete.hote;
+}
+
+// A form or a no-cors fetch cannot send application/json without asking the server first.
+bool corps_json_annonce(const Requete& requete) {
+    std::string_view type = requete.type_contenu;
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+    return minuscules(type) == "application/json";
 }
 
 }  // namespace
@@ -104,9 +130,14 @@ std::optional<Fichier> lire_fichier(const std::string& nom, const std::string& d
             return Fichier{std::move(*contenu), std::string(ressource->type_mime)};
     }
     namespace fs = std::filesystem;
-    const fs::path chemin = fs::path(dossier_dist) / nom;
     std::error_code erreur;
-    if (!fs::is_regular_file(chemin, erreur)) return std::nullopt;
+    // Symbolic links are followed only while they stay inside the folder.
+    const fs::path dossier = fs::canonical(dossier_dist, erreur);
+    if (erreur) return std::nullopt;
+    const fs::path chemin = fs::canonical(dossier / nom, erreur);
+    if (erreur || !fs::is_regular_file(chemin, erreur)) return std::nullopt;
+    const fs::path relatif = chemin.lexically_relative(dossier);
+    if (relatif.empty() || *relatif.begin() == "..") return std::nullopt;
     std::ifstream flux(chemin, std::ios::binary);
     if (!flux) return std::nullopt;
     std::ostringstream contenu;
@@ -118,29 +149,45 @@ ReponseHttp router(WifiRuntime& runtime, const Requete& requete) {
     const std::string& m = requete.methode;
     const std::string& p = requete.chemin;
     if (m == "OPTIONS") return reponse_texte(204, "");
-    if (m == "GET" && p == "/api/wifi/info") return sous_verrou(runtime, [](auto& e) { return api_info(e); });
-    if (m == "GET" && p == "/api/wifi/salt") {
-        return sous_verrou(runtime, [&](auto& e) { return api_salt(e, requete.requete); });
+    const bool lecture =
+        m == "GET" && (p == "/api/wifi/info" || p == "/api/wifi/salt" || p == "/api/wifi/snapshot");
+    const bool ecriture = m == "POST" && (p == "/api/wifi/rejoindre" || p == "/api/wifi/login" ||
+                                          p == "/api/wifi/mutate" || p == "/api/wifi/logout");
+    if (!lecture && !ecriture) {
+        if (m == "GET" || m == "HEAD") return statique(requete, runtime.options.dossier_dist);
+        return reponse_texte(405, "Method Not Allowed");
     }
-    if (m == "POST" && p == "/api/wifi/rejoindre") {
-        return sous_verrou(runtime, [&](auto& e) { return api_rejoindre(e, requete.corps); });
-    }
-    if (m == "POST" && p == "/api/wifi/login") {
-        return sous_verrou(runtime, [&](auto& e) { return api_login(e, requete.corps); });
-    }
-    if (m == "GET" && p == "/api/wifi/snapshot") {
+    // Checks and parsing happen before the state lock, which covers the state only.
+    if (!origine_acceptee(requete)) return refus_json(403, "Requête d'une autre origine refusée.");
+    if (p == "/api/wifi/info") return avec_etat(runtime, [](auto& e) { return api_info(e); });
+    if (p == "/api/wifi/salt")
+        return avec_etat(runtime, [&](auto& e) { return api_salt(e, requete.requete); });
+    if (p == "/api/wifi/snapshot") {
         // Compressed once the lock is released: the other requests need not wait for it.
         return compresser_si_accepte(
-            sous_verrou(runtime, [&](auto& e) { return api_snapshot_conditionnel(e, requete); }), requete);
+            avec_etat(runtime, [&](auto& e) { return api_snapshot_conditionnel(e, requete); }), requete);
     }
-    if (m == "POST" && p == "/api/wifi/mutate") {
-        return sous_verrou(runtime, [&](auto& e) { return api_mutate(e, requete.jeton, requete.corps); });
+    if (!corps_json_annonce(requete)) {
+        return refus_json(415, "Type de contenu refusé : les requêtes de l'API sont en application/json.");
     }
-    if (m == "POST" && p == "/api/wifi/logout") {
-        return sous_verrou(runtime, [&](auto& e) { return api_logout(e, requete.jeton); });
+    auto corps = [&] {
+        // Large bodies are parsed one at a time: eight at once would take every core from the others.
+        if (requete.corps.size() <= seuil_gros_corps) return lire_corps(requete.corps);
+        std::lock_guard tour(runtime.verrou_gros_corps);
+        return lire_corps(requete.corps);
+    }();
+    if (auto* refus = std::get_if<ReponseHttp>(&corps)) return std::move(*refus);
+    json& demande = std::get<json>(corps);
+    const std::string& client = requete.adresse_client;
+    if (p == "/api/wifi/rejoindre") {
+        return avec_etat(runtime, [&](auto& e) { return api_rejoindre(e, demande, client); });
     }
-    if (m == "GET" || m == "HEAD") return statique(requete, runtime.options.dossier_dist);
-    return reponse_texte(405, "Method Not Allowed");
+    if (p == "/api/wifi/login")
+        return avec_etat(runtime, [&](auto& e) { return api_login(e, demande, client); });
+    if (p == "/api/wifi/mutate") {
+        return avec_etat(runtime, [&](auto& e) { return api_mutate(e, requete.jeton, std::move(demande)); });
+    }
+    return avec_etat(runtime, [&](auto& e) { return api_logout(e, requete.jeton); });
 }
 
 }  // namespace vantro::lan

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,10 +15,14 @@
 namespace vantro::lan {
 
 inline constexpr int max_connexions = 64;
+// One client address may have only half of them still sending their request: a slow client cannot lock the
+// others out, while a quick one that opens many at once (a browser, a load tool) is never refused.
+inline constexpr int max_connexions_par_adresse = max_connexions / 2;
 
 struct WifiRuntime {
     explicit WifiRuntime(OptionsRuntime o = options_depuis_environnement()) : options(std::move(o)) {
         etat.fichier_etat = options.fichier_etat;
+        etat.ecrivain = std::make_shared<EcrivainEtat>();
     }
 
     std::atomic<bool> actif{false};
@@ -25,7 +30,8 @@ struct WifiRuntime {
     EtatServeur etat;
     OptionsRuntime options;
 
-    std::mutex verrou_demarrage;  // start and stop, never taken by a connection
+    std::mutex verrou_demarrage;   // start and stop, never taken by a connection
+    std::mutex verrou_gros_corps;  // large request bodies are parsed one at a time
     std::thread accepteur;
     std::atomic<int> connexions{0};  // being served or waiting for a thread; at most max_connexions
 
@@ -33,8 +39,10 @@ struct WifiRuntime {
     // machine creating a thread costs more than serving the page.
     std::mutex verrou_ouvriers;
     std::condition_variable connexion_arrivee;
-    std::deque<int> connexions_en_attente;
+    std::deque<std::pair<int, std::string>> connexions_en_attente;  // socket and client address
     int ouvriers_libres = 0;
+    std::map<std::string, int>
+        connexions_par_adresse;  // requests still being read; guarded by verrou_ouvriers
 
     // The last reference may be dropped on the accept thread itself, which then cannot be joined.
     ~WifiRuntime() {
@@ -42,6 +50,20 @@ struct WifiRuntime {
         if (accepteur.joinable()) accepteur.detach();
     }
 };
+
+// Runs `travail` on the state under its lock; a state file write it asked for is then awaited with the lock
+// released, so that an answer leaves only once the file holds its change and nobody waits behind the disk.
+template <typename Travail>
+auto avec_etat(WifiRuntime& runtime, Travail travail) {
+    std::unique_lock verrou(runtime.verrou);
+    const auto ecrivain = runtime.etat.ecrivain;
+    const std::uint64_t avant = ecrivain ? ecrivain->dernier_confie() : 0;
+    auto resultat = travail(runtime.etat);
+    const std::uint64_t apres = ecrivain ? ecrivain->dernier_confie() : 0;
+    verrou.unlock();
+    if (apres != avant) ecrivain->attendre(apres);
+    return resultat;
+}
 
 // Answers the status text or an error text (first = success).
 struct ResultatDemarrage {

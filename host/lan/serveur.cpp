@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <system_error>
+#include <tuple>
 
 #include "http.h"
 #include "routeur.h"
@@ -20,8 +21,9 @@ namespace {
 
 using horloge = std::chrono::steady_clock;
 
-// A request must be whole within this time, however slowly its bytes arrive, so that slow clients cannot
-// keep every connection slot busy.
+// The request line and headers must arrive within a few seconds, and the whole request within a longer
+// time, however slowly its bytes come, so that slow clients cannot keep connection slots busy.
+constexpr auto duree_max_entetes = std::chrono::seconds(5);
 constexpr auto duree_max_requete = std::chrono::seconds(30);
 constexpr int delai_lecture_ms = 5000;
 
@@ -61,12 +63,18 @@ void fermer_proprement(int fd) {
     ::close(fd);
 }
 
-void servir_connexion(WifiRuntime& runtime, int fd) {
+void liberer_place(WifiRuntime& runtime, const std::string& adresse) {
+    std::lock_guard verrou(runtime.verrou_ouvriers);
+    if (--runtime.connexions_par_adresse[adresse] <= 0) runtime.connexions_par_adresse.erase(adresse);
+}
+
+void servir_connexion(WifiRuntime& runtime, int fd, const std::string& adresse) {
     timeval delai{delai_lecture_ms / 1000, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &delai, sizeof delai);
-    const auto limite = horloge::now() + duree_max_requete;
-    const LecteurOctets lire = [fd, limite](char* tampon, std::size_t taille) -> long {
+    const auto debut = horloge::now();
+    auto limite = debut + duree_max_entetes;
+    const LecteurOctets lire = [fd, &limite](char* tampon, std::size_t taille) -> long {
         while (true) {
             const auto reste =
                 std::chrono::duration_cast<std::chrono::milliseconds>(limite - horloge::now()).count();
@@ -81,47 +89,64 @@ void servir_connexion(WifiRuntime& runtime, int fd) {
             return static_cast<long>(n);
         }
     };
+    // The address's share counts connections until their request is read: that is what a slow client
+    // holds, while a quick one leaves its place at once, however many it opens.
+    bool place_tenue = true;
     try {
-        if (auto requete = lire_requete(lire)) {
+        auto requete = lire_requete(lire, [&] { limite = debut + duree_max_requete; });
+        liberer_place(runtime, adresse);
+        place_tenue = false;
+        if (requete) {
+            requete->adresse_client = adresse;
             // The answer is complete (and any state lock released) before a byte goes to the client.
             ecrire_reponse(fd, router(runtime, *requete));
         }
     } catch (...) {
         // Nothing a client sends may end the process; the connection is simply dropped.
     }
+    if (place_tenue) liberer_place(runtime, adresse);
     fermer_proprement(fd);
     runtime.connexions.fetch_sub(1);
 }
 
 constexpr auto repos_ouvrier = std::chrono::seconds(10);
 
-void ouvrier(std::shared_ptr<WifiRuntime> runtime, int fd) {
+void ouvrier(std::shared_ptr<WifiRuntime> runtime, int fd, std::string adresse) {
     while (true) {
-        servir_connexion(*runtime, fd);
+        servir_connexion(*runtime, fd, adresse);
         std::unique_lock verrou(runtime->verrou_ouvriers);
         ++runtime->ouvriers_libres;
         const bool suivante = runtime->connexion_arrivee.wait_for(
             verrou, repos_ouvrier, [&] { return !runtime->connexions_en_attente.empty(); });
         --runtime->ouvriers_libres;
         if (!suivante) return;
-        fd = runtime->connexions_en_attente.front();
+        std::tie(fd, adresse) = std::move(runtime->connexions_en_attente.front());
         runtime->connexions_en_attente.pop_front();
     }
 }
 
-// Hands the connection to an idle thread when one waits, else starts a thread for it.
-void confier(const std::shared_ptr<WifiRuntime>& runtime, int fd) {
+// Counts the connection against its address, then hands it to an idle thread when one waits, else starts a
+// thread for it. A connection beyond the address's share is closed at once.
+void confier(const std::shared_ptr<WifiRuntime>& runtime, int fd, const std::string& adresse) {
     {
         std::lock_guard verrou(runtime->verrou_ouvriers);
+        int& de_l_adresse = runtime->connexions_par_adresse[adresse];
+        if (de_l_adresse >= max_connexions_par_adresse) {
+            runtime->connexions.fetch_sub(1);
+            ::close(fd);
+            return;
+        }
+        ++de_l_adresse;
         if (runtime->ouvriers_libres > static_cast<int>(runtime->connexions_en_attente.size())) {
-            runtime->connexions_en_attente.push_back(fd);
+            runtime->connexions_en_attente.emplace_back(fd, adresse);
             runtime->connexion_arrivee.notify_one();
             return;
         }
     }
     try {
-        std::thread(ouvrier, runtime, fd).detach();
+        std::thread(ouvrier, runtime, fd, adresse).detach();
     } catch (const std::system_error&) {
+        liberer_place(*runtime, adresse);
         runtime->connexions.fetch_sub(1);
         ::close(fd);
     }
@@ -132,7 +157,10 @@ void boucle_acceptation(std::shared_ptr<WifiRuntime> runtime, int ecoute) {
         pollfd attente{ecoute, POLLIN, 0};
         const int pret = ::poll(&attente, 1, 30);
         if (pret == 0 || (pret < 0 && errno == EINTR)) continue;
-        const int fd = pret > 0 ? ::accept4(ecoute, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+        sockaddr_in pair{};
+        socklen_t taille = sizeof pair;
+        const int fd =
+            pret > 0 ? ::accept4(ecoute, reinterpret_cast<sockaddr*>(&pair), &taille, SOCK_CLOEXEC) : -1;
         if (fd < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(60));
@@ -144,7 +172,9 @@ void boucle_acceptation(std::shared_ptr<WifiRuntime> runtime, int ecoute) {
             ::close(fd);
             continue;
         }
-        confier(runtime, fd);
+        char adresse[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &pair.sin_addr, adresse, sizeof adresse);
+        confier(runtime, fd, adresse);
     }
     ::close(ecoute);
 }
@@ -202,7 +232,10 @@ std::string decouvrir_ip_lan() {
 ResultatDemarrage demarrer_serveur(const std::shared_ptr<WifiRuntime>& runtime, int port,
                                    const std::string& snapshot_json) {
     std::lock_guard demarrage(runtime->verrou_demarrage);
-    const json snapshot = json::parse(snapshot_json, nullptr, false);
+    // Nested without end, a snapshot would overflow the stack when copied: it is then skipped like bad JSON.
+    const json snapshot = json_trop_imbrique(snapshot_json, profondeur_max_snapshot)
+                              ? json(json::value_t::discarded)
+                              : json::parse(snapshot_json, nullptr, false);
     if (!snapshot.is_discarded()) {
         std::lock_guard verrou(runtime->verrou);
         appliquer_snapshot(runtime->etat, snapshot);

@@ -10,7 +10,7 @@ const MODULES: [string, string, RegExp][] = [
   ["Locations", "Locations, baux et loyers", /^Locations/],
   ["Travaux", "Travaux, entretien et artisans", /^Travaux/],
   ["Taxes & Impôts", "Taxes, impôts fonciers et assurances", /^Taxes/],
-  ["Rentabilité", "Trésorerie et rentabilité immobilière", /^(Rentabilité|Trésorerie)/],
+  ["Rentabilité", "Trésorerie et rentabilité immobilière", /^(Rentabilité(?! par bien)|Trésorerie)/],
 ];
 
 /**

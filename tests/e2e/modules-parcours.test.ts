@@ -142,7 +142,8 @@ describe.each<Taille>(["bureau", "telephone"])("écrans de module (%s)", (taille
     if (taille === "bureau") await ecran.getByRole("button", { name: "Ouvrir" }).click();
     else await ecran.locator("tbody tr[data-ligne] td").nth(1).click();
     await page.getByText("Version 2").waitFor();
-    await expect.poll(() => page.locator(".fiche-grille").textContent()).toContain("Villa rénovée");
+    // The record's own fields come first; feature sections follow.
+    await expect.poll(() => page.locator(".fiche-grille").first().textContent()).toContain("Villa rénovée");
     if (taille === "bureau") await ecran.getByRole("button", { name: "Retour à la liste" }).click();
     else await page.locator(".barre-contexte-module").getByRole("button", { name: "Retour" }).click();
     await page.getByRole("searchbox", { name: "Rechercher dans Biens, lots et titres fonciers" }).fill("");

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <variant>
 
 #include "api.h"
 #include "etat.h"
@@ -55,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     vantro::lan::EtatServeur etat;
     etat.horloge = [] { return std::int64_t{1760000000000}; };
     vantro::lan::appliquer_snapshot(etat, snapshot_fixe());
-    const auto connexion = vantro::lan::api_login(etat, R"({"identifiant":"gerard","pin_hash_hex":"pp",)"
-                                                        R"("mot_de_passe_hash_hex":"mm"})");
+    const auto connexion = vantro::lan::api_login(
+        etat, {{"identifiant", "gerard"}, {"pin_hash_hex", "pp"}, {"mot_de_passe_hash_hex", "mm"}},
+        "127.0.0.1");
     const std::string session = json::parse(connexion.corps).value("token", "");
 
     std::string sortie;
@@ -64,14 +66,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
         sortie += vantro::lan::serialiser_reponse(r);
     };
     garder(vantro::lan::api_salt(etat, requete ? requete->requete : flux));
-    garder(vantro::lan::api_rejoindre(etat, corps));
-    garder(vantro::lan::api_login(etat, corps));
-    garder(vantro::lan::api_mutate(etat, session, corps));
-    garder(vantro::lan::api_mutate(etat, jeton, corps));
+    // As the router does: a body nested too deep is answered without reaching any handler.
+    auto lu = vantro::lan::lire_corps(corps);
+    if (auto* refus = std::get_if<vantro::lan::ReponseHttp>(&lu)) {
+        garder(*refus);
+        return 0;
+    }
+    const json& demande = std::get<json>(lu);
+    const std::string adresse = requete ? requete->hote : "127.0.0.1";
+    garder(vantro::lan::api_rejoindre(etat, demande, adresse));
+    garder(vantro::lan::api_login(etat, demande, adresse));
+    garder(vantro::lan::api_mutate(etat, session, demande));
+    garder(vantro::lan::api_mutate(etat, jeton, demande));
     garder(vantro::lan::api_snapshot(etat, jeton));
     garder(vantro::lan::api_snapshot(etat, session));
     garder(vantro::lan::api_logout(etat, jeton));
-    vantro::lan::appliquer_snapshot(etat, json::parse(corps, nullptr, false));
+    vantro::lan::appliquer_snapshot(etat, demande);
     sortie += vantro::lan::compact(vantro::lan::tirer_mutations(etat));
     sortie += vantro::lan::compact(vantro::lan::statut(etat, true));
     if (requete) sortie += vantro::lan::parametre_requete(requete->requete, "identifiant");

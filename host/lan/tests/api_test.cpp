@@ -11,6 +11,7 @@ namespace {
 using essais::corps_json;
 using essais::DossierTemporaire;
 using essais::EtatEssai;
+using essais::lu;
 using essais::mdp_alice;
 using essais::pin_alice;
 
@@ -82,7 +83,7 @@ class ApiRejoindre : public Api, public ::testing::WithParamInterface<CasRejoind
 
 TEST_P(ApiRejoindre, Repond) {
     const auto& cas = GetParam();
-    const auto reponse = api_rejoindre(etat, cas.corps);
+    const auto reponse = api_rejoindre(etat, lu(cas.corps), essais::client);
     if (cas.statut == 200) {
         EXPECT_EQ(reponse.statut, 200) << reponse.corps;
         EXPECT_EQ(corps_json(reponse)["identifiant"], cas.message_ou_identifiant);
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasRejoindre{"pas du json", 404, "Code d'invitation introuvable sur l'appareil maître.", "", false}));
 
 TEST_F(Api, RejoindreRepondLeCompte) {
-    EXPECT_EQ(api_rejoindre(etat, R"({"code":"111111"})").corps,
+    EXPECT_EQ(api_rejoindre(etat, lu(R"({"code":"111111"})"), essais::client).corps,
               R"({"a_mot_de_passe":false,"identifiant":"paul","nom_complet":"Nom paul","ok":true,)"
               R"("premier_acces":true,"role":"gestionnaire","sel_hex":"00112233445566778899aabbccddeeff"})");
 }
@@ -138,7 +139,7 @@ class ApiConnexion : public Api, public ::testing::WithParamInterface<CasConnexi
 
 TEST_P(ApiConnexion, Repond) {
     const auto& cas = GetParam();
-    const auto reponse = api_login(etat, compact(cas.corps));
+    const auto reponse = api_login(etat, cas.corps, essais::client);
     if (cas.message.empty()) {
         EXPECT_EQ(reponse.statut, 200) << reponse.corps;
         EXPECT_EQ(etat.sessions.size(), 1u);
@@ -198,12 +199,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(Api, PremierAccesRemplaceLesSecretsEtMarqueLesComptes) {
-    const auto reponse = api_login(etat, compact({{"identifiant", "paul"},
-                                                  {"pin_hash_hex", pin_alice},
-                                                  {"nouveau_sel_hex", "5e1"},
-                                                  {"nouveau_pin_hash_hex", "p1"},
-                                                  {"nouveau_mdp_hash_hex", "m1"},
-                                                  {"code_invite", " 111111 "}}));
+    const auto reponse = api_login(etat,
+                                   {{"identifiant", "paul"},
+                                    {"pin_hash_hex", pin_alice},
+                                    {"nouveau_sel_hex", "5e1"},
+                                    {"nouveau_pin_hash_hex", "p1"},
+                                    {"nouveau_mdp_hash_hex", "m1"},
+                                    {"code_invite", " 111111 "}},
+                                   essais::client);
     ASSERT_EQ(reponse.statut, 200) << reponse.corps;
     const json corps = corps_json(reponse);
     EXPECT_EQ(corps["compte"], json({{"actif", true},
@@ -224,10 +227,12 @@ TEST_F(Api, PremierAccesRemplaceLesSecretsEtMarqueLesComptes) {
 
 TEST_F(Api, SessionCreeeAvecUnJetonAleatoireDontSeulLeCondensatEstGarde) {
     const std::string long_label(100, 'x');
-    const auto reponse = api_login(etat, compact({{"identifiant", "gerard"},
-                                                  {"pin_hash_hex", pin_alice},
-                                                  {"mot_de_passe_hash_hex", mdp_alice},
-                                                  {"device_label", "Téléphone " + long_label}}));
+    const auto reponse = api_login(etat,
+                                   {{"identifiant", "gerard"},
+                                    {"pin_hash_hex", pin_alice},
+                                    {"mot_de_passe_hash_hex", mdp_alice},
+                                    {"device_label", "Téléphone " + long_label}},
+                                   essais::client);
     const std::string jeton = corps_json(reponse)["token"];
     EXPECT_EQ(jeton.size(), 64u);
     EXPECT_EQ(jeton.find_first_not_of("0123456789abcdef"), std::string::npos);
@@ -248,22 +253,76 @@ TEST_F(Api, SessionCreeeAvecUnJetonAleatoireDontSeulLeCondensatEstGarde) {
 }
 
 TEST_F(Api, EchecsRepetesRalentissentLIdentifiant) {
-    const std::string faux = compact({{"identifiant", "alice"}, {"pin_hash_hex", "0"}});
-    const std::string bon = compact(
-        {{"identifiant", "alice"}, {"pin_hash_hex", pin_alice}, {"mot_de_passe_hash_hex", mdp_alice}});
+    const json faux = {{"identifiant", "alice"}, {"pin_hash_hex", "0"}};
+    const json bon = {
+        {"identifiant", "alice"}, {"pin_hash_hex", pin_alice}, {"mot_de_passe_hash_hex", mdp_alice}};
     // Failures more than a minute apart never add up.
-    for (int i = 0; i < 8; ++i, essai.maintenant += 61000) EXPECT_EQ(api_login(etat, faux).statut, 401);
-    for (int i = 0; i < echecs_avant_blocage; ++i) EXPECT_EQ(api_login(etat, faux).statut, 401);
-    const auto refus = api_login(etat, bon);
+    for (int i = 0; i < 8; ++i, essai.maintenant += 61000)
+        EXPECT_EQ(api_login(etat, faux, essais::client).statut, 401);
+    for (int i = 0; i < echecs_avant_blocage; ++i)
+        EXPECT_EQ(api_login(etat, faux, essais::client).statut, 401);
+    const auto refus = api_login(etat, bon, essais::client);
     attendre_erreur(refus, 429,
                     "Trop de tentatives de connexion pour cet identifiant. Réessayez dans 30 secondes.");
-    EXPECT_EQ(api_login(etat, compact({{"identifiant", "gerard"},
-                                       {"pin_hash_hex", pin_alice},
-                                       {"mot_de_passe_hash_hex", mdp_alice}}))
-                  .statut,
-              200);
+    EXPECT_EQ(
+        api_login(
+            etat,
+            {{"identifiant", "gerard"}, {"pin_hash_hex", pin_alice}, {"mot_de_passe_hash_hex", mdp_alice}},
+            essais::client)
+            .statut,
+        200);
     essai.maintenant += duree_blocage_ms;
-    EXPECT_EQ(api_login(etat, bon).statut, 200);
+    EXPECT_EQ(api_login(etat, bon, essais::client).statut, 200);
+}
+
+TEST_F(Api, EchecsComptesParAdresseNeBloquentPasLeTitulaire) {
+    const json faux = {{"identifiant", "alice"}, {"pin_hash_hex", "0"}};
+    const json bon = {
+        {"identifiant", "alice"}, {"pin_hash_hex", pin_alice}, {"mot_de_passe_hash_hex", mdp_alice}};
+    for (int i = 0; i < 3 * echecs_avant_blocage; ++i) api_login(etat, faux, "192.168.1.66");
+    EXPECT_EQ(api_login(etat, bon, "192.168.1.66").statut, 429);
+    EXPECT_EQ(api_login(etat, bon, "192.168.1.20").statut, 200);
+}
+
+TEST_F(Api, CodesDInvitationFauxLimitesParAdresseEtEnTout) {
+    const std::string message = "Trop de tentatives de code d'invitation. Réessayez dans 1 minute.";
+    const auto essayer = [&](const std::string& code, const std::string& adresse) {
+        return api_rejoindre(etat, {{"code", code}}, adresse);
+    };
+    for (std::size_t i = 0; i < echecs_invitation_par_adresse; ++i) {
+        EXPECT_EQ(essayer(std::to_string(100000 + i), "10.0.0.2").statut, 404);
+    }
+    // Once refused, even the right code waits: otherwise the limit would tell nothing.
+    attendre_erreur(essayer("111111", "10.0.0.2"), 429, message);
+    EXPECT_EQ(etat.invitations[0]["statut"], "active");
+    EXPECT_EQ(essayer("111111", "10.0.0.3").statut, 200);
+    essai.maintenant += fenetre_invitation_ms;
+    EXPECT_EQ(essayer("999999", "10.0.0.2").statut, 404);
+
+    // Many addresses together: past the overall limit every address waits, then all may try again.
+    for (std::size_t i = 0; i < echecs_invitation_tous - 1; ++i) {
+        EXPECT_EQ(essayer("999999", "10.0.1." + std::to_string(i)).statut, 404);
+    }
+    attendre_erreur(essayer("555555", "10.0.2.1"), 429, message);
+    essai.maintenant += fenetre_invitation_ms;
+    EXPECT_EQ(essayer("555555", "10.0.2.1").statut, 200);
+    EXPECT_EQ(essayer("999999", "10.0.2.1").statut, 404);
+    EXPECT_EQ(etat.echecs_invitation.size(), 1u);  // past failures are forgotten
+}
+
+TEST_F(Api, ConnexionEcarteLesSessionsPerimeesEtGardeLesDixDernieres) {
+    std::vector<std::string> jetons;
+    for (int i = 0; i < 50; ++i) jetons.push_back(connecter("alice"));
+    connecter("gerard");
+    EXPECT_EQ(etat.sessions.size(), max_sessions_par_compte + 1);
+    EXPECT_EQ(api_snapshot(etat, jetons.back()).statut, 200);
+    attendre_erreur(api_snapshot(etat, jetons.front()), 401, "Session inconnue ou expirée.");
+
+    // Idle past 5 minutes, or past 24 hours: gone at the next sign-in, whoever signs in.
+    essai.maintenant += 300001;
+    connecter("bob");
+    EXPECT_EQ(etat.sessions.size(), 1u);
+    EXPECT_EQ(etat.sessions[0]["identifiant"], "bob");
 }
 
 TEST_F(Api, AuthentificationRefuseChaqueCasAvecSonMessage) {
@@ -315,7 +374,7 @@ TEST_F(Api, LectureDuSnapshotPourChaqueRole) {
     // A change shows in the very next read.
     const std::string gerard = connecter("gerard");
     api_mutate(etat, gerard,
-               compact({{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "d"}, {"id", "b2"}}));
+               {{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "d"}, {"id", "b2"}});
     const json apres = corps_json(api_snapshot(etat, gerard));
     EXPECT_EQ(apres["tables"]["biens_immobiliers"].size(), 1u);
     EXPECT_EQ(apres["tombstones"], etat.tombstones);
@@ -339,7 +398,7 @@ TEST_P(ApiMutationRefusee, NeChangeRien) {
     const std::string jeton = connecter(cas.qui);
     const json avant = etat.tables;
     const auto revision = etat.revision;
-    attendre_erreur(api_mutate(etat, jeton, compact(cas.corps)), cas.statut, cas.message);
+    attendre_erreur(api_mutate(etat, jeton, cas.corps), cas.statut, cas.message);
     EXPECT_EQ(etat.tables, avant);
     EXPECT_EQ(etat.revision, revision);
     EXPECT_TRUE(etat.mutations.empty());
@@ -347,6 +406,8 @@ TEST_P(ApiMutationRefusee, NeChangeRien) {
 }
 
 const json fiche = {{"id", "b3"}, {"designation", "Local"}};
+const std::string version_invalide =
+    "Version de base invalide : un nombre entier de 0 à 9007199254740991 est attendu.";
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, ApiMutationRefusee,
@@ -378,19 +439,84 @@ INSTANTIATE_TEST_SUITE_P(
                          "Type de mutation inconnu."},
         CasRefusMutation{"suppression_sans_id",
                          "gerard",
-                         {{"type", "delete"}, {"table", "t"}, {"op_uuid", "o"}},
+                         {{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "o"}},
                          400,
                          "Identifiant à supprimer manquant."},
-        CasRefusMutation{"sans_enregistrement",
-                         "alice",
-                         {{"type", "upsert"}, {"table", "t"}, {"op_uuid", "o"}, {"record", "b3"}},
+        CasRefusMutation{
+            "sans_enregistrement",
+            "alice",
+            {{"type", "upsert"}, {"table", "biens_immobiliers"}, {"op_uuid", "o"}, {"record", "b3"}},
+            400,
+            "Enregistrement manquant."},
+        CasRefusMutation{
+            "enregistrement_sans_id",
+            "alice",
+            {{"type", "upsert"}, {"table", "biens_immobiliers"}, {"op_uuid", "o"}, {"record", {{"id", 3}}}},
+            400,
+            "Identifiant d'enregistrement manquant."},
+        CasRefusMutation{"table_inconnue",
+                         "gerard",
+                         {{"type", "upsert"}, {"table", "loyers"}, {"op_uuid", "o"}, {"record", fiche}},
                          400,
-                         "Enregistrement manquant."},
-        CasRefusMutation{"enregistrement_sans_id",
-                         "alice",
-                         {{"type", "upsert"}, {"table", "t"}, {"op_uuid", "o"}, {"record", {{"id", 3}}}},
+                         "Table inconnue sur l'appareil maître."},
+        CasRefusMutation{"suppression_table_inconnue",
+                         "gerard",
+                         {{"type", "delete"}, {"table", "absente"}, {"op_uuid", "o"}, {"id", "z"}},
                          400,
-                         "Identifiant d'enregistrement manquant."}),
+                         "Table inconnue sur l'appareil maître."},
+        CasRefusMutation{"fiche_de_300_ko",
+                         "alice",
+                         {{"type", "upsert"},
+                          {"table", "biens_immobiliers"},
+                          {"op_uuid", "o"},
+                          {"record", {{"id", "b3"}, {"notes", std::string(300 * 1024, 'x')}}}},
+                         413,
+                         "Fiche trop volumineuse : 256 Ko au plus par modification."},
+        CasRefusMutation{"version_au_dela_de_2_puissance_53",
+                         "alice",
+                         {{"type", "upsert"},
+                          {"table", "biens_immobiliers"},
+                          {"op_uuid", "o"},
+                          {"base_version", 9007199254740992LL},
+                          {"record", fiche}},
+                         400,
+                         version_invalide},
+        CasRefusMutation{"version_int64_max",
+                         "alice",
+                         {{"type", "upsert"},
+                          {"table", "biens_immobiliers"},
+                          {"op_uuid", "o"},
+                          {"base_version", 9223372036854775807LL},
+                          {"record", {{"id", "b1"}}}},
+                         400,
+                         version_invalide},
+        CasRefusMutation{"version_negative",
+                         "alice",
+                         {{"type", "upsert"},
+                          {"table", "biens_immobiliers"},
+                          {"op_uuid", "o"},
+                          {"base_version", -1},
+                          {"record", {{"id", "b1"}}}},
+                         400,
+                         version_invalide},
+        CasRefusMutation{"version_decimale",
+                         "alice",
+                         {{"type", "upsert"},
+                          {"table", "biens_immobiliers"},
+                          {"op_uuid", "o"},
+                          {"base_version", 5.5},
+                          {"record", {{"id", "b1"}}}},
+                         400,
+                         version_invalide},
+        CasRefusMutation{"version_texte",
+                         "alice",
+                         {{"type", "upsert"},
+                          {"table", "biens_immobiliers"},
+                          {"op_uuid", "o"},
+                          {"base_version", "3"},
+                          {"record", {{"id", "b1"}}}},
+                         400,
+                         version_invalide}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 struct CasVersion {
@@ -398,7 +524,7 @@ struct CasVersion {
     std::string id;
     json base_version;  // null: absent
     bool force;
-    int version_attendue;  // 0: conflict
+    std::int64_t version_attendue;  // 0: conflict
 };
 // Named in the test log instead of a byte dump.
 void PrintTo(const CasVersion& cas, std::ostream* sortie) { *sortie << cas.nom; }
@@ -413,7 +539,7 @@ TEST_P(ApiVersions, CalculeLaVersionOuRefuseLeConflit) {
                   {"record", {{"id", cas.id}, {"designation", "Nouvelle"}, {"est_formation", true}}}};
     if (!cas.base_version.is_null()) corps["base_version"] = cas.base_version;
     if (cas.force) corps["force"] = true;
-    const auto reponse = api_mutate(etat, connecter("alice"), compact(corps));
+    const auto reponse = api_mutate(etat, connecter("alice"), corps);
     if (cas.version_attendue == 0) {
         EXPECT_EQ(reponse.statut, 409);
         EXPECT_EQ(corps_json(reponse),
@@ -447,21 +573,22 @@ INSTANTIATE_TEST_SUITE_P(Cas, ApiVersions,
                                            CasVersion{"base_ancienne_forcee", "b1", 3, true, 6},
                                            CasVersion{"base_plus_recente", "b1", 7, false, 8},
                                            CasVersion{"sans_base", "b1", nullptr, false, 6},
-                                           CasVersion{"base_texte_ignoree", "b1", "3", false, 6},
-                                           CasVersion{"base_negative_ignoree", "b1", -1, false, 6},
+                                           CasVersion{"base_maximale", "b1", 9007199254740991LL, false,
+                                                      9007199254740992LL},
                                            CasVersion{"sans_version_stockee", "b2", 1, false, 2},
                                            CasVersion{"nouvelle_fiche", "b7", 9, false, 1}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(Api, OperationRepeteeAppliqueeUneSeuleFois) {
     const std::string jeton = connecter("alice");
-    const json corps = {{"type", "upsert"}, {"table", "loyers"}, {"op_uuid", "op-x"}, {"record", fiche}};
-    ASSERT_EQ(api_mutate(etat, jeton, compact(corps)).statut, 200);
-    EXPECT_EQ(table("loyers").size(), 1u);  // a table absent from the snapshot is created
+    const json corps = {
+        {"type", "upsert"}, {"table", "biens_immobiliers"}, {"op_uuid", "op-x"}, {"record", fiche}};
+    ASSERT_EQ(api_mutate(etat, jeton, corps).statut, 200);
+    EXPECT_EQ(table("biens_immobiliers").size(), 3u);
     json autre = corps;
     autre["type"] = "inconnu";
     for (const json& repetee : {corps, autre}) {
-        const auto reponse = api_mutate(etat, jeton, compact(repetee));
+        const auto reponse = api_mutate(etat, jeton, repetee);
         EXPECT_EQ(reponse.corps, R"({"idempotent":true,"ok":true,"revision":2})");
     }
     EXPECT_EQ(etat.mutations.size(), 1u);
@@ -470,8 +597,7 @@ TEST_F(Api, OperationRepeteeAppliqueeUneSeuleFois) {
 TEST_F(Api, SuppressionPuisRetourDeLaFiche) {
     const std::string jeton = connecter("gerard");
     const auto suppression = api_mutate(
-        etat, jeton,
-        compact({{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "d1"}, {"id", "b2"}}));
+        etat, jeton, {{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "d1"}, {"id", "b2"}});
     EXPECT_EQ(suppression.corps, R"({"ok":true,"revision":2})");
     EXPECT_EQ(table("biens_immobiliers").size(), 1u);
     EXPECT_EQ(etat.tombstones.back(), json({{"table", "biens_immobiliers"},
@@ -483,31 +609,27 @@ TEST_F(Api, SuppressionPuisRetourDeLaFiche) {
                                            {"table", "biens_immobiliers"},
                                            {"id", "b2"},
                                            {"utilisateur", "gerard"}}));
-    // Deleting again replaces the marker rather than piling them up; a table that is absent is left absent.
+    // Deleting again replaces the marker rather than piling them up.
+    api_mutate(etat, jeton,
+               {{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "d2"}, {"id", "b2"}});
+    EXPECT_EQ(etat.tombstones.size(), 2u);
+
     api_mutate(
         etat, jeton,
-        compact({{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "d2"}, {"id", "b2"}}));
-    api_mutate(etat, jeton,
-               compact({{"type", "delete"}, {"table", "absente"}, {"op_uuid", "d3"}, {"id", "z"}}));
-    EXPECT_EQ(etat.tombstones.size(), 3u);
-    EXPECT_FALSE(etat.tables.contains("absente"));
-
-    api_mutate(etat, jeton,
-               compact({{"type", "upsert"},
-                        {"table", "biens_immobiliers"},
-                        {"op_uuid", "u1"},
-                        {"record", {{"id", "b2"}}}}));
+        {{"type", "upsert"}, {"table", "biens_immobiliers"}, {"op_uuid", "u1"}, {"record", {{"id", "b2"}}}});
     EXPECT_EQ(table("biens_immobiliers").size(), 2u);
-    EXPECT_EQ(etat.tombstones.size(), 2u);
+    EXPECT_EQ(etat.tombstones.size(), 1u);
     for (const auto& t : etat.tombstones) EXPECT_NE(t.value("id", ""), "b2");
 }
 
 TEST_F(Api, OperationsRetenuesBornees) {
     const std::string jeton = connecter("alice");
     for (std::size_t i = 0; i <= max_operations_appliquees; ++i) {
-        const json corps = {
-            {"type", "upsert"}, {"table", "t"}, {"op_uuid", "op-" + std::to_string(i)}, {"record", fiche}};
-        ASSERT_EQ(api_mutate(etat, jeton, compact(corps)).statut, 200);
+        const json corps = {{"type", "upsert"},
+                            {"table", "biens_immobiliers"},
+                            {"op_uuid", "op-" + std::to_string(i)},
+                            {"record", fiche}};
+        ASSERT_EQ(api_mutate(etat, jeton, corps).statut, 200);
         tirer_mutations(etat);
     }
     EXPECT_EQ(etat.operations_appliquees.size(), max_operations_appliquees);

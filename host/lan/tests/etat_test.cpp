@@ -20,19 +20,17 @@ using essais::EtatEssai;
 class Etat : public essais::AvecEtat {
   protected:
     void modifier(const std::string& jeton, const std::string& op, const json& record) {
-        ASSERT_EQ(api_mutate(etat, jeton,
-                             compact({{"type", "upsert"},
-                                      {"table", "biens_immobiliers"},
-                                      {"op_uuid", op},
-                                      {"record", record}}))
-                      .statut,
-                  200);
-    }
-    void supprimer(const std::string& jeton, const std::string& op, const std::string& id) {
         ASSERT_EQ(
             api_mutate(
                 etat, jeton,
-                compact({{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", op}, {"id", id}}))
+                {{"type", "upsert"}, {"table", "biens_immobiliers"}, {"op_uuid", op}, {"record", record}})
+                .statut,
+            200);
+    }
+    void supprimer(const std::string& jeton, const std::string& op, const std::string& id) {
+        ASSERT_EQ(
+            api_mutate(etat, jeton,
+                       {{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", op}, {"id", id}})
                 .statut,
             200);
     }
@@ -173,15 +171,17 @@ TEST_F(Etat, RedemarrageRestaureSessionsOperationsRevisionEtChangementsNonTires)
 
 TEST_F(Etat, RedemarrageGardeLesComptesEtInvitationsChangesJusquAuTirage) {
     // Paul's first sign-in sets his own secrets and uses invitation 111111; then a join finds 444444 expired.
-    ASSERT_EQ(api_login(etat, compact({{"identifiant", "paul"},
-                                       {"pin_hash_hex", essais::pin_alice},
-                                       {"nouveau_sel_hex", "5e1"},
-                                       {"nouveau_pin_hash_hex", "p1"},
-                                       {"nouveau_mdp_hash_hex", "m1"},
-                                       {"code_invite", "111111"}}))
+    ASSERT_EQ(api_login(etat,
+                        {{"identifiant", "paul"},
+                         {"pin_hash_hex", essais::pin_alice},
+                         {"nouveau_sel_hex", "5e1"},
+                         {"nouveau_pin_hash_hex", "p1"},
+                         {"nouveau_mdp_hash_hex", "m1"},
+                         {"code_invite", "111111"}},
+                        essais::client)
                   .statut,
               200);
-    ASSERT_EQ(api_rejoindre(etat, compact({{"code", "444444"}})).statut, 400);
+    ASSERT_EQ(api_rejoindre(etat, {{"code", "444444"}}, essais::client).statut, 400);
     ASSERT_EQ(etat.invitations[3]["statut"], "expiree");
     const json comptes = etat.comptes;
     const json invitations = etat.invitations;
@@ -197,11 +197,11 @@ TEST_F(Etat, RedemarrageGardeLesComptesEtInvitationsChangesJusquAuTirage) {
     EXPECT_EQ(relance.etat.comptes, comptes);
     EXPECT_EQ(relance.etat.invitations, invitations);
     // The new secrets open the account straight away, without a second first access.
-    EXPECT_EQ(
-        api_login(relance.etat,
-                  compact({{"identifiant", "paul"}, {"pin_hash_hex", "p1"}, {"mot_de_passe_hash_hex", "m1"}}))
-            .statut,
-        200);
+    EXPECT_EQ(api_login(relance.etat,
+                        {{"identifiant", "paul"}, {"pin_hash_hex", "p1"}, {"mot_de_passe_hash_hex", "m1"}},
+                        essais::client)
+                  .statut,
+              200);
     appliquer_snapshot(relance.etat, essais::snapshot_exemple());
     EXPECT_EQ(relance.etat.comptes, comptes);
 
@@ -248,6 +248,43 @@ TEST_F(Etat, FichierAbsentOuAbimeNeChangeRien) {
     std::filesystem::remove(etat.fichier_etat);
     restaurer_etat(etat);
     EXPECT_EQ(etat.sessions, sessions);
+}
+
+TEST_F(Etat, FichierIllisibleMisDeCoteSansEcraserNiPerdre) {
+    const std::string ecarte = etat.fichier_etat + ".illisible-" + std::to_string(essais::instant_depart);
+    std::ofstream(ecarte) << "plus ancien";
+    std::ofstream(etat.fichier_etat) << "{abîmé";
+    testing::internal::CaptureStderr();
+    restaurer_etat(etat);
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(std::filesystem::exists(etat.fichier_etat));
+    EXPECT_EQ(essais::lire_texte(ecarte), "plus ancien");
+    EXPECT_EQ(essais::lire_texte(ecarte + "-1"), "{abîmé");
+    EXPECT_EQ(message, "Fichier d'état Wi-Fi illisible, mis de côté sous " + ecarte + "-1\n");
+}
+
+TEST_F(Etat, TemporairesDUneEcritureInterrompueRetiresAuDemarrage) {
+    const auto dossier_etat = std::filesystem::path(etat.fichier_etat).parent_path();
+    std::ofstream(etat.fichier_etat + ".Ab12Cd") << "{\"sessions\":[";
+    std::ofstream(dossier_etat / "autre.json.Ab12Cd") << "garde";
+    std::ofstream(etat.fichier_etat + ".illisible-1") << "garde";
+    connecter("alice");
+    restaurer_etat(etat);
+    EXPECT_FALSE(std::filesystem::exists(etat.fichier_etat + ".Ab12Cd"));
+    EXPECT_TRUE(std::filesystem::exists(dossier_etat / "autre.json.Ab12Cd"));
+    EXPECT_TRUE(std::filesystem::exists(etat.fichier_etat + ".illisible-1"));
+    EXPECT_EQ(etat.sessions.size(), 1u);
+}
+
+TEST(JsonTropImbrique, CompteCrochetsEtAccoladesHorsDesTextes) {
+    const std::pair<std::string, bool> cas[] = {{std::string(64, '[') + std::string(64, ']'), false},
+                                                {std::string(65, '['), true},
+                                                {R"({"a":")" + std::string(100, '[') + R"("})", false},
+                                                {R"({"a":"\")" + std::string(100, '{'), false},
+                                                {R"({"a":"\\")" + std::string(100, '{'), true},
+                                                {std::string(100, ']') + std::string(64, '['), false},
+                                                {"", false}};
+    for (const auto& [texte, trop] : cas) EXPECT_EQ(json_trop_imbrique(texte, 64), trop) << texte;
 }
 
 TEST_F(Etat, RevocationParJetonOuParLaValeurRapportee) {

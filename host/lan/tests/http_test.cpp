@@ -93,6 +93,32 @@ INSTANTIATE_TEST_SUITE_P(
                    "/n", "", "k", ""}),
     [](const auto& info) { return std::string(info.param.nom); });
 
+TEST(LectureEntetes, TypeOrigineEtHoteGardesTelsQuels) {
+    const auto requete = analyser_entetes(
+        "POST /api/wifi/login HTTP/1.1\r\nhost:  192.168.1.20:47820 \r\nContent-Type: text/plain\r\n"
+        "CONTENT-TYPE: application/json; charset=utf-8\r\nOrigin: http://192.168.1.20:47820\r\n\r\n");
+    ASSERT_TRUE(requete.has_value());
+    EXPECT_EQ(requete->type_contenu, "application/json; charset=utf-8");  // the last one wins
+    EXPECT_EQ(requete->origine, "http://192.168.1.20:47820");
+    EXPECT_EQ(requete->hote, "192.168.1.20:47820");
+    EXPECT_EQ(requete->adresse_client, "");  // the connection fills it in, never a header
+}
+
+TEST(LectureEntetes, SignaleLaFinDesEntetesAvantDeLireLeCorps) {
+    std::string lu_a_ce_moment = "jamais";
+    std::string flux = "POST /x HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc";
+    std::size_t position = 0;
+    const LecteurOctets lire = [&](char* tampon, std::size_t) -> long {
+        if (position >= flux.size()) return 0;
+        tampon[0] = flux[position++];
+        return 1;
+    };
+    const auto requete = lire_requete(lire, [&] { lu_a_ce_moment = flux.substr(0, position); });
+    ASSERT_TRUE(requete.has_value());
+    EXPECT_EQ(lu_a_ce_moment, "POST /x HTTP/1.1\r\nContent-Length: 3\r\n\r\n");
+    EXPECT_EQ(requete->corps, "abc");
+}
+
 TEST(LectureRequete, EntetesTropGrandsFermesSansReponse) {
     const std::string enorme = "GET / HTTP/1.1\r\nX: " + std::string(70000, 'a');
     EXPECT_FALSE(lire_requete(lecteur(enorme)).has_value());

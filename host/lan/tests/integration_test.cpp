@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "etat.h"
 #include "outils.h"
+#include "runtime.h"
 #include "securite.h"
 
 namespace vantro::lan {
@@ -92,8 +95,19 @@ class ProcessusLan {
     std::string tampon_;
 };
 
-int connecter_local(int port) {
+// A client socket connected to the server on 127.0.0.1; `source` binds it to another loopback address first,
+// so that the server sees another client.
+int connecter_local(int port, const char* source = nullptr) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (source != nullptr) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, source, &local.sin_addr);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            close(fd);
+            return -1;
+        }
+    }
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -108,8 +122,8 @@ int connecter_local(int port) {
 }
 
 // Sends raw bytes, half-closes, and answers everything the server wrote before closing.
-std::string echanger(int port, const std::string& brut) {
-    const int fd = connecter_local(port);
+std::string echanger(int port, const std::string& brut, const char* source = nullptr) {
+    const int fd = connecter_local(port, source);
     if (fd < 0) return "connexion refusée";
     send(fd, brut.data(), brut.size(), MSG_NOSIGNAL);
     shutdown(fd, SHUT_WR);
@@ -126,13 +140,17 @@ struct Reponse {
     json corps;
 };
 
+// As the application's pages send it: JSON announced as such. `entetes` adds or overrides header lines.
 Reponse http(int port, const std::string& methode, const std::string& chemin, const json& corps = nullptr,
-             const std::string& jeton = "") {
-    std::string brut = methode + " " + chemin + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+             const std::string& jeton = "", const char* source = nullptr, const std::string& entetes = "") {
+    std::string brut = methode + " " + chemin + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                       "\r\nContent-Type: application/json\r\n" + entetes;
     if (!jeton.empty()) brut += "Authorization: Bearer " + jeton + "\r\n";
-    const std::string texte = corps.is_null() ? "" : compact(corps);
+    const std::string texte = corps.is_null()     ? ""
+                              : corps.is_string() ? corps.get<std::string>()
+                                                  : compact(corps);
     brut += "Content-Length: " + std::to_string(texte.size()) + "\r\n\r\n" + texte;
-    const std::string recu = echanger(port, brut);
+    const std::string recu = echanger(port, brut, source);
     Reponse reponse;
     if (recu.rfind("HTTP/1.1 ", 0) != 0) return reponse;
     reponse.statut = std::stoi(recu.substr(9, 3));
@@ -171,6 +189,7 @@ class Integration : public ::testing::Test {
         return ntohs(sa.sin_port);
     }
 
+  public:
     // Paul's first sign-in: his new secrets, and invitation 111111 used.
     static Reponse premier_acces_de_paul(int port) {
         return http(port, "POST", "/api/wifi/login",
@@ -293,25 +312,32 @@ TEST_F(Integration, ChangementAccepteSurvitAuRedemarrage) {
     {
         auto lan = lancer();
         jeton = ouvrir_session(lan->port, "gerard");
-        const auto maj = http(
-            lan->port, "POST", "/api/wifi/mutate",
-            {{"type", "upsert"}, {"table", "loyers"}, {"op_uuid", "g-1"}, {"record", {{"id", "l1"}}}}, jeton);
+        const auto maj = http(lan->port, "POST", "/api/wifi/mutate",
+                              {{"type", "upsert"},
+                               {"table", "biens_immobiliers"},
+                               {"op_uuid", "g-1"},
+                               {"record", {{"id", "l1"}}}},
+                              jeton);
         ASSERT_EQ(maj.statut, 200);
         EXPECT_EQ(lan->arreter(), 0);
     }
     auto lan = lancer();
     // Still readable by collaborators, and delivered to the main device once.
-    EXPECT_EQ(http(lan->port, "GET", "/api/wifi/snapshot", nullptr, jeton).corps["tables"]["loyers"][0]["id"],
+    EXPECT_EQ(http(lan->port, "GET", "/api/wifi/snapshot", nullptr, jeton)
+                  .corps["tables"]["biens_immobiliers"][2]["id"],
               "l1");
     const json pull = lan->commande_texte({{"commande", "tirer_mutations_wifi"}});
     ASSERT_EQ(pull["mutations"].size(), 1u);
     EXPECT_EQ(pull["mutations"][0]["op_uuid"], "g-1");
     EXPECT_EQ(pull["mutations"][0]["utilisateur"], "gerard");
-    EXPECT_EQ(
-        http(lan->port, "POST", "/api/wifi/mutate",
-             {{"type", "upsert"}, {"table", "loyers"}, {"op_uuid", "g-1"}, {"record", {{"id", "l1"}}}}, jeton)
-            .corps["idempotent"],
-        true);
+    EXPECT_EQ(http(lan->port, "POST", "/api/wifi/mutate",
+                   {{"type", "upsert"},
+                    {"table", "biens_immobiliers"},
+                    {"op_uuid", "g-1"},
+                    {"record", {{"id", "l1"}}}},
+                   jeton)
+                  .corps["idempotent"],
+              true);
     EXPECT_EQ(lan->arreter(), 0);
     auto troisieme = lancer();
     EXPECT_TRUE(troisieme->commande_texte({{"commande", "tirer_mutations_wifi"}})["mutations"].empty());
@@ -392,7 +418,9 @@ TEST_F(Integration, EntreesMalformeesSansPanne) {
     for (const auto& [nom, brut] : cas) EXPECT_EQ(echanger(lan->port, brut), "") << nom;
 
     const auto menteur = echanger(
-        lan->port, "POST /api/wifi/rejoindre HTTP/1.1\r\nContent-Length: 500\r\n\r\n{\"code\":\"999999\"}");
+        lan->port,
+        "POST /api/wifi/rejoindre HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 500\r\n\r\n"
+        "{\"code\":\"999999\"}");
     EXPECT_EQ(menteur.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u) << menteur;
     const std::pair<json, int> corps_invalides[] = {
         {"pas du json", 401}, {json::array({1}), 401}, {{{"identifiant", 5}}, 401}};
@@ -432,8 +460,12 @@ TEST_F(Integration, PortOccupeSuivantPuisSignalArrete) {
 
 TEST_F(Integration, ConnexionsAuDelaDuPlafondFermeesAussitot) {
     auto lan = lancer();
+    // Spread over eight addresses, each within its own share.
     std::vector<int> inactives;
-    for (int i = 0; i < 64; ++i) inactives.push_back(connecter_local(lan->port));
+    for (int i = 0; i < 64; ++i) {
+        const std::string source = "127.0.0." + std::to_string(10 + i / max_connexions_par_adresse);
+        inactives.push_back(connecter_local(lan->port, source.c_str()));
+    }
     // Wait until the server has taken them all: one more connection is then closed without a word.
     std::string recu = "x";
     for (int essai = 0; essai < 50 && !recu.empty(); ++essai) {
@@ -448,6 +480,182 @@ TEST_F(Integration, ConnexionsAuDelaDuPlafondFermeesAussitot) {
         if (statut != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(statut, 200);
+}
+
+// --- What an attacker on the same network tries, each case on a fresh server and bounded in time
+// ---------------
+
+using Attaque = std::function<void(ProcessusLan& lan, const std::string& fichier_etat)>;
+
+struct CasAttaque {
+    const char* nom;
+    Attaque jouer;
+};
+// Named in the test log instead of a byte dump.
+void PrintTo(const CasAttaque& cas, std::ostream* sortie) { *sortie << cas.nom; }
+
+class Attaques : public Integration, public ::testing::WithParamInterface<CasAttaque> {};
+
+// Every socket of the test has 20-second time-outs; a case that takes longer than this has hung somewhere.
+constexpr auto duree_max_attaque = std::chrono::seconds(30);
+
+TEST_P(Attaques, LeServeurTientEtLesAutresSontServis) {
+    const auto debut = std::chrono::steady_clock::now();
+    auto lan = lancer();
+    GetParam().jouer(*lan, fichier_etat);
+    EXPECT_EQ(http(lan->port, "GET", "/api/wifi/info").statut, 200) << "serveur hors service après l'attaque";
+    EXPECT_EQ(lan->arreter(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, duree_max_attaque);
+}
+
+const std::string ip_lente = "127.0.0.2";
+const std::string ip_autre = "127.0.0.3";
+
+void imbrication_profonde(ProcessusLan& lan, const std::string&) {
+    // 90,000 nested arrays in an object, 180 kB, no sign-in needed.
+    const std::string corps = R"({"code":)" + std::string(90000, '[') + std::string(90000, ']') + "}";
+    for (const char* chemin : {"/api/wifi/rejoindre", "/api/wifi/login"}) {
+        const auto r = http(lan.port, "POST", chemin, corps);
+        EXPECT_EQ(r.statut, 400) << chemin;
+        EXPECT_EQ(r.corps["erreur"], "Requête refusée : données JSON imbriquées sur plus de 64 niveaux.");
+    }
+}
+
+void connexions_lentes(ProcessusLan& lan, const std::string&) {
+    // 64 connections from one address, each with one byte of its request line and then nothing.
+    std::vector<int> lentes;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = connecter_local(lan.port, ip_lente.c_str());
+        ASSERT_GE(fd, 0);
+        send(fd, "G", 1, MSG_NOSIGNAL);
+        lentes.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Another address is answered at once, long before the slow ones are dropped.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(http(lan.port, "GET", "/api/wifi/info", nullptr, "", ip_autre.c_str()).statut, 200);
+    // The slow address itself holds only its share; the rest was closed without a word, and the share
+    // is closed once the few seconds for the headers have passed.
+    int fermees = 0;
+    char octet;
+    for (int fd : lentes) {
+        const ssize_t n = recv(fd, &octet, 1, 0);
+        // Closed with its byte unread, a connection may end with a reset rather than an orderly end.
+        fermees += n == 0 || (n < 0 && errno == ECONNRESET) ? 1 : 0;
+        close(fd);
+    }
+    EXPECT_EQ(fermees, 64);
+}
+
+void codes_devines(ProcessusLan& lan, const std::string&) {
+    int refus = 0;
+    for (int i = 0; i < 20; ++i) {
+        const auto r = http(lan.port, "POST", "/api/wifi/rejoindre", {{"code", std::to_string(900000 + i)}},
+                            "", ip_lente.c_str());
+        if (r.statut == 429) {
+            ++refus;
+            EXPECT_EQ(r.corps["erreur"], "Trop de tentatives de code d'invitation. Réessayez dans 1 minute.");
+        } else {
+            EXPECT_EQ(r.statut, 404) << i;
+        }
+    }
+    EXPECT_EQ(refus, 15);
+    EXPECT_EQ(
+        http(lan.port, "POST", "/api/wifi/rejoindre", {{"code", "111111"}}, "", ip_lente.c_str()).statut,
+        429);
+    const auto rejoint =
+        http(lan.port, "POST", "/api/wifi/rejoindre", {{"code", "111111"}}, "", ip_autre.c_str());
+    EXPECT_EQ(rejoint.statut, 200) << rejoint.corps;
+}
+
+void verrouillage_d_autrui(ProcessusLan& lan, const std::string&) {
+    for (int i = 0; i < 10; ++i) {
+        const auto r = http(lan.port, "POST", "/api/wifi/login",
+                            {{"identifiant", "alice"}, {"pin_hash_hex", "0"}}, "", ip_lente.c_str());
+        EXPECT_EQ(r.statut, i < 5 ? 401 : 429) << i;
+    }
+    const auto titulaire = http(lan.port, "POST", "/api/wifi/login",
+                                {{"identifiant", "alice"},
+                                 {"pin_hash_hex", essais::pin_alice},
+                                 {"mot_de_passe_hash_hex", essais::mdp_alice}},
+                                "", ip_autre.c_str());
+    EXPECT_EQ(titulaire.statut, 200) << titulaire.corps;
+}
+
+void requetes_d_une_autre_page(ProcessusLan& lan, const std::string&) {
+    const json bon = {{"identifiant", "alice"},
+                      {"pin_hash_hex", essais::pin_alice},
+                      {"mot_de_passe_hash_hex", essais::mdp_alice}};
+    // What a blind no-cors POST from a page elsewhere can send.
+    EXPECT_EQ(
+        http(lan.port, "POST", "/api/wifi/login", bon, "", nullptr, "Content-Type: text/plain\r\n").statut,
+        415);
+    const auto etrangere =
+        http(lan.port, "POST", "/api/wifi/login", bon, "", nullptr, "Origin: http://evil.example\r\n");
+    EXPECT_EQ(etrangere.statut, 403);
+    EXPECT_EQ(etrangere.corps["erreur"], "Requête d'une autre origine refusée.");
+    // The server's own page is answered.
+    const std::string propre = "Origin: http://127.0.0.1:" + std::to_string(lan.port) + "\r\n";
+    EXPECT_EQ(http(lan.port, "POST", "/api/wifi/login", bon, "", nullptr, propre).statut, 200);
+}
+
+void changements_demesures(ProcessusLan& lan, const std::string&) {
+    const std::string jeton = Integration::ouvrir_session(lan.port, "gerard");
+    const auto changer = [&](const json& corps) {
+        return http(lan.port, "POST", "/api/wifi/mutate", corps, jeton);
+    };
+    const json grande = {{"type", "upsert"},
+                         {"table", "biens_immobiliers"},
+                         {"op_uuid", "g-1"},
+                         {"record", {{"id", "b9"}, {"notes", std::string(300 * 1024, 'x')}}}};
+    EXPECT_EQ(changer(grande).statut, 413);
+    EXPECT_EQ(
+        changer({{"type", "upsert"}, {"table", "inventee"}, {"op_uuid", "g-2"}, {"record", {{"id", "x"}}}})
+            .statut,
+        400);
+    const auto debordement = changer({{"type", "upsert"},
+                                      {"table", "biens_immobiliers"},
+                                      {"op_uuid", "g-3"},
+                                      {"base_version", 9223372036854775807LL},
+                                      {"record", {{"id", "b1"}}}});
+    EXPECT_EQ(debordement.statut, 400);
+    const json lecture = http(lan.port, "GET", "/api/wifi/snapshot", nullptr, jeton).corps;
+    EXPECT_EQ(lecture["tables"]["biens_immobiliers"][0]["version_enregistrement"], 5);
+    EXPECT_FALSE(lecture["tables"].contains("inventee"));
+    EXPECT_TRUE(lan.commande_texte({{"commande", "tirer_mutations_wifi"}})["mutations"].empty());
+}
+
+void connexions_en_rafale(ProcessusLan& lan, const std::string& fichier_etat) {
+    for (int i = 0; i < 50; ++i) Integration::ouvrir_session(lan.port, "alice");
+    EXPECT_LE(lan.commande_texte({{"commande", "etat_serveur_wifi"}})["sessions"].size(), 10u);
+    EXPECT_LE(json::parse(essais::lire_texte(fichier_etat))["sessions"].size(), 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, Attaques,
+                         ::testing::Values(CasAttaque{"imbrication_profonde", imbrication_profonde},
+                                           CasAttaque{"connexions_lentes_d_une_adresse", connexions_lentes},
+                                           CasAttaque{"codes_d_invitation_devines", codes_devines},
+                                           CasAttaque{"verrouillage_d_autrui", verrouillage_d_autrui},
+                                           CasAttaque{"requetes_d_une_autre_page", requetes_d_une_autre_page},
+                                           CasAttaque{"changements_demesures", changements_demesures},
+                                           CasAttaque{"connexions_en_rafale", connexions_en_rafale}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Integration, FichierDEtatIllisibleMisDeCoteAuDemarrage) {
+    std::filesystem::create_directories(std::filesystem::path(fichier_etat).parent_path());
+    std::ofstream(fichier_etat) << "{\"sessions\":[tronqué";
+    auto lan = lancer();
+    EXPECT_EQ(http(lan->port, "GET", "/api/wifi/info").statut, 200);
+    std::string ecarte;
+    for (const auto& entree :
+         std::filesystem::directory_iterator(std::filesystem::path(fichier_etat).parent_path())) {
+        if (entree.path().filename().string().starts_with("wifi_state.json.illisible-"))
+            ecarte = entree.path();
+    }
+    ASSERT_FALSE(ecarte.empty());
+    EXPECT_EQ(essais::lire_texte(ecarte), "{\"sessions\":[tronqué");
+    Integration::ouvrir_session(lan->port, "alice");
+    EXPECT_EQ(essais::lire_texte(ecarte), "{\"sessions\":[tronqué");
 }
 
 }  // namespace

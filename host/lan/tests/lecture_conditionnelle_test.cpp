@@ -74,10 +74,10 @@ TEST_F(LectureConditionnelle, EtiquetteIdentique304PuisNouvelleApresUnChangement
     EXPECT_EQ(lire(jeton, "\"autre\", " + etag).statut, 304);
 
     const auto change = api_mutate(etat, jeton,
-                                   compact({{"type", "upsert"},
-                                            {"table", "biens_immobiliers"},
-                                            {"op_uuid", "op-1"},
-                                            {"record", {{"id", "b3"}, {"designation", "Loft"}}}}));
+                                   {{"type", "upsert"},
+                                    {"table", "biens_immobiliers"},
+                                    {"op_uuid", "op-1"},
+                                    {"record", {{"id", "b3"}, {"designation", "Loft"}}}});
     ASSERT_EQ(change.statut, 200) << change.corps;
     const auto apres = lire(jeton, etag);
     EXPECT_EQ(apres.statut, 200);

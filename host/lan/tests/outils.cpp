@@ -76,10 +76,13 @@ EtatEssai::EtatEssai(const DossierTemporaire& dossier) {
 
 json corps_json(const ReponseHttp& reponse) { return json::parse(reponse.corps_complet()); }
 
+json lu(std::string_view corps) { return std::get<json>(lire_corps(corps)); }
+
 std::string AvecEtat::connecter(const std::string& identifiant) {
-    const auto reponse = api_login(etat, compact({{"identifiant", identifiant},
-                                                  {"pin_hash_hex", pin_alice},
-                                                  {"mot_de_passe_hash_hex", mdp_alice}}));
+    const auto reponse = api_login(
+        etat,
+        {{"identifiant", identifiant}, {"pin_hash_hex", pin_alice}, {"mot_de_passe_hash_hex", mdp_alice}},
+        essais::client);
     EXPECT_EQ(reponse.statut, 200) << reponse.corps;
     return corps_json(reponse).value("token", "");
 }

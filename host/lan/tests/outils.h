@@ -44,6 +44,11 @@ struct EtatEssai {
 
 json corps_json(const ReponseHttp& reponse);
 
+// A request body as the router hands it to the handlers.
+json lu(std::string_view corps);
+
+inline const std::string client = "127.0.0.1";
+
 // Tests that work on the example state.
 class AvecEtat : public ::testing::Test {
   protected:

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "commandes_wifi.h"
 #include "outils.h"
@@ -24,14 +27,18 @@ class Routage : public ::testing::Test {
         std::ofstream(dist / "essai-lan.txt") << "contenu";
         std::ofstream(dist / "sous" / "Style-Essai.CSS") << "body{}";
         std::ofstream(dossier.chemin() / "secret.txt") << "secret";
+        std::filesystem::create_symlink("../secret.txt", dist / "lien-sortant.txt");
+        std::filesystem::create_symlink("essai-lan.txt", dist / "lien-interne.txt");
         runtime =
             creer_runtime({dossier.fichier("wifi_state.json"), "127.0.0.1", "127.0.0.1", dist.string()});
     }
 
-    ReponseHttp demander(const std::string& methode, const std::string& chemin) {
+    ReponseHttp demander(const std::string& methode, const std::string& chemin,
+                         const std::string& type = "application/json") {
         Requete requete;
         requete.methode = methode;
         requete.chemin = chemin;
+        requete.type_contenu = type;
         return router(*runtime, requete);
     }
 };
@@ -80,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasRoute{"GET", "/a/../b.js", 404, "text/plain", "Not Found"},
                       CasRoute{"GET", "/../secret.txt", 404, "text/plain", "Not Found"},
                       CasRoute{"GET", "/dossier.d", 404, "text/plain", "Not Found"},
+                      CasRoute{"GET", "/lien-sortant.txt", 404, "text/plain", "Not Found"},
+                      CasRoute{"GET", "/lien-interne.txt", 200, "application/octet-stream", "contenu"},
                       CasRoute{"GET", std::string("/essai-lan.txt\0.js", 18), 404, "text/plain",
                                "Not Found"}));
 
@@ -90,6 +99,110 @@ TEST_F(Routage, ApiSousLeVerrouAvecSonTypeJson) {
     EXPECT_EQ(essais::corps_json(reponse)["mode_principal"], true);
     EXPECT_EQ(demander("GET", "/api/wifi/snapshot").statut, 401);
     EXPECT_EQ(demander("POST", "/api/wifi/logout").corps, R"({"ok":true})");
+}
+
+struct CasControle {
+    const char* nom;
+    const char* methode;
+    const char* chemin;
+    std::string type;
+    std::string origine;
+    std::string hote;
+    std::string corps;
+    int statut;
+};
+// Named in the test log instead of a byte dump.
+void PrintTo(const CasControle& cas, std::ostream* sortie) { *sortie << cas.nom; }
+
+class Controles : public Routage, public ::testing::WithParamInterface<CasControle> {};
+
+// Refused before the state lock: answered even while another request holds it.
+TEST_P(Controles, RefusesSansAttendreLeVerrou) {
+    const auto& cas = GetParam();
+    Requete requete;
+    requete.methode = cas.methode;
+    requete.chemin = cas.chemin;
+    requete.type_contenu = cas.type;
+    requete.origine = cas.origine;
+    requete.hote = cas.hote;
+    requete.corps = cas.corps;
+    std::unique_lock occupe(runtime->verrou);
+    auto reponse = std::async(std::launch::async, [&] { return router(*runtime, requete); });
+    ASSERT_EQ(reponse.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "attend le verrou";
+    const auto recue = reponse.get();
+    EXPECT_EQ(recue.statut, cas.statut) << recue.corps;
+    EXPECT_EQ(recue.type_contenu, "application/json; charset=utf-8");
+    EXPECT_EQ(essais::corps_json(recue)["ok"], false);
+}
+
+const std::string tres_imbrique = R"({"code":)" + std::string(90000, '[') + std::string(90000, ']') + "}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Controles,
+    ::testing::Values(
+        CasControle{"texte_brut", "POST", "/api/wifi/login", "text/plain", "", "", "{}", 415},
+        CasControle{"formulaire", "POST", "/api/wifi/rejoindre", "application/x-www-form-urlencoded", "", "",
+                    "code=1", 415},
+        CasControle{"sans_type", "POST", "/api/wifi/mutate", "", "", "", "{}", 415},
+        CasControle{"json_presque", "POST", "/api/wifi/logout", "application/jsonx", "", "", "", 415},
+        CasControle{"autre_origine", "POST", "/api/wifi/login", "application/json", "http://evil.example",
+                    "192.168.1.20:47820", "{}", 403},
+        CasControle{"autre_origine_lecture", "GET", "/api/wifi/info", "", "http://192.168.1.20:8080",
+                    "192.168.1.20:47820", "", 403},
+        CasControle{"origine_nulle", "POST", "/api/wifi/rejoindre", "application/json", "null", "127.0.0.1:1",
+                    "{}", 403},
+        CasControle{"nom_de_domaine_rebranche", "POST", "/api/wifi/login", "application/json",
+                    "http://evil.example:47820", "evil.example:47820", "{}", 403},
+        CasControle{"imbrication_rejoindre", "POST", "/api/wifi/rejoindre", "application/json", "", "",
+                    tres_imbrique, 400},
+        CasControle{"imbrication_login", "POST", "/api/wifi/login", "application/json; charset=utf-8", "", "",
+                    R"({"identifiant":)" + std::string(65, '{') + std::string(65, '}') + "}", 400}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Routage, MemeOrigineEtCorpsJsonAcceptes) {
+    Requete requete;
+    requete.methode = "POST";
+    requete.chemin = "/api/wifi/rejoindre";
+    requete.type_contenu = "Application/JSON ; charset=utf-8";
+    requete.origine = "http://192.168.1.20:47820";
+    requete.hote = "192.168.1.20:47820";
+    requete.corps = R"({"code":)" + std::string(63, '[') + std::string(63, ']') + "}";
+    EXPECT_EQ(router(*runtime, requete).statut, 404);  // reached the handler: unknown code
+    requete.origine = "http://[::1]:47820";
+    requete.hote = "[::1]:47820";
+    EXPECT_EQ(router(*runtime, requete).statut, 404);
+    requete.origine.clear();
+    requete.hote = "nimporte.quoi";
+    EXPECT_EQ(router(*runtime, requete).statut, 404);
+}
+
+TEST_F(Routage, EcritureDuFichierHorsDuVerrouEtAvantLaReponse) {
+    std::promise<void> liberer;
+    std::shared_future<void> libre = liberer.get_future().share();
+    std::atomic<int> ecritures{0};
+    runtime->etat.ecrivain->ecrire = [&](const std::string&, const std::string&) {
+        ++ecritures;
+        libre.wait();
+        return true;
+    };
+    auto deconnexion = std::async(std::launch::async, [&] { return demander("POST", "/api/wifi/logout"); });
+    for (int i = 0; i < 500 && ecritures == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(ecritures, 1);
+    // The disk is slow: others are answered meanwhile, but not the change until its write ends.
+    EXPECT_EQ(demander("GET", "/api/wifi/info").statut, 200);
+    auto deuxieme = std::async(std::launch::async, [&] { return demander("POST", "/api/wifi/logout"); });
+    auto troisieme = std::async(std::launch::async, [&] { return demander("POST", "/api/wifi/logout"); });
+    for (int i = 0; i < 500 && runtime->etat.ecrivain->dernier_confie() < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(deconnexion.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    liberer.set_value();
+    EXPECT_EQ(deconnexion.get().statut, 200);
+    EXPECT_EQ(deuxieme.get().statut, 200);
+    EXPECT_EQ(troisieme.get().statut, 200);
+    // The two that waited together were covered by one write.
+    EXPECT_EQ(ecritures, 2);
 }
 
 TEST(MarquagePage, AvantChaqueFinDeTeteOuEnTete) {
