@@ -38,6 +38,7 @@
     if (!hote || typeof hote.appeler !== "function") throw new Error("pont absent");
     await saisir("Identifiant du Propriétaire *", "proprio");
     await saisir("Code PIN personnel (6 chiffres) *", "123456");
+    await saisir("Confirmer le code PIN *", "123456");
     await cliquer("Créer le compte et démarrer");
     await titre("Tableau de bord");
     await cliquer("Charger des exemples (5 modules)");
