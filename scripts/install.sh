@@ -15,7 +15,7 @@ PAQUETS=(
   chromium xvfb xauth xdg-utils dbus-x11
   qpdf poppler-utils python3 zbar-tools librsvg2-bin
   wrk nginx-light
-  g++-mingw-w64-x86-64-posix wine64
+  g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev
 )
 
 manquants=()

@@ -1,8 +1,15 @@
 #include "etat.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cctype>
 #include <cerrno>
@@ -15,6 +22,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "plateforme.h"
 #include "securite.h"
 
 namespace vantro::lan {
@@ -35,7 +43,11 @@ std::string texte_iso(std::int64_t ms) {
     }
     const auto t = static_cast<std::time_t>(secondes);
     std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &t);
+#else
     gmtime_r(&t, &utc);
+#endif
     char texte[64];
     std::snprintf(texte, sizeof texte, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(reste));
@@ -123,6 +135,11 @@ std::string nettoyer_nom(std::string_view nom, std::string_view defaut) {
 
 std::string chemin_fichier_etat(const EtatServeur& etat) {
     if (!etat.fichier_etat.empty()) return etat.fichier_etat;
+#ifdef _WIN32
+    return plateforme::texte_utf8(
+        plateforme::dossier_donnees_locales() /
+        plateforme::chemin_utf8(nettoyer_nom(etat.identifiant_paquet, "com.vantro.app")) / "wifi_state.json");
+#else
     fs::path base;
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
@@ -135,6 +152,7 @@ std::string chemin_fichier_etat(const EtatServeur& etat) {
     }
     return (base / "VANTRO" / nettoyer_nom(etat.identifiant_paquet, "com.vantro.app") / "wifi_state.json")
         .string();
+#endif
 }
 
 namespace {
@@ -191,17 +209,24 @@ void restaurer_statuts_invitations(json& invitations, const json& statuts) {
     }
 }
 
-// "wifi_state.json.XXXXXX" files are the writes of ecrire_fichier_atomique that never reached their rename.
+// "wifi_state.json.XXXXXX" files (on Windows "wifi_state.json.{n}.tmp") are the writes of
+// ecrire_fichier_atomique that never reached their rename; both shapes are ours wherever they are found.
+bool nom_temporaire(const std::string& nom, const std::string& prefixe) {
+    if (nom.compare(0, prefixe.size(), prefixe) != 0) return false;
+    const std::string milieu = nom.substr(prefixe.size());
+    return milieu.size() == 6 || (milieu.size() > 4 && milieu.ends_with(".tmp") &&
+                                  milieu.find_first_not_of("0123456789") == milieu.size() - 4);
+}
+
 void retirer_temporaires(const std::string& chemin) {
-    const fs::path cible(chemin);
-    const std::string prefixe = cible.filename().string() + ".";
+    const fs::path cible = plateforme::chemin_utf8(chemin);
+    const std::string prefixe = plateforme::texte_utf8(cible.filename()) + ".";
     std::error_code erreur;
     fs::directory_iterator dossier(cible.has_parent_path() ? cible.parent_path() : fs::path("."), erreur);
     if (erreur) return;
     for (const auto& entree : dossier) {
-        const std::string nom = entree.path().filename().string();
-        if (nom.size() == prefixe.size() + 6 && nom.compare(0, prefixe.size(), prefixe) == 0 &&
-            entree.is_regular_file(erreur) && !entree.is_symlink(erreur)) {
+        const std::string nom = plateforme::texte_utf8(entree.path().filename());
+        if (nom_temporaire(nom, prefixe) && entree.is_regular_file(erreur) && !entree.is_symlink(erreur)) {
             fs::remove(entree.path(), erreur);
         }
     }
@@ -212,11 +237,19 @@ std::string mettre_de_cote(const std::string& chemin, std::int64_t maintenant) {
     const std::string base = chemin + ".illisible-" + std::to_string(maintenant);
     for (int n = 0; n < 100; ++n) {
         const std::string cible = n == 0 ? base : base + "-" + std::to_string(n);
+#ifdef _WIN32
+        // Without MOVEFILE_REPLACE_EXISTING the move fails rather than replace a file.
+        if (MoveFileExW(plateforme::chemin_utf8(chemin).c_str(), plateforme::chemin_utf8(cible).c_str(), 0))
+            return cible;
+        std::error_code erreur;
+        if (!fs::exists(plateforme::chemin_utf8(cible), erreur)) return {};
+#else
         if (::link(chemin.c_str(), cible.c_str()) == 0) {
             ::unlink(chemin.c_str());
             return cible;
         }
         if (errno != EEXIST) return {};
+#endif
     }
     return {};
 }
@@ -298,11 +331,13 @@ void restaurer_etat(EtatServeur& etat) {
     if (chemin.empty()) return;
     retirer_temporaires(chemin);
     std::error_code erreur;
-    if (!fs::exists(chemin, erreur)) return;
-    std::ifstream fichier(chemin, std::ios::binary);
+    if (!fs::exists(plateforme::chemin_utf8(chemin), erreur)) return;
+    std::ifstream fichier(plateforme::chemin_utf8(chemin), std::ios::binary);
     std::stringstream contenu;
     if (fichier) contenu << fichier.rdbuf();
-    const json lu = !fichier || json_trop_imbrique(contenu.str(), profondeur_max_snapshot)
+    const bool echec_lecture = !fichier;
+    fichier.close();  // Windows cannot move a file that is still open
+    const json lu = echec_lecture || json_trop_imbrique(contenu.str(), profondeur_max_snapshot)
                         ? json(nullptr)
                         : json::parse(contenu.str(), nullptr, false);
     if (!lu.is_object()) {
@@ -386,7 +421,7 @@ void ecrire_fichier_etat(const EtatServeur& etat) {
 
 bool ecrire_fichier_atomique(const std::string& chemin, const std::string& contenu) {
     std::error_code erreur;
-    const fs::path cible(chemin);
+    const fs::path cible = plateforme::chemin_utf8(chemin);
     if (cible.has_parent_path()) {
         // A folder made here holds session digests: only its owner may list it.
         if (fs::create_directories(cible.parent_path(), erreur)) {
@@ -394,6 +429,12 @@ bool ecrire_fichier_atomique(const std::string& chemin, const std::string& conte
         }
         if (erreur) return false;
     }
+#ifdef _WIN32
+    // The local data folder's ACL admits its owner only. No flush: a killed process loses nothing that
+    // reached the system's cache.
+    return !plateforme::ecrire_puis_remplacer(cible, contenu, plateforme::texte_utf8(cible.filename()),
+                                              {.prive = true, .synchroniser = false});
+#else
     // Write beside the target then rename: a stopped process never leaves half a file, and mkstemp makes it
     // 0600. No fsync: a killed process loses nothing that reached the page cache.
     std::string modele = chemin + ".XXXXXX";
@@ -414,6 +455,7 @@ bool ecrire_fichier_atomique(const std::string& chemin, const std::string& conte
         return false;
     }
     return true;
+#endif
 }
 
 std::uint64_t EcrivainEtat::confier(std::string chemin, std::string contenu) {

@@ -1,7 +1,5 @@
 #include "routeur.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -10,6 +8,7 @@
 
 #include "api.h"
 #include "lecture_conditionnelle.h"
+#include "prise.h"
 #include "ressources/ressources.h"
 #include "runtime.h"
 

@@ -11,6 +11,7 @@
 
 #include "etat.h"
 #include "options.h"
+#include "prise.h"
 
 namespace vantro::lan {
 
@@ -39,7 +40,7 @@ struct WifiRuntime {
     // machine creating a thread costs more than serving the page.
     std::mutex verrou_ouvriers;
     std::condition_variable connexion_arrivee;
-    std::deque<std::pair<int, std::string>> connexions_en_attente;  // socket and client address
+    std::deque<std::pair<prise::Prise, std::string>> connexions_en_attente;  // socket and client address
     int ouvriers_libres = 0;
     std::map<std::string, int>
         connexions_par_adresse;  // requests still being read; guarded by verrou_ouvriers

@@ -1,24 +1,19 @@
 // Sockets and threads of the LAN server: start, accept loop, one short-lived thread per connection.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
 #include <tuple>
 
 #include "http.h"
+#include "prise.h"
 #include "routeur.h"
 #include "runtime.h"
 
 namespace vantro::lan {
 namespace {
 
+using prise::Prise;
 using horloge = std::chrono::steady_clock;
 
 // The request line and headers must arrive within a few seconds, and the whole request within a longer
@@ -27,25 +22,17 @@ constexpr auto duree_max_entetes = std::chrono::seconds(5);
 constexpr auto duree_max_requete = std::chrono::seconds(30);
 constexpr int delai_lecture_ms = 5000;
 
-std::string message_systeme(int code) { return std::generic_category().message(code); }
+std::string message_systeme(int code) { return prise::message(code); }
 
 // Headers, body and shared tail go out together: no copy of the tail, and no small segment left waiting.
-void ecrire_reponse(int fd, const ReponseHttp& reponse) {
+void ecrire_reponse(Prise fd, const ReponseHttp& reponse) {
     const std::string entetes = serialiser_entetes(reponse);
     std::string_view parties[3] = {entetes, reponse.corps,
                                    reponse.suite ? std::string_view(*reponse.suite) : std::string_view()};
     std::size_t premiere = 0;
     while (premiere < 3) {
-        iovec vecteurs[3];
-        int nombre = 0;
-        for (std::size_t i = premiere; i < 3; ++i) {
-            vecteurs[nombre++] = {const_cast<char*>(parties[i].data()), parties[i].size()};
-        }
-        msghdr message{};
-        message.msg_iov = vecteurs;
-        message.msg_iovlen = static_cast<std::size_t>(nombre);
-        ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
+        const long n = prise::envoyer(fd, parties + premiere, static_cast<int>(3 - premiere));
+        if (n < 0 && prise::interrompu(prise::derniere_erreur())) continue;
         if (n < 0) return;  // write errors are ignored: the socket is closed anyway
         auto reste = static_cast<std::size_t>(n);
         while (premiere < 3 && reste >= parties[premiere].size()) reste -= parties[premiere++].size();
@@ -54,13 +41,10 @@ void ecrire_reponse(int fd, const ReponseHttp& reponse) {
     }
 }
 
-void fermer_proprement(int fd) {
-    // Unread bytes at close() would reset the connection and could destroy the answer in flight.
-    ::shutdown(fd, SHUT_WR);
-    char poubelle[4096];
-    for (int i = 0; i < 16 && ::recv(fd, poubelle, sizeof poubelle, MSG_DONTWAIT) > 0; ++i) {
-    }
-    ::close(fd);
+void fermer_proprement(Prise fd) {
+    prise::fin_envoi(fd);
+    prise::vider_sans_attendre(fd);
+    prise::fermer(fd);
 }
 
 void liberer_place(WifiRuntime& runtime, const std::string& adresse) {
@@ -68,10 +52,8 @@ void liberer_place(WifiRuntime& runtime, const std::string& adresse) {
     if (--runtime.connexions_par_adresse[adresse] <= 0) runtime.connexions_par_adresse.erase(adresse);
 }
 
-void servir_connexion(WifiRuntime& runtime, int fd, const std::string& adresse) {
-    timeval delai{delai_lecture_ms / 1000, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &delai, sizeof delai);
+void servir_connexion(WifiRuntime& runtime, Prise fd, const std::string& adresse) {
+    prise::delais(fd, delai_lecture_ms);
     const auto debut = horloge::now();
     auto limite = debut + duree_max_entetes;
     const LecteurOctets lire = [fd, &limite](char* tampon, std::size_t taille) -> long {
@@ -81,12 +63,12 @@ void servir_connexion(WifiRuntime& runtime, int fd, const std::string& adresse) 
             if (reste <= 0) return -1;
             pollfd attente{fd, POLLIN, 0};
             const int pret =
-                ::poll(&attente, 1, static_cast<int>(std::min<long long>(reste, delai_lecture_ms)));
-            if (pret < 0 && errno == EINTR) continue;
+                prise::attendre(&attente, 1, static_cast<int>(std::min<long long>(reste, delai_lecture_ms)));
+            if (pret < 0 && prise::interrompu(prise::derniere_erreur())) continue;
             if (pret <= 0) return -1;
-            const ssize_t n = ::recv(fd, tampon, taille, 0);
-            if (n < 0 && errno == EINTR) continue;
-            return static_cast<long>(n);
+            const long n = prise::recevoir(fd, tampon, taille);
+            if (n < 0 && prise::interrompu(prise::derniere_erreur())) continue;
+            return n;
         }
     };
     // The address's share counts connections until their request is read: that is what a slow client
@@ -111,7 +93,7 @@ void servir_connexion(WifiRuntime& runtime, int fd, const std::string& adresse) 
 
 constexpr auto repos_ouvrier = std::chrono::seconds(10);
 
-void ouvrier(std::shared_ptr<WifiRuntime> runtime, int fd, std::string adresse) {
+void ouvrier(std::shared_ptr<WifiRuntime> runtime, Prise fd, std::string adresse) {
     while (true) {
         servir_connexion(*runtime, fd, adresse);
         std::unique_lock verrou(runtime->verrou_ouvriers);
@@ -127,13 +109,13 @@ void ouvrier(std::shared_ptr<WifiRuntime> runtime, int fd, std::string adresse) 
 
 // Counts the connection against its address, then hands it to an idle thread when one waits, else starts a
 // thread for it. A connection beyond the address's share is closed at once.
-void confier(const std::shared_ptr<WifiRuntime>& runtime, int fd, const std::string& adresse) {
+void confier(const std::shared_ptr<WifiRuntime>& runtime, Prise fd, const std::string& adresse) {
     {
         std::lock_guard verrou(runtime->verrou_ouvriers);
         int& de_l_adresse = runtime->connexions_par_adresse[adresse];
         if (de_l_adresse >= max_connexions_par_adresse) {
             runtime->connexions.fetch_sub(1);
-            ::close(fd);
+            prise::fermer(fd);
             return;
         }
         ++de_l_adresse;
@@ -148,53 +130,60 @@ void confier(const std::shared_ptr<WifiRuntime>& runtime, int fd, const std::str
     } catch (const std::system_error&) {
         liberer_place(*runtime, adresse);
         runtime->connexions.fetch_sub(1);
-        ::close(fd);
+        prise::fermer(fd);
     }
 }
 
-void boucle_acceptation(std::shared_ptr<WifiRuntime> runtime, int ecoute) {
+void boucle_acceptation(std::shared_ptr<WifiRuntime> runtime, Prise ecoute) {
     while (runtime->actif.load()) {
         pollfd attente{ecoute, POLLIN, 0};
-        const int pret = ::poll(&attente, 1, 30);
-        if (pret == 0 || (pret < 0 && errno == EINTR)) continue;
+        const int pret = prise::attendre(&attente, 1, 30);
+        if (pret == 0 || (pret < 0 && prise::interrompu(prise::derniere_erreur()))) continue;
         sockaddr_in pair{};
-        socklen_t taille = sizeof pair;
-        const int fd =
-            pret > 0 ? ::accept4(ecoute, reinterpret_cast<sockaddr*>(&pair), &taille, SOCK_CLOEXEC) : -1;
-        if (fd < 0) {
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        const Prise fd = pret > 0 ? prise::accepter(ecoute, &pair) : prise::invalide;
+        if (fd == prise::invalide) {
+            const int code = prise::derniere_erreur();
+            if (!prise::rien_a_prendre(code) && !prise::interrompu(code)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(60));
             }
             continue;
         }
         if (runtime->connexions.fetch_add(1) >= max_connexions) {
             runtime->connexions.fetch_sub(1);
-            ::close(fd);
+            prise::fermer(fd);
             continue;
         }
         char adresse[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &pair.sin_addr, adresse, sizeof adresse);
         confier(runtime, fd, adresse);
     }
-    ::close(ecoute);
+    prise::fermer(ecoute);
 }
 
-int ouvrir_ecoute(const in_addr& adresse, std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
+// The last error met while opening a listening socket (errno is not where Winsock leaves it).
+thread_local int derniere_erreur_ecoute = 0;
+
+Prise ouvrir_ecoute(const in_addr& adresse, std::uint16_t port) {
+    const Prise fd = prise::nouvelle(SOCK_STREAM);
+    if (fd == prise::invalide) return prise::invalide;
     const int un = 1;
+#ifdef _WIN32
+    // On Windows SO_REUSEADDR would let a second server steal a live port; this option forbids that.
+    ::setsockopt(fd, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&un), sizeof un);
+#else
     // Lets a restarted server take its port back while old connections linger in TIME_WAIT; two live
     // listeners on one port stay impossible on Linux.
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &un, sizeof un);
+#endif
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr = adresse;
     sa.sin_port = htons(port);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 128) != 0) {
-        const int code = errno;
-        ::close(fd);
-        errno = code;
-        return -1;
+        const int code = prise::derniere_erreur();
+        prise::fermer(fd);
+        derniere_erreur_ecoute = code;
+        return prise::invalide;
     }
     return fd;
 }
@@ -205,20 +194,20 @@ std::string decouvrir_ip_lan() {
     static constexpr const char* cibles[] = {"192.168.1.1", "192.168.0.1", "192.168.137.1", "192.168.43.1",
                                              "10.0.0.1",    "172.16.0.1",  "8.8.8.8"};
     for (const char* cible : cibles) {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) continue;
+        const Prise fd = prise::nouvelle(SOCK_DGRAM);
+        if (fd == prise::invalide) continue;
         sockaddr_in local{};
         local.sin_family = AF_INET;
         sockaddr_in distant{};
         distant.sin_family = AF_INET;
         distant.sin_port = htons(80);
         ::inet_pton(AF_INET, cible, &distant.sin_addr);
-        socklen_t taille = sizeof local;
+        prise::TailleAdresse taille = sizeof local;
         // A UDP connect only picks a route: no packet leaves the machine.
         const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
                         ::connect(fd, reinterpret_cast<sockaddr*>(&distant), sizeof distant) == 0 &&
                         ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &taille) == 0;
-        ::close(fd);
+        prise::fermer(fd);
         if (!ok || local.sin_family != AF_INET) continue;
         const std::uint32_t ip = ntohl(local.sin_addr.s_addr);
         if ((ip >> 24) == 127 || ip == 0 || (ip >> 16) == ((169u << 8) | 254u)) continue;
@@ -252,25 +241,28 @@ ResultatDemarrage demarrer_serveur(const std::shared_ptr<WifiRuntime>& runtime, 
         return {false, "Impossible d'ouvrir le port Wi-Fi local : adresse d'écoute invalide (" +
                            runtime->options.adresse_ecoute + ")"};
     }
+    if (!prise::initialiser())
+        return {false, "Impossible d'ouvrir le port Wi-Fi local : Winsock indisponible"};
     const int premier = port == 0 ? 47820 : port;
-    int ecoute = -1;
-    for (int essai = premier; essai < std::min(premier + 10, 65535) && ecoute < 0; ++essai) {
+    Prise ecoute = prise::invalide;
+    for (int essai = premier; essai < std::min(premier + 10, 65535) && ecoute == prise::invalide; ++essai) {
         ecoute = ouvrir_ecoute(adresse, static_cast<std::uint16_t>(essai));
     }
-    if (ecoute < 0) ecoute = ouvrir_ecoute(adresse, 0);
-    if (ecoute < 0) return {false, "Impossible d'ouvrir le port Wi-Fi local : " + message_systeme(errno)};
+    if (ecoute == prise::invalide) ecoute = ouvrir_ecoute(adresse, 0);
+    if (ecoute == prise::invalide)
+        return {false,
+                "Impossible d'ouvrir le port Wi-Fi local : " + message_systeme(derniere_erreur_ecoute)};
 
     sockaddr_in lie{};
-    socklen_t taille = sizeof lie;
+    prise::TailleAdresse taille = sizeof lie;
     if (::getsockname(ecoute, reinterpret_cast<sockaddr*>(&lie), &taille) != 0) {
-        const int code = errno;
-        ::close(ecoute);
+        const int code = prise::derniere_erreur();
+        prise::fermer(ecoute);
         return {false, "Adresse locale indisponible : " + message_systeme(code)};
     }
-    const int drapeaux = ::fcntl(ecoute, F_GETFL, 0);
-    if (drapeaux < 0 || ::fcntl(ecoute, F_SETFL, drapeaux | O_NONBLOCK) != 0) {
-        const int code = errno;
-        ::close(ecoute);
+    if (!prise::non_bloquante(ecoute)) {
+        const int code = prise::derniere_erreur();
+        prise::fermer(ecoute);
         return {false, "Configuration socket impossible : " + message_systeme(code)};
     }
     const std::string ip = runtime->options.ip_lan.empty() ? decouvrir_ip_lan() : runtime->options.ip_lan;

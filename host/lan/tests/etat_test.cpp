@@ -1,7 +1,11 @@
 #include "etat.h"
 
 #include <gtest/gtest.h>
+
+#include "plateforme.h"
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -132,11 +136,13 @@ TEST_F(Etat, FichierEtatSansJetonEnClairEtLisibleParLeSeulProprietaire) {
     EXPECT_EQ(contenu.find(jeton), std::string::npos);
     EXPECT_NE(contenu.find(sha256_hex(jeton)), std::string::npos);
     EXPECT_EQ(contenu, compact(json::parse(contenu)));
+#ifndef _WIN32  // on Windows the local data folder's ACL keeps it private
     struct stat infos {};
     ASSERT_EQ(stat(etat.fichier_etat.c_str(), &infos), 0);
     EXPECT_EQ(infos.st_mode & 0777, 0600u);
     ASSERT_EQ(stat(dossier.fichier("VANTRO/com.vantro.app").c_str(), &infos), 0);
     EXPECT_EQ(infos.st_mode & 0777, 0700u);
+#endif
     for (const auto& entree :
          std::filesystem::directory_iterator(dossier.chemin() / "VANTRO/com.vantro.app")) {
         EXPECT_EQ(entree.path().filename(), "wifi_state.json");  // no temporary file left behind
@@ -348,6 +354,16 @@ TEST(NettoyageNom, CommeLeNomDeDossierDuPaquet) {
     for (const auto& [nom, attendu] : cas) EXPECT_EQ(nettoyer_nom(nom, "defaut"), attendu) << nom;
 }
 
+#ifdef _WIN32
+TEST(CheminFichierEtat, DossierDeDonneesLocalesOuImpose) {
+    EtatServeur etat;
+    etat.identifiant_paquet = "..";
+    const auto attendu = plateforme::dossier_donnees_locales() / "com.vantro.app" / "wifi_state.json";
+    EXPECT_EQ(chemin_fichier_etat(etat), plateforme::texte_utf8(attendu));
+    etat.fichier_etat = "C:\\ailleurs\\e.json";
+    EXPECT_EQ(chemin_fichier_etat(etat), "C:\\ailleurs\\e.json");
+}
+#else
 TEST(CheminFichierEtat, DossierDeDonneesLocalesOuImpose) {
     EtatServeur etat;
     etat.identifiant_paquet = "..";
@@ -368,6 +384,7 @@ TEST(CheminFichierEtat, DossierDeDonneesLocalesOuImpose) {
     if (ancien_xdg) setenv("XDG_DATA_HOME", sauve_xdg.c_str(), 1);
     if (ancien_home) setenv("HOME", sauve_home.c_str(), 1);
 }
+#endif
 
 TEST(TexteIso, MillisecondesUtc) {
     EXPECT_EQ(texte_iso(0), "1970-01-01T00:00:00.000Z");

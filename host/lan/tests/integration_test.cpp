@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,10 +35,17 @@ class ProcessusLan {
         if (pid_ == 0) {
             dup2(entree[0], STDIN_FILENO);
             dup2(sortie[1], STDOUT_FILENO);
-            std::vector<char*> argv{const_cast<char*>(VANTRO_LAN_EXE)};
+            // VANTRO_LAN_EXE and VANTRO_LAN_LANCEUR let the same cases drive another build of the server,
+            // such as vantro-lan.exe under wine.
+            const char* exe = std::getenv("VANTRO_LAN_EXE");
+            std::string programme = exe && *exe ? exe : VANTRO_LAN_EXE;
+            std::vector<char*> argv;
+            const char* lanceur = std::getenv("VANTRO_LAN_LANCEUR");
+            if (lanceur && *lanceur) argv.push_back(const_cast<char*>(lanceur));
+            argv.push_back(programme.data());
             for (auto& a : arguments) argv.push_back(a.data());
             argv.push_back(nullptr);
-            execv(VANTRO_LAN_EXE, argv.data());
+            execv(argv[0], argv.data());
             _exit(127);
         }
         close(entree[0]);

@@ -1,6 +1,7 @@
 #include "outils.h"
 
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -9,9 +10,16 @@
 namespace vantro::lan::essais {
 
 DossierTemporaire::DossierTemporaire() {
-    std::string modele = (std::filesystem::temp_directory_path() / "vantro-lan-XXXXXX").string();
-    if (mkdtemp(modele.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    chemin_ = modele;
+    std::random_device alea;
+    for (int essai = 0; essai < 100; ++essai) {
+        const auto chemin = std::filesystem::temp_directory_path() /
+                            ("vantro-lan-" + std::to_string(alea()) + std::to_string(alea()));
+        if (std::filesystem::create_directory(chemin)) {
+            chemin_ = chemin;
+            return;
+        }
+    }
+    throw std::runtime_error("dossier temporaire impossible");
 }
 
 DossierTemporaire::~DossierTemporaire() {

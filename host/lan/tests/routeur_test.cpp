@@ -27,8 +27,10 @@ class Routage : public ::testing::Test {
         std::ofstream(dist / "essai-lan.txt") << "contenu";
         std::ofstream(dist / "sous" / "Style-Essai.CSS") << "body{}";
         std::ofstream(dossier.chemin() / "secret.txt") << "secret";
+#ifndef _WIN32
         std::filesystem::create_symlink("../secret.txt", dist / "lien-sortant.txt");
         std::filesystem::create_symlink("essai-lan.txt", dist / "lien-interne.txt");
+#endif
         runtime =
             creer_runtime({dossier.fichier("wifi_state.json"), "127.0.0.1", "127.0.0.1", dist.string()});
     }
@@ -87,8 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CasRoute{"GET", "/a/../b.js", 404, "text/plain", "Not Found"},
                       CasRoute{"GET", "/../secret.txt", 404, "text/plain", "Not Found"},
                       CasRoute{"GET", "/dossier.d", 404, "text/plain", "Not Found"},
+#ifndef _WIN32  // links need a privilege on Windows
                       CasRoute{"GET", "/lien-sortant.txt", 404, "text/plain", "Not Found"},
                       CasRoute{"GET", "/lien-interne.txt", 200, "application/octet-stream", "contenu"},
+#endif
                       CasRoute{"GET", std::string("/essai-lan.txt\0.js", 18), 404, "text/plain",
                                "Not Found"}));
 
