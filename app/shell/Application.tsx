@@ -100,6 +100,8 @@ export function Application() {
   const [comptagesLocaux, setComptages] = useState<Comptages>({});
   const tablesWifi = collab.etat.tables;
   const comptagesWifi = useMemo(() => comptagesDesTables(tablesWifi), [tablesWifi]);
+  // What the screens read instead of the local store in a collaborator's browser.
+  const tablesExternes = modeCollaborateur ? (tablesWifi ?? {}) : undefined;
   const comptages = modeCollaborateur ? comptagesWifi : comptagesLocaux;
   const [theme, setTheme] = useState<Theme>(() => lireTheme(null));
   const [nav, setNav] = useState<EtatNavigation>(() => etatInitial(catalogue[0].id));
@@ -230,6 +232,8 @@ export function Application() {
     defilerEnHaut();
     if (suivant.ecran === "accueil") void recompter();
   }
+
+  const ouvrirModule = (moduleId: string) => aller({ type: "module", moduleId });
 
   function retour() {
     const decision = decisionRetour(nav, {
@@ -375,12 +379,12 @@ export function Application() {
         modeCollaborateur={modeCollaborateur}
         enLigne={collab.etat.enLigne}
         largeur={fenetre.largeur}
-        onOuvrirModule={(id) => aller({ type: "module", moduleId: id })}
+        onOuvrirModule={ouvrirModule}
         onChargerExemples={chargerExemples}
         onOuvrirAide={() => aller({ type: "ecran", ecran: "aide" })}
         sections={SECTIONS_TABLEAU_DE_BORD}
         onOuvrirFiche={(moduleId, id) => aller({ type: "module", moduleId }, id)}
-        tablesExternes={modeCollaborateur ? (tablesWifi ?? {}) : undefined}
+        tablesExternes={tablesExternes}
       />
     );
   }
@@ -395,7 +399,7 @@ export function Application() {
         devise={structure.devise}
         structure={structure}
         modeFormation={modeFormation}
-        tablesExternes={modeCollaborateur ? (tablesWifi ?? {}) : undefined}
+        tablesExternes={tablesExternes}
         onMutationExterne={modeCollaborateur ? collab.client.muter : undefined}
         onDonneesModifiees={surDonnees}
         onDirtyChange={surDirty}
@@ -436,7 +440,7 @@ export function Application() {
     ecran = (
       <EcranAide
         modules={catalogue}
-        onOuvrirModule={(id) => aller({ type: "module", moduleId: id })}
+        onOuvrirModule={ouvrirModule}
         onOuvrirFormation={() => aller({ type: "ecran", ecran: "formation" })}
       />
     );
@@ -458,9 +462,9 @@ export function Application() {
     ecran = (
       <EcranRentabilite
         structure={structure}
-        tablesExternes={modeCollaborateur ? (tablesWifi ?? {}) : undefined}
+        tablesExternes={tablesExternes}
         largeur={fenetre.largeur}
-        onOuvrirModule={(id) => aller({ type: "module", moduleId: id })}
+        onOuvrirModule={ouvrirModule}
       />
     );
   }
