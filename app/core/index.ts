@@ -8,6 +8,12 @@ export {
   valeursParDefaut,
   valeurNumerique,
   codeAuto,
+  bailCourtLe,
+  mensualiteBail,
+  TABLE_BAUX,
+  CATEGORIE_LOYER,
+  CATEGORIE_REMISE,
+  STATUTS_BAIL,
 } from "./catalogue";
 export {
   NOM_BASE,

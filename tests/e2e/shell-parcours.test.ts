@@ -42,7 +42,7 @@ describe.each<Taille>(["bureau", "telephone"])("cadre de travail (%s)", (taille)
     await expect(page.locator("html").getAttribute("data-theme")).resolves.toBe("sombre");
     await expect.poll(() => acces.locator(".badge").allTextContents()).toEqual(["3", "3", "3", "3", "3"]);
     await expect(
-      page.getByRole("button", { name: "Charger des exemples (5 modules)" }).count(),
+      page.getByRole("button", { name: "Charger des exemples (6 modules)" }).count(),
     ).resolves.toBe(0);
 
     expect(erreurs).toEqual([]);
