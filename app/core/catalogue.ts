@@ -551,8 +551,8 @@ const module5: DefinitionModule = {
 
 /** "AAAA-MM-JJ" of a stored date, or "" when it is not a "JJ/MM/AAAA" date. */
 function cleDate(v: unknown): string {
-  const cle = cleTriDate(typeof v === "string" ? v.trim() : "");
-  return /^\d{4}-\d{2}-\d{2}$/.test(cle) ? cle : "";
+  const t = typeof v === "string" ? v.trim() : "";
+  return /^\d{2}\/\d{2}\/\d{4}$/.test(t) ? cleTriDate(t) : "";
 }
 
 /**

@@ -88,3 +88,15 @@ export {
   type ResultatDate,
   type ResultatSaisieDate,
 } from "./formats";
+export {
+  libelleMois,
+  cleMois,
+  moisSuivant,
+  lirePeriode,
+  lireDate,
+  moisDeQuittance,
+  joursDansMois,
+  echeanceDansMois,
+  moisDeDate,
+  type Mois,
+} from "./mois";
