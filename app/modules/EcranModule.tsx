@@ -7,10 +7,10 @@ import {
   type DefinitionModule,
   type Fiche,
 } from "../core";
-import type { ProprietesEcranModule, StructureHebergee } from "../shell/contrats";
-import { estDispositionTelephone, useFenetre } from "../shell/disposition";
-import { BarreMessage, Dialogue, Icone, type TypeMessage } from "../shell/ui";
-import { permissionsDuRole } from "../team/roles";
+import type { ProprietesEcranModule, StructureHebergee } from "../ui/contrats";
+import { estDispositionTelephone, useFenetre } from "../ui/disposition";
+import { BarreMessage, Dialogue, Icone, type TypeMessage } from "../ui";
+import { permissionsDuRole } from "../comptes/roles";
 import {
   ActionsDocumentsFiche,
   BarreAlignement,

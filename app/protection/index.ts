@@ -1,5 +1,5 @@
 // Protection of data: owner account and lock, encrypted backup, settings and organisation profile, journal.
-export { selAleatoire, empreinteSecret, filtrerPin, estPinValide, ITERATIONS_EMPREINTE } from "./crypto";
+export { selAleatoire, empreinteSecret, filtrerPin, estPinValide, ITERATIONS_EMPREINTE } from "../comptes/crypto";
 export {
   CLE_SESSION,
   RAISON_DEMARRAGE,
@@ -28,8 +28,8 @@ export {
   fusionnerStructure,
   appliquerPays,
   type Structure,
-} from "./structure";
-export { creerCompteProprietaire } from "./compteProprietaire";
+} from "../core/structure";
+export { creerCompteProprietaire } from "../comptes/compteProprietaire";
 export {
   deriverCleSauvegarde,
   chiffrerSauvegarde,

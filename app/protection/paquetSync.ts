@@ -18,8 +18,8 @@ import {
   type Tombstone,
 } from "../core";
 import { enregistrerFichier, texteVersBase64 } from "../documents/partage";
-import { CHAMPS_ENVELOPPE, versionDe } from "../shell/comparaisonConflit";
-import type { ChoixConflit, ConflitSync, ContexteResolution } from "../shell/conflits";
+import { CHAMPS_ENVELOPPE, versionDe } from "../depot/comparaisonConflit";
+import type { ChoixConflit, ConflitSync, ContexteResolution } from "../depot/conflits";
 
 export const MESSAGES_PAQUET = {
   invalide: "Fichier de synchronisation invalide.",

@@ -2,7 +2,7 @@
 // offline queue and its replay, conflicts of source "wifi", inactivity. The shell reads its state through
 // `useCollaborateur`; tests drive it with a fake server and a fake clock.
 import { fusionnerStructure, type Structure } from "../protection";
-import { ajouterConflits, viderConflits, type ConflitSync } from "../shell/conflits";
+import { ajouterConflits, viderConflits, type ConflitSync } from "../depot/conflits";
 import {
   ajouterALaFile,
   ecrireFile,

@@ -1,6 +1,6 @@
 // What the shell uses of the collaborator client.
 import { catalogue } from "../core";
-import type { Compte } from "./comptes";
+import type { Compte } from "../comptes/compte";
 import type { CompteWifi } from "./clientCollaborateur";
 import type { TablesWifi } from "./fileAttente";
 

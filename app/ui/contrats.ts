@@ -1,6 +1,6 @@
 // What the shell gives the screens it hosts. The hosted screens type their props from here.
 import type { MutableRefObject } from "react";
-import type { Compte } from "../team/comptes";
+import type { Compte } from "../comptes/compte";
 
 /** Screen keys of the screen map. */
 export type CleEcran =

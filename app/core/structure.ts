@@ -7,8 +7,8 @@ import {
   STORE_JOURNAL,
   STORE_PARAMETRES,
   type Pays,
-} from "../core";
-import type { BrouillonAssistant } from "./brouillon";
+} from "./";
+import type { BrouillonAssistant } from "../protection/brouillon";
 
 export type Structure = {
   nomOrganisme: string;
