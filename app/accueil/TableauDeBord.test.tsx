@@ -3,7 +3,7 @@ import { cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { catalogue, fermerBase, ouvrirBase } from "../core";
-import { STRUCTURE_DEFAUT } from "../protection";
+import { STRUCTURE_DEFAUT } from "../core";
 import type { Compte } from "../comptes/compte";
 import { compterEnregistrements } from "../depot/donnees";
 import { TableauDeBord, type ProprietesTableauDeBord } from "./TableauDeBord";

@@ -11,14 +11,11 @@ import {
   etatDemarrage,
   RAISON_MANUELLE,
   resoudreConflitPaquet,
-  STRUCTURE_DEFAUT,
   useVerrouSession,
-  type Structure,
 } from "../protection";
+import { STRUCTURE_DEFAUT, type Structure } from "../core";
 import type { Compte } from "../comptes/compte";
-import { EcranEquipe } from "../team/EcranEquipe";
 import { permissionsDuRole } from "../comptes/roles";
-import { usePartageWifi } from "../team/usePartageWifi";
 import { EcranAide, EcranAPropos, EcranFormation } from "../training";
 import {
   apiWifi,
@@ -28,19 +25,22 @@ import {
   compteDepuisVuePublique,
   detecterCollaborateur,
   EcranConnexionEquipe,
+  EcranEquipe,
   useCollaborateur,
+  usePartageWifi,
   type Detection,
-} from "../team/collaborateur";
+} from "../team";
 import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "../ui/affichage";
 import { Cadre } from "./Cadre";
 import { enregistrerResolveur, lireConflits, viderConflits } from "../depot/conflits";
-import { EVENEMENT_RETOUR_CALENDRIER, type CleEcran, type SousVueModule } from "../ui/contrats";
+import { EVENEMENT_RETOUR_CALENDRIER, type SousVueModule } from "../ui/contrats";
+import type { CleEcran } from "./ecrans";
 import { estDispositionTelephone, useFenetre, useMarqueClavier } from "../ui/disposition";
 import { chargerComptes, chargerStructure, compterEnregistrements, type Comptages } from "../depot/donnees";
 import { EnTeteNu } from "./EnTeteNu";
 import { ModaleConflitsSync } from "./ModaleConflitsSync";
 import { SECTIONS_TABLEAU_DE_BORD } from "./sections";
-import { TableauDeBord } from "../accueil/TableauDeBord";
+import { TableauDeBord } from "../accueil";
 import { BarreMessage } from "../ui";
 import { TEXTE_CHARGEMENT } from "../ui/marque";
 import {

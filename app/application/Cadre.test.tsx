@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { catalogue } from "../core";
 import type { Compte } from "../comptes/compte";
 import { Cadre, type ProprietesCadre } from "./Cadre";
-import type { CleEcran } from "../ui/contrats";
+import type { CleEcran } from "./ecrans";
 import { etatInitial, type EtatNavigation } from "./navigation";
 
 afterEach(cleanup);

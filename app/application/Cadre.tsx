@@ -5,7 +5,7 @@ import { permissionsDuRole } from "../comptes/roles";
 import type { Compte } from "../comptes/compte";
 import { CARTE_ECRANS } from "./carteEcrans";
 import type { DefinitionModule } from "../core";
-import type { CleEcran } from "../ui/contrats";
+import type { CleEcran } from "./ecrans";
 import { MarqueEnTete } from "./EnTeteNu";
 import { ecranAutorise, type Demande, type EtatNavigation } from "./navigation";
 import type { Theme } from "../ui/theme";

@@ -8,7 +8,13 @@ import {
   titreConflits,
   versionDe,
 } from "../depot/comparaisonConflit";
-import { resolveurPour, retirerConflit, useConflits, viderConflits, type ChoixConflit } from "../depot/conflits";
+import {
+  resolveurPour,
+  retirerConflit,
+  useConflits,
+  viderConflits,
+  type ChoixConflit,
+} from "../depot/conflits";
 import { BarreMessage, Dialogue, Icone } from "../ui";
 
 export interface ProprietesModaleConflitsSync {

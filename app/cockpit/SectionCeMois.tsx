@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { formaterMontant, type ValeursFiche } from "../core";
 import { relancerLoyer } from "../loyers";
-import type { ContexteSectionTableauDeBord } from "../accueil/sectionsTableauDeBord";
+import type { ContexteSectionTableauDeBord } from "../accueil";
 import { BarreMessage, type TypeMessage } from "../ui";
 import { GraphiqueTresorerie } from "./GraphiqueTresorerie";
 import {

@@ -1,6 +1,6 @@
 // What the shell reads from the record store at start-up and after changes.
 import { catalogue, ouvrirBase, STORE_COMPTES } from "../core";
-import { fusionnerStructure, lireStructure, type Structure } from "../protection";
+import { fusionnerStructure, lireStructure, type Structure } from "../core/structure";
 import type { Compte } from "../comptes/compte";
 
 export async function chargerComptes(): Promise<Compte[]> {

@@ -7,7 +7,8 @@ import {
   type DefinitionModule,
   type Fiche,
 } from "../core";
-import type { ProprietesEcranModule, StructureHebergee } from "../ui/contrats";
+import type { StructureHebergee } from "../ui/contrats";
+import type { ProprietesEcranModule } from "./contrats";
 import { estDispositionTelephone, useFenetre } from "../ui/disposition";
 import { BarreMessage, Dialogue, Icone, type TypeMessage } from "../ui";
 import { permissionsDuRole } from "../comptes/roles";

@@ -1,5 +1,5 @@
 import { useId, useState, type FormEvent } from "react";
-import type { ProprietesAssistant } from "../ui/contrats";
+import type { ProprietesAssistant } from "./contrats";
 import { filtrerPin, estPinValide } from "../comptes/crypto";
 import { effacerBrouillon, ecrireBrouillon, lireBrouillon, type BrouillonAssistant } from "./brouillon";
 import { creerCompteProprietaire } from "../comptes/compteProprietaire";

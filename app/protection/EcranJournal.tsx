@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { lireJournalRecent, texteVerification, verifierJournal, type EntreeJournal } from "../core";
-import type { ProprietesEcranJournal } from "../ui/contrats";
+import type { ProprietesEcranJournal } from "./contrats";
 import { BarreMessage } from "../ui";
 import "./protection.css";
 

@@ -15,7 +15,7 @@ import {
   BORNES_ESPACEMENT,
   BORNES_HAUTEUR,
 } from "../ui/affichage";
-import type { ProprietesEcranParametres } from "../ui/contrats";
+import type { ProprietesEcranParametres } from "./contrats";
 import { estDispositionTelephone, useFenetre } from "../ui/disposition";
 import { BarreMessage } from "../ui";
 import { DialogueSauvegarde, type ModeSauvegarde } from "./DialogueSauvegarde";

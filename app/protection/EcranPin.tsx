@@ -1,5 +1,5 @@
 import { useId, useState, type FormEvent } from "react";
-import type { ProprietesEcranPin } from "../ui/contrats";
+import type { ProprietesEcranPin } from "./contrats";
 import { Icone } from "../ui";
 import { empreinteSecret, estPinValide, filtrerPin } from "../comptes/crypto";
 import { EnTeteMarque } from "./EnTeteMarque";

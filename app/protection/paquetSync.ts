@@ -17,7 +17,7 @@ import {
   type Fiche,
   type Tombstone,
 } from "../core";
-import { enregistrerFichier, texteVersBase64 } from "../documents/partage";
+import { enregistrerFichier, texteVersBase64 } from "../documents";
 import { CHAMPS_ENVELOPPE, versionDe } from "../depot/comparaisonConflit";
 import type { ChoixConflit, ConflitSync, ContexteResolution } from "../depot/conflits";
 

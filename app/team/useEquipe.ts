@@ -1,6 +1,6 @@
 // What the Équipe screen does: every action reports one sentence in the screen's message line.
 import { useState } from "react";
-import { ouvrirWhatsApp } from "../documents/partage";
+import { ouvrirWhatsApp } from "../documents";
 import type { Structure } from "../core/structure";
 import type { TypeMessage } from "../ui";
 import {
