@@ -571,7 +571,9 @@ const cleJour = (d: Date) => cleTriDate(dateDuJour(d));
 
 /** Rent plus charges: what one month of the lease bills. */
 export function mensualiteBail(bail: ValeursFiche): number {
-  return Math.max(0, valeurNumerique(bail.loyer_mensuel)) + Math.max(0, valeurNumerique(bail.charges_mensuelles));
+  return (
+    Math.max(0, valeurNumerique(bail.loyer_mensuel)) + Math.max(0, valeurNumerique(bail.charges_mensuelles))
+  );
 }
 
 const module6: DefinitionModule = {

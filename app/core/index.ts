@@ -100,3 +100,15 @@ export {
   moisDeDate,
   type Mois,
 } from "./mois";
+export {
+  STRUCTURE_DEFAUT,
+  MESSAGE_STRUCTURE_ENREGISTREE,
+  lireStructure,
+  enregistrerStructure,
+  fusionnerStructure,
+  appliquerPays,
+  mentionsDuPays,
+  structureDepuisAssistant,
+  type SaisieAssistant,
+  type Structure,
+} from "./structure";
