@@ -2,10 +2,7 @@
 // with its date and mode, the running balance, the amount due today in figures and words), the WhatsApp text of
 // the balance, and the reminder of a late tenant on the whole amount owed.
 import { dateDuJour, formaterMontant, type ValeursFiche } from "../core";
-// The builder's own files, not the documents' index: these rules stay free of React and style sheets.
-import type { LargeurTexte } from "../documents/metriquePolice";
-import { construireDocument } from "../documents/miseEnPagePdf";
-import type { ProfilDocument } from "../documents/requete";
+import { construireDocument, type LargeurTexte, type ProfilDocument } from "../documents";
 import { designationBien, libelleBien, montantEnLettres, nomBailleur } from "../loyers";
 import type { CompteBail } from "./compte";
 import { texte } from "./compte";
