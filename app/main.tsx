@@ -1,6 +1,7 @@
 import { createRoot } from "react-dom/client";
 import "./ui/style.css";
 import { Application } from "./application/Application";
+import { installerBaux } from "./baux";
 import { installerLoyers } from "./loyers";
 import { lireTheme } from "./ui/theme";
 
@@ -9,6 +10,7 @@ document.documentElement.setAttribute("data-theme", lireTheme(null));
 
 // Features beyond the five modules plug into the module screen before it first draws.
 installerLoyers();
+installerBaux();
 
 const racine = document.getElementById("racine");
 if (racine) createRoot(racine).render(<Application />);

@@ -47,3 +47,5 @@ export {
   texteSoldeWhatsApp,
   texteRelanceBail,
 } from "./releve";
+export { installerBaux, extensionBaux, extensionQuittancesBaux } from "./extension";
+export { ACTION_REGLEMENT_AVANCE, relancerBail, lireDonneesBaux, type DonneesBaux } from "./operations";

@@ -17,3 +17,5 @@ export { preparerMois, moisParDefaut, locationsEnCours, STATUT_A_ENCAISSER } fro
 export { libelleMois, lirePeriode, moisDeQuittance, type Mois } from "./mois";
 export { bienDuCode, designationBien, libelleBien, TABLE_BIENS } from "./biens";
 export { definitionQuittances, pageQuittance, titreDocumentLoyer } from "./quittance";
+export { creerQuittances } from "./preparation";
+export { ActionsDialogue } from "./ActionsDialogue";

@@ -8,6 +8,7 @@ export { cheminEnregistrement, type ResultatEnregistrement } from "./enregistrem
 export {
   enregistrerExtensionModule,
   extensionsDuModule,
+  ficheStockee,
   type ActionFiche,
   type ActionListe,
   type ContexteModule,

@@ -25,7 +25,9 @@ describe.each<Taille>(["bureau", "telephone"])("cadre de travail (%s)", (taille)
     // Examples: offered while nothing is stored, then three records per module.
     await chargerExemples(page);
     const acces = page.locator(".acces-rapide");
-    await expect.poll(() => acces.locator(".badge").allTextContents()).toEqual(["3", "3", "3", "3", "3"]);
+    await expect
+      .poll(() => acces.locator(".badge").allTextContents())
+      .toEqual(["3", "3", "3", "3", "3", "3"]);
     await expect(page.locator(".carte-indicateur").first().textContent()).resolves.toContain("15");
 
     // Theme: the desktop header button, or the Plus menu on a phone.
@@ -40,7 +42,9 @@ describe.each<Taille>(["bureau", "telephone"])("cadre de travail (%s)", (taille)
     await page.reload();
     await page.getByRole("heading", { name: TITRE_TABLEAU }).waitFor();
     await expect(page.locator("html").getAttribute("data-theme")).resolves.toBe("sombre");
-    await expect.poll(() => acces.locator(".badge").allTextContents()).toEqual(["3", "3", "3", "3", "3"]);
+    await expect
+      .poll(() => acces.locator(".badge").allTextContents())
+      .toEqual(["3", "3", "3", "3", "3", "3"]);
     await expect(
       page.getByRole("button", { name: "Charger des exemples (6 modules)" }).count(),
     ).resolves.toBe(0);
