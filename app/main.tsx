@@ -1,8 +1,8 @@
 import { createRoot } from "react-dom/client";
-import "./shell/style.css";
-import { Application } from "./shell/Application";
+import "./ui/style.css";
+import { Application } from "./application/Application";
 import { installerLoyers } from "./loyers";
-import { lireTheme } from "./shell/theme";
+import { lireTheme } from "./ui/theme";
 import { installerPontNavigateur } from "./plateforme/pontNavigateur";
 
 // In the browser window the host's bridge is ours to install, before anything asks whether a host is there.
