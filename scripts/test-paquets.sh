@@ -52,10 +52,18 @@ unset XDG_DOCUMENTS_DIR XDG_DESKTOP_DIR XDG_CONFIG_HOME XDG_DATA_HOME
 wine=host/cmake/wine.sh
 serveur_wine() { WINEPREFIX="$prefixe" wineserver -w; }
 
-bash $wine "$installateur" /S
+bash $wine wineboot -i >/dev/null 2>&1
 serveur_wine
 utilisateur=$(ls "$prefixe/drive_c/users" | grep -vx Public | head -1)
 profil="$prefixe/drive_c/users/$utilisateur"
+# The user's folders as real folders of the prefix, never links to a folder outside it.
+for d in Desktop Documents; do
+  [ -L "$profil/$d" ] && rm "$profil/$d"
+  mkdir -p "$profil/$d"
+done
+
+bash $wine "$installateur" /S
+serveur_wine
 programme="$profil/AppData/Local/Programs/VANTRO Logivo Pro"
 [ -f "$programme/vantro.exe" ] || echec "vantro.exe absent de $programme"
 [ -f "$programme/desinstaller.exe" ] || echec "désinstallateur absent"
