@@ -82,3 +82,15 @@ export {
   type ResultatDate,
   type ResultatSaisieDate,
 } from "./formats";
+export {
+  STRUCTURE_DEFAUT,
+  MESSAGE_STRUCTURE_ENREGISTREE,
+  lireStructure,
+  enregistrerStructure,
+  fusionnerStructure,
+  appliquerPays,
+  mentionsDuPays,
+  structureDepuisAssistant,
+  type SaisieAssistant,
+  type Structure,
+} from "./structure";
