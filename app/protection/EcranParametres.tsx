@@ -218,8 +218,11 @@ export function EcranParametres({
     let r;
     try {
       r = await restaurerSauvegarde(dialogue?.texte ?? "", phrase, compte.identifiant);
-    } catch {
-      throw new Error(MESSAGES_SAUVEGARDE.restaurationImpossible);
+    } catch (err) {
+      // A readable backup refused by the checks says which record and why.
+      const detail =
+        err instanceof Error && err.message.startsWith("Contenu de sauvegarde") ? ` ${err.message}` : "";
+      throw new Error(`${MESSAGES_SAUVEGARDE.restaurationImpossible}${detail}`);
     }
     if (r.structure) enregistrer(fusionnerStructure(r.structure), true);
     onDonneesModifiees();

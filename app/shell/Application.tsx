@@ -286,6 +286,15 @@ export function Application() {
     void recompter();
   }
 
+  /** The first-run wizard restored a backup: its accounts lead to the PIN screen, else the wizard stays. */
+  async function apresRestauration() {
+    const [tous, profil] = await Promise.all([chargerComptes(), chargerStructure()]);
+    setStructure(profil);
+    setComptes(tous);
+    setCompte(null);
+    void recompter();
+  }
+
   async function apresAssistant(c: Compte) {
     setComptes([c]);
     setStructure(await chargerStructure());
@@ -334,7 +343,10 @@ export function Application() {
     return (
       <>
         <EnTeteNu largeur={fenetre.largeur} telephone={telephone} />
-        <AssistantPremierDemarrage onTermine={(c) => void apresAssistant(c)} />
+        <AssistantPremierDemarrage
+          onTermine={(c) => void apresAssistant(c)}
+          onRestaure={() => void apresRestauration()}
+        />
       </>
     );
   }
