@@ -9,7 +9,7 @@ import { EnTeteMarque } from "./EnTeteMarque";
 import { MessageErreur } from "./MessageErreur";
 import { ListePays } from "./ListePays";
 import { ecrireMarqueurSession } from "./session";
-import { MESSAGES_SAUVEGARDE, restaurerSauvegarde } from "./sauvegarde";
+import { erreurRestauration, MESSAGES_SAUVEGARDE, restaurerSauvegarde } from "./sauvegarde";
 import { structureDepuisAssistant } from "./structure";
 import "./protection.css";
 
@@ -57,9 +57,7 @@ export function AssistantPremierDemarrage({ onTermine, onRestaure }: ProprietesA
 
   async function restaurer(phrase: string) {
     await restaurerSauvegarde(sauvegarde ?? "", phrase, "proprietaire").catch((err: unknown) => {
-      const detail =
-        err instanceof Error && err.message.startsWith("Contenu de sauvegarde") ? ` ${err.message}` : "";
-      throw new Error(`${MESSAGES_SAUVEGARDE.restaurationImpossible}${detail}`);
+      throw erreurRestauration(err);
     });
     effacerBrouillon();
     setSauvegarde(null);

@@ -23,6 +23,7 @@ import { lireFichier, lireImageDataUrl, MESSAGE_IMAGE_ILLISIBLE } from "./images
 import { ListePays } from "./ListePays";
 import {
   exporterSauvegarde,
+  erreurRestauration,
   messageRestauration,
   MESSAGES_SAUVEGARDE,
   restaurerSauvegarde,
@@ -219,10 +220,7 @@ export function EcranParametres({
     try {
       r = await restaurerSauvegarde(dialogue?.texte ?? "", phrase, compte.identifiant);
     } catch (err) {
-      // A readable backup refused by the checks says which record and why.
-      const detail =
-        err instanceof Error && err.message.startsWith("Contenu de sauvegarde") ? ` ${err.message}` : "";
-      throw new Error(`${MESSAGES_SAUVEGARDE.restaurationImpossible}${detail}`);
+      throw erreurRestauration(err);
     }
     if (r.structure) enregistrer(fusionnerStructure(r.structure), true);
     onDonneesModifiees();

@@ -104,6 +104,13 @@ export async function restaurerSauvegarde(
   return appliquerDonneesRestaurees(chargeUtile, utilisateur || "proprietaire");
 }
 
+/** The one sentence of a failed restore; a readable backup refused by the checks also says which record and why. */
+export function erreurRestauration(err: unknown): Error {
+  const detail =
+    err instanceof Error && err.message.startsWith("Contenu de sauvegarde") ? ` ${err.message}` : "";
+  return new Error(`${MESSAGES_SAUVEGARDE.restaurationImpossible}${detail}`, { cause: err });
+}
+
 export function messageRestauration(r: ResultatRestauration): string {
   return `Sauvegarde restaurée : ${r.tables} module(s), ${r.lignes} fiche(s).`;
 }
