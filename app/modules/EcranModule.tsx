@@ -9,7 +9,7 @@ import {
 } from "../core";
 import type { ProprietesEcranModule, StructureHebergee } from "../shell/contrats";
 import { estDispositionTelephone, useFenetre } from "../shell/disposition";
-import { BarreMessage, Dialogue, Icone, type TypeMessage } from "../shell/ui";
+import { BarreMessage, Dialogue, Icone, LimiteErreur, type TypeMessage } from "../shell/ui";
 import { permissionsDuRole } from "../team/roles";
 import {
   ActionsDocumentsFiche,
@@ -558,30 +558,32 @@ export function EcranModule(props: ProprietesModule) {
       ) : null}
 
       {sousVue === "fiche" && ficheOuverte ? (
-        <FicheDetail
-          config={config}
-          fiche={ficheOuverte}
-          devise={devise}
-          peutEcrire={droits.peutEcrire}
-          peutSupprimer={droits.peutSupprimer}
-          onSupprimer={() => demanderSuppression([ficheOuverte.id], `cette fiche (${config.objetCentral})`)}
-          onModifier={() => demarrerEdition(ficheOuverte)}
-          actionsEnPlus={
-            <BoutonsActionsFiche ext={ext} actions={ext.actionsFiche} fiche={ficheOuverte} ctx={contexte} />
-          }
-          actionsDocuments={
-            <>
-              <ActionsDocumentsFiche documents={docs} fiche={ficheOuverte} telephone={telephone} />
-              <BoutonsActionsFiche
-                ext={ext}
-                actions={ext.documentsFiche}
-                fiche={ficheOuverte}
-                ctx={contexte}
-              />
-            </>
-          }
-          sections={<SectionsFiche ext={ext} fiche={ficheOuverte} ctx={contexte} />}
-        />
+        <LimiteErreur module={config.nom} fiche={String(ficheOuverte.id)} cle={String(ficheOuverte.id)}>
+          <FicheDetail
+            config={config}
+            fiche={ficheOuverte}
+            devise={devise}
+            peutEcrire={droits.peutEcrire}
+            peutSupprimer={droits.peutSupprimer}
+            onSupprimer={() => demanderSuppression([ficheOuverte.id], `cette fiche (${config.objetCentral})`)}
+            onModifier={() => demarrerEdition(ficheOuverte)}
+            actionsEnPlus={
+              <BoutonsActionsFiche ext={ext} actions={ext.actionsFiche} fiche={ficheOuverte} ctx={contexte} />
+            }
+            actionsDocuments={
+              <>
+                <ActionsDocumentsFiche documents={docs} fiche={ficheOuverte} telephone={telephone} />
+                <BoutonsActionsFiche
+                  ext={ext}
+                  actions={ext.documentsFiche}
+                  fiche={ficheOuverte}
+                  ctx={contexte}
+                />
+              </>
+            }
+            sections={<SectionsFiche ext={ext} fiche={ficheOuverte} ctx={contexte} />}
+          />
+        </LimiteErreur>
       ) : null}
 
       {actionsLigne ? (

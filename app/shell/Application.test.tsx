@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, render, screen } from "@testing-library/react";
+import { cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fermerBase, ouvrirBase, STORE_COMPTES } from "../core";
@@ -76,5 +76,35 @@ describe("démarrage", () => {
       /^Base de données locale inaccessible : stockage indisponible/,
     );
     expect(screen.queryByLabelText("Identifiant du Propriétaire *")).toBeNull();
+  });
+});
+
+describe("une valeur stockée qui n'est pas ce que son champ attend", () => {
+  it("se lit en texte sur le tableau de bord et dans la liste, sans jamais vider l'application", async () => {
+    await semer([compte("c1", "proprio")]);
+    const db = await ouvrirBase();
+    await db.put("locations_loyers", {
+      id: "l1",
+      reference_loyer: "LOC-1",
+      date_echeance: "01/01/2020",
+      locataire_nom: { toString: 0 },
+      statut: "En retard",
+      quantite: 1,
+      prix_unitaire: 100,
+      montant_total: 100,
+      montant_verse: 0,
+      reste_a_payer: 100,
+      version_enregistrement: 1,
+      est_exemple: false,
+      est_formation: false,
+    });
+    sessionStorage.setItem("vantro-session-uid", "c1");
+    render(<Application />);
+    await screen.findByRole("heading", { name: "Tableau de bord — Mon Entreprise" });
+    expect(screen.queryByText("Cet écran n'a pas pu s'afficher")).toBeNull();
+    const nav = screen.getByRole("navigation", { name: "Navigation principale" });
+    await userEvent.click(within(nav).getByRole("button", { name: /Locations/ }));
+    expect((await screen.findAllByText('{"toString":0}')).length).toBeGreaterThan(0);
+    expect(screen.queryByText("Cet écran n'a pas pu s'afficher")).toBeNull();
   });
 });

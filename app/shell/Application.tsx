@@ -41,7 +41,8 @@ import { EnTeteNu } from "./EnTeteNu";
 import { ModaleConflitsSync } from "./ModaleConflitsSync";
 import { SECTIONS_TABLEAU_DE_BORD } from "./sections";
 import { TableauDeBord } from "./TableauDeBord";
-import { BarreMessage } from "./ui";
+import { BarreMessage, LimiteErreur } from "./ui";
+import { CARTE_ECRANS } from "./carteEcrans";
 import { TEXTE_CHARGEMENT } from "./marque";
 import {
   basculerMenuPlus,
@@ -532,7 +533,12 @@ export function Application() {
     >
       {/* Keyed by screen: the last resolution's message does not follow the user to other screens. */}
       <ModaleConflitsSync key={nav.ecran} utilisateur={compte.identifiant} onDonneesModifiees={surDonnees} />
-      {ecran}
+      <LimiteErreur
+        module={nav.ecran === "module" ? moduleParId(nav.moduleId).nom : CARTE_ECRANS[nav.ecran].titreDefaut}
+        cle={`${nav.ecran}|${nav.moduleId}`}
+      >
+        {ecran}
+      </LimiteErreur>
     </Cadre>
   );
 }

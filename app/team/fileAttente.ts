@@ -1,6 +1,6 @@
 // The offline queue of a collaborator's browser: changes not yet accepted by the main device, kept in local
 // storage across reloads, sign-outs and restarts, and shown over the snapshot's tables.
-import { catalogue } from "../core";
+import { catalogue, fichesLisibles } from "../core";
 
 export const CLE_FILE = "vantro-wifi-offline-queue";
 
@@ -138,9 +138,8 @@ export function superposerFile(tablesSnapshot: unknown, file: readonly Changemen
   const tables: TablesWifi = {};
   for (const m of catalogue) {
     const liste = source[m.table];
-    tables[m.table] = Array.isArray(liste)
-      ? (liste.filter((f) => f !== null && typeof f === "object") as FicheWifi[])
-      : [];
+    // Read as text where a value is not one: the screens then never throw on what the server holds.
+    tables[m.table] = Array.isArray(liste) ? (fichesLisibles(liste) as FicheWifi[]) : [];
   }
   for (const e of file) appliquer(tables, e);
   return tables;
