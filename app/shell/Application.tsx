@@ -370,9 +370,9 @@ export function Application() {
           invite={detection?.invite ?? ""}
           structureNom={detection?.info?.structure_nom ?? ""}
           message={collab.etat.message}
-          onConnecte={(r) => {
+          onConnecte={(r, cleFile) => {
             setNav((e) => ({ ...fermerMenus(e), ecran: "accueil", sousVue: "liste", pile: [] }));
-            void collab.client.connecte(r);
+            void collab.client.connecte(r, cleFile);
           }}
         />
       </>
