@@ -99,3 +99,15 @@ export {
   type ResultatValidation,
   type OptionsValidation,
 } from "./validation";
+export {
+  STRUCTURE_DEFAUT,
+  MESSAGE_STRUCTURE_ENREGISTREE,
+  lireStructure,
+  enregistrerStructure,
+  fusionnerStructure,
+  appliquerPays,
+  mentionsDuPays,
+  structureDepuisAssistant,
+  type SaisieAssistant,
+  type Structure,
+} from "./structure";

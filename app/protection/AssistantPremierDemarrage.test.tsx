@@ -3,14 +3,12 @@ import { cleanup, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { IDBFactory } from "fake-indexeddb";
 import { fermerBase, lireJournal, ouvrirBase, STORE_COMPTES } from "../core";
-import type { Compte } from "../team/comptes";
-import { Application } from "../shell/Application";
+import type { Compte } from "../comptes/compte";
 import { AssistantPremierDemarrage, MESSAGES_ASSISTANT } from "./AssistantPremierDemarrage";
-import { chiffrerSauvegarde, serialiserEnveloppe } from "./enveloppe";
 import { CLE_BROUILLON } from "./brouillon";
-import { empreinteSecret } from "./crypto";
+import { empreinteSecret } from "../comptes/crypto";
 import { CLE_SESSION } from "./session";
-import { lireStructure } from "./structure";
+import { lireStructure } from "../core/structure";
 
 beforeEach(async () => {
   await fermerBase();
@@ -113,38 +111,4 @@ describe("first-run wizard", () => {
       expect(await comptes()).toEqual([]);
     },
   );
-
-  it("on a new computer, « Restaurer une sauvegarde » brings back the device and leads to the PIN", async () => {
-    const proprio = {
-      id: "c1",
-      identifiant: "awa",
-      nom_affiche: "Awa",
-      nom_complet: "Awa Diallo",
-      role: "proprietaire",
-      sel_hex: "00",
-      pin_hash_hex: "00",
-      actif: true,
-      cree_le: "2026-01-01T00:00:00.000Z",
-    };
-    const charge = {
-      biens_immobiliers: [{ id: "b1", designation_bien: "Villa", version_enregistrement: 1 }],
-      comptes: [proprio],
-    };
-    const fichier = serialiserEnveloppe(await chiffrerSauvegarde(charge, "phrase-longue", 1000));
-    render(<Application />);
-    const u = userEvent.setup();
-    await screen.findByText("Initialisation de l'appareil maître");
-    await u.upload(
-      screen.getByLabelText("Restaurer une sauvegarde"),
-      new File([fichier], "klv-sauvegarde-1.vantro.json", { type: "application/json" }),
-    );
-    await u.click(await screen.findByRole("button", { name: "Remplacer les données" }));
-    await u.type(screen.getByLabelText("Phrase secrète *"), "phrase-longue");
-    await u.click(screen.getByRole("button", { name: "Déchiffrer et restaurer" }));
-    await screen.findByLabelText("Code PIN (6 chiffres) *");
-    expect((screen.getByLabelText("Compte *") as HTMLInputElement).value).toBe("awa");
-    expect(await comptes()).toEqual([proprio]);
-    expect((await lireJournal()).map((e) => e.action)).toEqual(["RESTAURATION_SAUVEGARDE"]);
-    cleanup();
-  });
 });

@@ -20,7 +20,7 @@ import {
   texteSur,
   validerFiche,
 } from "../core";
-import type { Compte } from "./comptes";
+import type { Compte } from "../comptes/compte";
 import type { HoteWifi, SessionWifi, Tirage } from "./hoteWifi";
 import { CLE_INVITATIONS, type Invitation } from "./invitations";
 

@@ -1,7 +1,7 @@
 // State and steps of the collaborator's connection screen: join with an invitation code, then sign in
 // (with the personal secrets chosen at first access). Secrets leave the browser only as PBKDF2 digests.
 import { useState } from "react";
-import { empreinteSecret, selAleatoire } from "../protection";
+import { empreinteSecret, selAleatoire } from "../comptes";
 import { cleFileAttente } from "./fileAttente";
 import { libelleAppareil, stockerCleFile, type ApiWifi, type ResultatRequete } from "./requetesWifi";
 

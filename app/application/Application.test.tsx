@@ -2,8 +2,9 @@
 import { cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { fermerBase, ouvrirBase, STORE_COMPTES } from "../core";
-import type { Compte } from "../team/comptes";
+import { fermerBase, lireJournal, ouvrirBase, STORE_COMPTES } from "../core";
+import type { Compte } from "../comptes/compte";
+import { chiffrerSauvegarde, serialiserEnveloppe } from "../protection";
 import { Application } from "./Application";
 
 const compte = (id: string, identifiant: string, actif = true): Compte => ({
@@ -106,5 +107,40 @@ describe("une valeur stockée qui n'est pas ce que son champ attend", () => {
     await userEvent.click(within(nav).getByRole("button", { name: /Locations/ }));
     expect((await screen.findAllByText('{"toString":0}')).length).toBeGreaterThan(0);
     expect(screen.queryByText("Cet écran n'a pas pu s'afficher")).toBeNull();
+  });
+});
+
+describe("premier démarrage sur un nouvel ordinateur", () => {
+  it("on a new computer, « Restaurer une sauvegarde » brings back the device and leads to the PIN", async () => {
+    const proprio = {
+      id: "c1",
+      identifiant: "awa",
+      nom_affiche: "Awa",
+      nom_complet: "Awa Diallo",
+      role: "proprietaire",
+      sel_hex: "00",
+      pin_hash_hex: "00",
+      actif: true,
+      cree_le: "2026-01-01T00:00:00.000Z",
+    };
+    const charge = {
+      biens_immobiliers: [{ id: "b1", designation_bien: "Villa", version_enregistrement: 1 }],
+      comptes: [proprio],
+    };
+    const fichier = serialiserEnveloppe(await chiffrerSauvegarde(charge, "phrase-longue", 1000));
+    render(<Application />);
+    const u = userEvent.setup();
+    await screen.findByText("Initialisation de l'appareil maître");
+    await u.upload(
+      screen.getByLabelText("Restaurer une sauvegarde"),
+      new File([fichier], "klv-sauvegarde-1.vantro.json", { type: "application/json" }),
+    );
+    await u.click(await screen.findByRole("button", { name: "Remplacer les données" }));
+    await u.type(screen.getByLabelText("Phrase secrète *"), "phrase-longue");
+    await u.click(screen.getByRole("button", { name: "Déchiffrer et restaurer" }));
+    await screen.findByLabelText("Code PIN (6 chiffres) *");
+    expect((screen.getByLabelText("Compte *") as HTMLInputElement).value).toBe("awa");
+    expect(await (await ouvrirBase()).getAll(STORE_COMPTES)).toEqual([proprio]);
+    expect((await lireJournal()).map((e) => e.action)).toEqual(["RESTAURATION_SAUVEGARDE"]);
   });
 });

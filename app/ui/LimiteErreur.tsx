@@ -1,7 +1,7 @@
 // A fault while drawing one screen or one dashboard section stays there: the rest of the application
 // keeps working, and the owner sees where it happened instead of a blank window.
 import { Component, type ErrorInfo, type ReactNode } from "react";
-import { texteSur } from "../../core";
+import { texteSur } from "../core";
 
 export const TITRE_LIMITE_ERREUR = "Cet écran n'a pas pu s'afficher";
 
