@@ -84,7 +84,19 @@ export function usePartageWifi({
     courant.current = { structure, invitations, statut, onComptesModifies, onDonneesModifiees };
   });
 
-  const [alerte, setAlerte] = useState<AlertePartage | null>(null);
+  const [alerteAffichee, setAlerteAffichee] = useState<AlertePartage | null>(null);
+  // An exchange still waiting on the host when the page goes away reports to nobody.
+  const monte = useRef(true);
+  useEffect(() => {
+    monte.current = true;
+    return () => {
+      monte.current = false;
+    };
+  }, []);
+  const setAlerte = useCallback((a: AlertePartage | null) => {
+    if (monte.current) setAlerteAffichee(a);
+  }, []);
+  const alerte = alerteAffichee;
   const enPanne = useRef(false);
   /** Sentences waiting for the server: what to say once it has the state, and what to say meanwhile. */
   const aConfirmer = useRef<{ fait: string; enAttente: string }[]>([]);
@@ -95,12 +107,12 @@ export function usePartageWifi({
     if (attentes.length > 0) setAlerte({ texte: attentes.map((a) => a.fait).join(" "), type: "info" });
     else if (enPanne.current) setAlerte(null);
     enPanne.current = false;
-  }, []);
+  }, [setAlerte]);
   const serveurEnPanne = useCallback((erreur: string) => {
     enPanne.current = true;
     const attentes = aConfirmer.current.map((a) => a.enAttente);
     setAlerte({ texte: [...attentes, MESSAGES_PARTAGE.injoignable + erreur].join(" "), type: "erreur" });
-  }, []);
+  }, [setAlerte]);
 
   const fabrique = useMemo(() => new FabriqueInstantane(), []);
   const boucle = useMemo(
@@ -118,7 +130,7 @@ export function usePartageWifi({
             s.actif ? { ...s, sessions: sessions ?? s.sessions, revision: revision ?? s.revision } : s,
           ),
       }),
-    [fabrique, serveurAJour, serveurEnPanne],
+    [fabrique, serveurAJour, serveurEnPanne, setAlerte],
   );
 
   // Start-up: the stored invitations, and the server's status when a host is there (a page reloaded
@@ -209,7 +221,7 @@ export function usePartageWifi({
   const confirmerApresPublication = useCallback((fait: string, enAttente: string) => {
     aConfirmer.current = [...aConfirmer.current, { fait, enAttente }];
     setAlerte({ texte: aConfirmer.current.map((a) => a.enAttente).join(" "), type: "erreur" });
-  }, []);
+  }, [setAlerte]);
 
   const echanger = useCallback(async () => {
     // A write from this page's screens may not be journalled (training mode): read every store again.
