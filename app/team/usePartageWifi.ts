@@ -108,11 +108,14 @@ export function usePartageWifi({
     else if (enPanne.current) setAlerte(null);
     enPanne.current = false;
   }, [setAlerte]);
-  const serveurEnPanne = useCallback((erreur: string) => {
-    enPanne.current = true;
-    const attentes = aConfirmer.current.map((a) => a.enAttente);
-    setAlerte({ texte: [...attentes, MESSAGES_PARTAGE.injoignable + erreur].join(" "), type: "erreur" });
-  }, [setAlerte]);
+  const serveurEnPanne = useCallback(
+    (erreur: string) => {
+      enPanne.current = true;
+      const attentes = aConfirmer.current.map((a) => a.enAttente);
+      setAlerte({ texte: [...attentes, MESSAGES_PARTAGE.injoignable + erreur].join(" "), type: "erreur" });
+    },
+    [setAlerte],
+  );
 
   const fabrique = useMemo(() => new FabriqueInstantane(), []);
   const boucle = useMemo(
@@ -218,10 +221,13 @@ export function usePartageWifi({
     }
   }, [boucle, serveurAJour, serveurEnPanne]);
 
-  const confirmerApresPublication = useCallback((fait: string, enAttente: string) => {
-    aConfirmer.current = [...aConfirmer.current, { fait, enAttente }];
-    setAlerte({ texte: aConfirmer.current.map((a) => a.enAttente).join(" "), type: "erreur" });
-  }, [setAlerte]);
+  const confirmerApresPublication = useCallback(
+    (fait: string, enAttente: string) => {
+      aConfirmer.current = [...aConfirmer.current, { fait, enAttente }];
+      setAlerte({ texte: aConfirmer.current.map((a) => a.enAttente).join(" "), type: "erreur" });
+    },
+    [setAlerte],
+  );
 
   const echanger = useCallback(async () => {
     // A write from this page's screens may not be journalled (training mode): read every store again.
