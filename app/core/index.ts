@@ -46,6 +46,9 @@ export {
   appliquerTombstonesDans,
   fusionListeTombstones,
   lireTombstonesDans,
+  suppressionsConnuesDans,
+  oublierSuppressionDans,
+  PREFIXE_TOMBSTONE_ARCHIVEE,
   modifieeApres,
   type OptionsTombstones,
   genererExemples,
@@ -63,6 +66,7 @@ export {
   lireJournal,
   texteVerification,
   journaliserDans,
+  chaineIntacte,
 } from "./journal";
 export {
   DEVISE_PAR_DEFAUT,
@@ -100,6 +104,19 @@ export {
   moisDeDate,
   type Mois,
 } from "./mois";
+export {
+  TAILLE_MAX_FICHE,
+  LONGUEUR_MAX_IDENTIFIANT,
+  validerFiche,
+  validerFiches,
+  validerTombstones,
+  estValeurSimple,
+  texteSur,
+  ficheLisible,
+  fichesLisibles,
+  type ResultatValidation,
+  type OptionsValidation,
+} from "./validation";
 export {
   STRUCTURE_DEFAUT,
   MESSAGE_STRUCTURE_ENREGISTREE,
