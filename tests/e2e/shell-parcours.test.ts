@@ -28,7 +28,7 @@ describe.each<Taille>(["bureau", "telephone"])("cadre de travail (%s)", (taille)
     await expect
       .poll(() => acces.locator(".badge").allTextContents())
       .toEqual(["3", "3", "3", "3", "3", "3"]);
-    await expect(page.locator(".carte-indicateur").first().textContent()).resolves.toContain("15");
+    await expect(page.locator(".carte-indicateur").first().textContent()).resolves.toContain("18");
 
     // Theme: the desktop header button, or the Plus menu on a phone.
     if (taille === "bureau") {
