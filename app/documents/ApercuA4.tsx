@@ -408,6 +408,7 @@ function FeuilleHtml(p: ProprietesApercuA4 & { orientation: Orientation; numero:
         </div>
       </div>
       <div className="feuille-titre">{p.titre.toUpperCase()}</div>
+      {p.mention ? <div className="feuille-mention">{p.mention}</div> : null}
       <div className="feuille-sous-titre">
         Format {libelleOrientation(p.orientation)} {format}
         {p.entetes.length ? ` · ${p.entetes.length} colonnes` : ""}

@@ -10,6 +10,7 @@ import {
   BarreOutilsDocuments,
   useDocumentsModule,
   type DocumentsModule,
+  type EnteteFiche,
 } from "./documentsModule";
 import { CLE_ORIENTATION, orientationPour } from "./orientation";
 import { preferencesTableau } from "./preferencesTableau";
@@ -39,9 +40,11 @@ let docs: DocumentsModule;
 function Ecran({
   peutEcrire = true,
   enregistrer,
+  enteteFiche,
 }: {
   peutEcrire?: boolean;
   enregistrer?: (v: ValeursFiche) => Promise<unknown>;
+  enteteFiche?: (f: ValeursFiche) => EnteteFiche | undefined;
 }) {
   const [message, setMessage] = useState("");
   const [importe, setImporte] = useState(0);
@@ -53,6 +56,7 @@ function Ecran({
     message,
     enregistrer,
     onImporte: () => setImporte((n) => n + 1),
+    enteteFiche,
   });
   const alignement = useAlignementTableau(locations.id);
   return (
@@ -114,6 +118,26 @@ describe("outils documentaires de l'écran de module", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(docs.fermerApercu()).toBe(false);
   }, 40_000);
+
+  it.each([
+    ["l'objet central par défaut", undefined, "Quittance loyer", null],
+    [
+      "le titre et la mention donnés pour la fiche",
+      (f: ValeursFiche) => ({
+        titre: `Fiche de suivi — quittance ${String(f.reference_loyer)}`,
+        mention: "Interne",
+      }),
+      "Fiche de suivi — quittance QTT-1",
+      "Interne",
+    ],
+  ])("aperçu d'une fiche : %s", async (_cas, enteteFiche, titre, mention) => {
+    const u = userEvent.setup();
+    render(<Ecran enteteFiche={enteteFiche} />);
+    await u.click(screen.getAllByRole("button", { name: "Aperçu" }).at(-1)!);
+    const d = screen.getByRole("dialog", { name: `Visualiseur PDF A4 : ${titre}` });
+    expect(within(d).getByText(titre.toUpperCase())).toBeTruthy();
+    expect(d.querySelector(".feuille-mention")?.textContent ?? null).toBe(mention);
+  });
 
   it("fiche vierge : orientation de la liste choisie ici, sinon celle des fiches vierges", async () => {
     const u = userEvent.setup();

@@ -34,12 +34,20 @@ export interface OptionsDocumentsModule {
   enregistrer?: (valeurs: ValeursFiche) => Promise<boolean | unknown>;
   /** After an import: reload the list and tell the shell that data changed. */
   onImporte?: () => void;
+  /** A record sheet's own title and mention; the module's central object by default. */
+  enteteFiche?: (fiche: ValeursFiche) => EnteteFiche | undefined;
+}
+
+export interface EnteteFiche {
+  titre: string;
+  mention?: string;
 }
 
 interface DemandeApercu {
   type: TypeRequete;
   fiches: readonly ValeursFiche[];
   titre: string;
+  mention?: string;
 }
 
 export interface DocumentsModule {
@@ -80,14 +88,24 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
   }, [module.id]);
 
   const orientationDe = (type: TypeRequete) => (type === "liste" ? orientationListe : orientationFiche);
-  const requete = (type: TypeRequete, fiches: readonly ValeursFiche[], titre: string) =>
-    requeteDocument(module, fiches, titre, orientationDe(type), type, structure);
+  const requete = (type: TypeRequete, fiches: readonly ValeursFiche[], titre: string, mention?: string) => ({
+    ...requeteDocument(module, fiches, titre, orientationDe(type), type, structure),
+    mention,
+  });
+  const entete = (fiche: ValeursFiche): EnteteFiche =>
+    o.enteteFiche?.(fiche) ?? { titre: module.objetCentral };
 
-  async function exporter(type: TypeRequete, fiches: readonly ValeursFiche[], titre: string, ouvrir = false) {
+  async function exporter(
+    type: TypeRequete,
+    fiches: readonly ValeursFiche[],
+    titre: string,
+    ouvrir = false,
+    mention?: string,
+  ) {
     const orientation = orientationDe(type);
     try {
       const r = await exporterPdf(
-        requete(type, fiches, titre),
+        requete(type, fiches, titre, mention),
         nomFichierDocument(module.id, orientation),
         ouvrir,
       );
@@ -97,10 +115,15 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
     }
   }
 
-  async function imprimer(type: TypeRequete, fiches: readonly ValeursFiche[], titre: string) {
+  async function imprimer(
+    type: TypeRequete,
+    fiches: readonly ValeursFiche[],
+    titre: string,
+    mention?: string,
+  ) {
     const orientation = orientationDe(type);
     try {
-      const r = await imprimerDocument(requete(type, fiches, titre));
+      const r = await imprimerDocument(requete(type, fiches, titre, mention));
       informer(messageImpression(r, orientation), r.ok ? "succes" : "erreur");
     } catch (erreur) {
       informer(messageImpression({ erreur }, orientation), "erreur");
@@ -125,14 +148,17 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
   const requeteApercu = useMemo(
     () =>
       demande
-        ? requeteDocument(
-            module,
-            demande.fiches,
-            demande.titre,
-            demande.type === "liste" ? orientationListe : orientationFiche,
-            demande.type,
-            structure,
-          )
+        ? {
+            ...requeteDocument(
+              module,
+              demande.fiches,
+              demande.titre,
+              demande.type === "liste" ? orientationListe : orientationFiche,
+              demande.type,
+              structure,
+            ),
+            mention: demande.mention,
+          }
         : null,
     [demande, module, structure, orientationListe, orientationFiche],
   );
@@ -143,7 +169,7 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
 
   let apercu: ReactNode = null;
   if (demande && requeteApercu) {
-    const { type, fiches, titre } = demande;
+    const { type, fiches, titre, mention } = demande;
     const orientation = orientationDe(type);
     apercu = (
       <ApercuA4
@@ -153,9 +179,9 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
         genererPdfBase64={genererPdfBase64}
         nomFichierPdf={nomFichierApercu(module.id, orientation)}
         onChangerOrientation={type === "liste" ? changerOrientationListe : changerOrientationFiche}
-        onImprimer={() => imprimer(type, fiches, titre)}
-        onTelechargerPdf={() => exporter(type, fiches, titre)}
-        onOuvrirExterne={() => exporter(type, fiches, titre, true)}
+        onImprimer={() => imprimer(type, fiches, titre, mention)}
+        onTelechargerPdf={() => exporter(type, fiches, titre, false, mention)}
+        onOuvrirExterne={() => exporter(type, fiches, titre, true, mention)}
         onPartager={type === "fiche" && fiches.length === 1 ? () => partagerFiche(fiches[0]) : undefined}
         onFermer={() => setDemande(null)}
         statutOperation={o.message}
@@ -171,10 +197,16 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
     changerOrientationListe,
     changerOrientationFiche,
     ouvrirApercuListe: (fiches) => setDemande({ type: "liste", fiches, titre: `État — ${module.nom}` }),
-    ouvrirApercuFiche: (fiche) => setDemande({ type: "fiche", fiches: [fiche], titre: module.objetCentral }),
+    ouvrirApercuFiche: (fiche) => setDemande({ type: "fiche", fiches: [fiche], ...entete(fiche) }),
     exporterSelection: (fiches) => exporter("liste", fiches, `${module.nom} — Sélection`),
-    exporterFiche: (fiche) => exporter("fiche", [fiche], module.objetCentral),
-    imprimerFiche: (fiche) => imprimer("fiche", [fiche], module.objetCentral),
+    exporterFiche: (fiche) => {
+      const e = entete(fiche);
+      return exporter("fiche", [fiche], e.titre, false, e.mention);
+    },
+    imprimerFiche: (fiche) => {
+      const e = entete(fiche);
+      return imprimer("fiche", [fiche], e.titre, e.mention);
+    },
     partagerFiche,
     async ficheVierge() {
       const orientation = listeChoisieIci.current ? orientationListe : orientationPour("vierge");

@@ -8,7 +8,7 @@ import { DialogueQuittancesMois, TITRE_QUITTANCES_MOIS } from "./DialogueQuittan
 import { exporterQuittance } from "./documentsLoyer";
 import { arriere } from "./encaissement";
 import { estEnRetard, relancerLoyer } from "./relance";
-import { titreDocumentLoyer } from "./quittance";
+import { enteteFicheLoyer, titreDocumentLoyer } from "./quittance";
 import { SectionBienLoue } from "./SectionBienLoue";
 import "./loyers.css";
 
@@ -82,6 +82,7 @@ export const extensionLoyers: ExtensionModule = {
     },
   ],
   texteRecherche: texteRechercheLoyer,
+  enteteFiche: enteteFicheLoyer,
 };
 
 export const extensionBiens: ExtensionModule = {

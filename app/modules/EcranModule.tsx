@@ -28,7 +28,7 @@ import { champsVisibles, cleAffichage, type Valeurs } from "./formulaire";
 import { champStatut, entreeIndicateurs, TOUS, type Sens } from "./liste";
 import { ecrireMemoireVue, lireMemoireVue } from "./memoireVue";
 import { cheminEnregistrement } from "./enregistrement";
-import type { ContexteModule } from "./extensions";
+import { enteteFichePour, type ContexteModule } from "./extensions";
 import { useListeModule } from "./useListeModule";
 import { useSelection } from "./useSelection";
 import { useFormulaireModule } from "./useFormulaireModule";
@@ -208,6 +208,7 @@ export function EcranModule(props: ProprietesModule) {
     // Imported records take the form's save path: training records in training mode, the main device's
     // check from a collaborator's browser.
     enregistrer: async (v) => (await chemin(config.table, v)).ok,
+    enteteFiche: (fiche) => enteteFichePour(config.id, fiche),
     onImporte: () => {
       void charger();
       props.onDonneesModifiees();
