@@ -53,7 +53,6 @@ function Ecran({
     structure: { nomOrganisme: "Mon Entreprise", devise: "FCFA" },
     peutEcrire,
     informer: setMessage,
-    message,
     enregistrer,
     onImporte: () => setImporte((n) => n + 1),
     enteteFiche,
@@ -75,6 +74,12 @@ function Ecran({
         double-clic en-tête
       </button>
       <ActionsDocumentsFiche documents={docs} fiche={fiches[0]} />
+      <button
+        type="button"
+        onClick={() => setMessage("Encaissement de 120 000 FCFA enregistré (loyer soldé).")}
+      >
+        encaisser ailleurs
+      </button>
       <p data-testid="message">{message}</p>
       <p data-testid="importe">{importe}</p>
       {docs.apercu}
@@ -138,6 +143,19 @@ describe("outils documentaires de l'écran de module", () => {
     expect(within(d).getByText(titre.toUpperCase())).toBeTruthy();
     expect(d.querySelector(".feuille-mention")?.textContent ?? null).toBe(mention);
   });
+
+  it("l'aperçu d'une fiche ne reprend pas le message fait pour une autre, seulement ceux de son document", async () => {
+    const u = userEvent.setup();
+    render(<Ecran />);
+    await u.click(screen.getByRole("button", { name: "encaisser ailleurs" }));
+    await u.click(screen.getAllByRole("button", { name: "Aperçu" }).at(-1)!);
+    const d = screen.getByRole("dialog", { name: "Visualiseur PDF A4 : Quittance loyer" });
+    expect(d.textContent).not.toContain("Encaissement de 120 000 FCFA");
+    await u.click(within(d).getByRole("button", { name: "Enregistrer PDF" }));
+    await vi.waitFor(() => expect(d.textContent).toMatch(/Fichier enregistré dans : .*module2-/), {
+      timeout: 20_000,
+    });
+  }, 40_000);
 
   it("fiche vierge : orientation de la liste choisie ici, sinon celle des fiches vierges", async () => {
     const u = userEvent.setup();

@@ -27,8 +27,6 @@ export interface OptionsDocumentsModule {
   peutEcrire: boolean;
   /** Shows one outcome sentence in the screen's message bar. */
   informer: (message: string, type?: TypeInfo) => void;
-  /** The screen's current message, shown in the preview's status line. */
-  message?: string;
   utilisateur?: string;
   /** Save path of imported records (a collaborator's change hook); the main device's store by default. */
   enregistrer?: (valeurs: ValeursFiche) => Promise<boolean | unknown>;
@@ -76,7 +74,18 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
   const { module, structure, informer } = o;
   const [orientationListe, setOrientationListe] = useState<Orientation>(() => orientationPour("liste"));
   const [orientationFiche, setOrientationFiche] = useState<Orientation>(() => orientationPour("fiche"));
-  const [demande, setDemande] = useState<DemandeApercu | null>(null);
+  const [demande, setDemandeBrute] = useState<DemandeApercu | null>(null);
+  // The preview's status line shows only what its own document did: a message made for another record
+  // (a payment recorded on the previous receipt) stays out of it.
+  const [messageApercu, setMessageApercu] = useState("");
+  const setDemande = (d: DemandeApercu | null) => {
+    setMessageApercu("");
+    setDemandeBrute(d);
+  };
+  const signaler = (texte: string, type: TypeInfo) => {
+    setMessageApercu(texte);
+    informer(texte, type);
+  };
   const listeChoisieIci = useRef(false);
 
   // Entering a module takes both orientations from the stored preferences.
@@ -84,7 +93,7 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
     setOrientationListe(orientationPour("liste"));
     setOrientationFiche(orientationPour("fiche"));
     listeChoisieIci.current = false;
-    setDemande(null);
+    setDemandeBrute(null);
   }, [module.id]);
 
   const orientationDe = (type: TypeRequete) => (type === "liste" ? orientationListe : orientationFiche);
@@ -109,9 +118,9 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
         nomFichierDocument(module.id, orientation),
         ouvrir,
       );
-      informer(messageExportPdf(r, orientation), r.ok ? "succes" : "erreur");
+      signaler(messageExportPdf(r, orientation), r.ok ? "succes" : "erreur");
     } catch (erreur) {
-      informer(messageExportPdf({ erreur }, orientation), "erreur");
+      signaler(messageExportPdf({ erreur }, orientation), "erreur");
     }
   }
 
@@ -124,9 +133,9 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
     const orientation = orientationDe(type);
     try {
       const r = await imprimerDocument(requete(type, fiches, titre, mention));
-      informer(messageImpression(r, orientation), r.ok ? "succes" : "erreur");
+      signaler(messageImpression(r, orientation), r.ok ? "succes" : "erreur");
     } catch (erreur) {
-      informer(messageImpression({ erreur }, orientation), "erreur");
+      signaler(messageImpression({ erreur }, orientation), "erreur");
     }
   }
 
@@ -142,7 +151,7 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
 
   async function partagerFiche(fiche: ValeursFiche) {
     await ouvrirWhatsApp(resumeFichePourWhatsApp(module, fiche, structure), destinataireFiche(module, fiche));
-    informer("WhatsApp ouvert avec le récapitulatif de la fiche.", "succes");
+    signaler("WhatsApp ouvert avec le récapitulatif de la fiche.", "succes");
   }
 
   const requeteApercu = useMemo(
@@ -184,7 +193,7 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
         onOuvrirExterne={() => exporter(type, fiches, titre, true, mention)}
         onPartager={type === "fiche" && fiches.length === 1 ? () => partagerFiche(fiches[0]) : undefined}
         onFermer={() => setDemande(null)}
-        statutOperation={o.message}
+        statutOperation={messageApercu}
       />
     );
   }

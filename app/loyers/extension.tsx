@@ -16,6 +16,7 @@ const encaisser = {
   id: "encaisser",
   libelle: "Encaisser",
   icone: "banque",
+  surLaLigne: true,
   visible: (f: Fiche, ctx: ContexteModule) => ctx.droits.peutEcrire && arriere(f) > 0,
   executer: (f: Fiche, ctx: ContexteModule) => (fermer: () => void) => (
     <DialogueEncaissement ctx={ctx} fiche={f} fermer={fermer} />

@@ -45,6 +45,8 @@ type SousVue = "liste" | "formulaire" | "fiche";
 interface Message {
   texte: string;
   type: TypeMessage;
+  /** The record the message is about; it clears when another record is opened. */
+  ficheId?: string;
 }
 interface DemandeSuppression {
   ids: string[];
@@ -88,6 +90,12 @@ export function EcranModule(props: ProprietesModule) {
     [],
   );
   const signalerErreur = useCallback((texte: string) => informer(texte, "erreur"), [informer]);
+  const informerPour = useCallback(
+    (ficheId: string) =>
+      (texte: string, type: TypeMessage = "info") =>
+        setMessage({ texte, type, ficheId }),
+    [],
+  );
 
   const liste = useListeModule({
     config,
@@ -204,7 +212,6 @@ export function EcranModule(props: ProprietesModule) {
     peutEcrire: droits.peutEcrire,
     utilisateur,
     informer,
-    message: message?.texte,
     // Imported records take the form's save path: training records in training mode, the main device's
     // check from a collaborator's browser.
     enregistrer: async (v) => (await chemin(config.table, v)).ok,
@@ -234,7 +241,7 @@ export function EcranModule(props: ProprietesModule) {
       props.onDonneesModifiees();
     },
   };
-  const ext = useExtensionsModule(config.id, contexte);
+  const ext = useExtensionsModule(config.id, contexte, informerPour);
 
   fermerOutilsDocuments.current = () => {
     if (alignement.actif) alignement.basculer();
@@ -287,6 +294,7 @@ export function EcranModule(props: ProprietesModule) {
   function ouvrirFiche(fiche: Fiche) {
     memoriserDefilement();
     setActionsLigne(null);
+    setMessage((m) => (m?.ficheId === String(fiche.id) ? m : null));
     setFicheOuverte(fiche);
     setSousVue("fiche");
   }
@@ -532,6 +540,14 @@ export function EcranModule(props: ProprietesModule) {
               onBasculerSelection={selection.basculer}
               onToutSelectionner={() => selection.toutSelectionner(visibles)}
               actionsEnPlus={ext.actionsLigne.length + ext.documentsFiche.length > 0}
+              actionsVisibles={(f) => (
+                <BoutonsActionsFiche
+                  ext={ext}
+                  actions={ext.actionsLigne.filter((a) => a.surLaLigne)}
+                  fiche={f}
+                  ctx={contexte}
+                />
+              )}
               onOuvrir={ouvrirFiche}
               onModifier={demarrerEdition}
               onActionsLigne={(f) => setActionsLigne((a) => (a?.id === f.id ? null : f))}

@@ -63,6 +63,8 @@ export interface ActionFiche {
   icone?: string;
   /** Absent means always shown. */
   visible?(fiche: Fiche, ctx: ContexteModule): boolean;
+  /** A row action that also shows as a button on the row, not only in its "⋯" sheet. */
+  surLaLigne?: boolean;
   executer(fiche: Fiche, ctx: ContexteModule): IssueAction | Promise<IssueAction>;
 }
 
