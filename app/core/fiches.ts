@@ -10,6 +10,7 @@ import {
   type TransactionEcriture,
 } from "./base";
 import { appliquerCalculs, catalogue, moduleParTable, valeurNumerique } from "./catalogue";
+import { nouvelUuid } from "./uuid";
 import { journaliserDans } from "./journal";
 import type {
   ContenuRestaure,
@@ -68,8 +69,8 @@ export async function enregistrerFiche(
   const module = exigerModule(table);
   if (!estObjet(valeurs)) throw new Error("Fiche invalide : les valeurs des champs manquent.");
   const maintenant = new Date().toISOString();
-  const id = texteNonVide(valeurs.id) ?? crypto.randomUUID();
-  const opUuid = texteNonVide(valeurs.op_uuid) ?? crypto.randomUUID();
+  const id = texteNonVide(valeurs.id) ?? nouvelUuid();
+  const opUuid = texteNonVide(valeurs.op_uuid) ?? nouvelUuid();
   return enUneTransaction([table, STORE_JOURNAL, STORE_META], async (tx) => {
     const store = tx.objectStore(table);
     const stockee = (await store.get(id)) as Fiche | undefined;

@@ -82,3 +82,4 @@ export {
   type ResultatDate,
   type ResultatSaisieDate,
 } from "./formats";
+export { nouvelUuid } from "./uuid";

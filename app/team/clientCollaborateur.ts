@@ -1,6 +1,7 @@
 // The collaborator's side of team work, without React: session, snapshot tables, the change hook, the
 // offline queue and its replay, conflicts of source "wifi", inactivity. The shell reads its state through
 // `useCollaborateur`; tests drive it with a fake server and a fake clock.
+import { nouvelUuid } from "../core";
 import { fusionnerStructure, type Structure } from "../protection";
 import { ajouterConflits, viderConflits, type ConflitSync } from "../shell/conflits";
 import {
@@ -125,7 +126,7 @@ export class ClientCollaborateur {
     this.d = d;
     this.api = d.api;
     this.maintenant = d.maintenant ?? (() => Date.now());
-    this.uuid = d.uuid ?? (() => crypto.randomUUID());
+    this.uuid = d.uuid ?? nouvelUuid;
     this.fileMemoire = lireFile(this.stockage());
     this.etat = {
       jeton: "",
