@@ -20,12 +20,10 @@ describe("nouvelUuid", () => {
       [0x5a, "5a5a5a5a-5a5a-4a5a-9a5a-5a5a5a5a5a5a"],
     ];
     for (const [octet, attendu] of cas) {
-      const espion = vi
-        .spyOn(crypto, "getRandomValues")
-        .mockImplementationOnce(<T extends ArrayBufferView | null>(t: T) => {
-          if (t) new Uint8Array(t.buffer).fill(octet);
-          return t;
-        });
+      const espion = vi.spyOn(crypto, "getRandomValues").mockImplementationOnce((t: ArrayBufferView) => {
+        new Uint8Array(t.buffer).fill(octet);
+        return t;
+      });
       expect(nouvelUuid()).toBe(attendu);
       espion.mockRestore();
     }
