@@ -1,5 +1,12 @@
 // First run: the owner account and the first organisation profile.
-import { enUneTransaction, journaliser, nouvelUuid, STORE_COMPTES, STORE_JOURNAL, STORE_PARAMETRES } from "../core";
+import {
+  enUneTransaction,
+  journaliser,
+  nouvelUuid,
+  STORE_COMPTES,
+  STORE_JOURNAL,
+  STORE_PARAMETRES,
+} from "../core";
 import type { Compte } from "../team/comptes";
 import { empreinteSecret, selAleatoire } from "./crypto";
 import type { Structure } from "./structure";

@@ -1,4 +1,5 @@
 // Protection of data: owner account and lock, encrypted backup, settings and organisation profile, journal.
+export { ErreurEmpreinte } from "./empreinteSansWebCrypto";
 export { selAleatoire, empreinteSecret, filtrerPin, estPinValide, ITERATIONS_EMPREINTE } from "./crypto";
 export {
   CLE_SESSION,
