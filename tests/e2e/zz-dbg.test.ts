@@ -1,0 +1,24 @@
+import { it } from "vitest";
+import { compteStocke, demarrerLan, telephoneSurLeReseau } from "./equipe-outils";
+import { ouvrirNavigateur } from "./outils";
+it("dbg", async () => {
+  const OMAR = { id: "c-omar", identifiant: "omar", nom_complet: "Omar Diallo", role: "operateur", motDePasse: "omar-secret", pin: "222222" };
+  const lan = await demarrerLan({ app_nom: "VANTRO Logivo Pro", comptes: [compteStocke(OMAR)], invitations: [], tables: {}, tombstones: [] });
+  const nav = await ouvrirNavigateur();
+  const t = await telephoneSurLeReseau(nav, lan);
+  const page = await t.contexte.newPage();
+  page.on("console", (m) => console.log("console", m.text()));
+  page.on("request", (r) => console.log("req", r.method(), r.url()));
+  page.on("requestfailed", (r) => console.log("failed", r.url(), r.failure()?.errorText));
+  page.on("response", async (r) => console.log("resp", r.status(), r.url(), JSON.stringify(await r.allHeaders()), (await r.body().catch((e) => String(e))).toString().slice(0, 200)));
+  await page.goto(`${t.url}/`);
+  await page.getByRole("button", { name: "Connexion directe" }).click();
+  await page.getByLabel("Identifiant collaborateur *", { exact: true }).fill("omar");
+  await page.getByLabel("Mot de passe personnel *", { exact: true }).fill(OMAR.motDePasse);
+  await page.getByLabel("Code PIN personnel à 6 chiffres *", { exact: true }).fill(OMAR.pin);
+  await page.getByRole("button", { name: "Se connecter à l'équipe" }).click();
+  await page.waitForTimeout(15000);
+  console.log(await page.locator("main").textContent());
+  console.log(t.refusees, t.horsRoute);
+  await t.fermer(); await nav.close(); await lan.nettoyer();
+});
