@@ -3,6 +3,51 @@ import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 
+// Imports run one way: core <- plateforme <- comptes <- depot, core <- ui, then the features, then the
+// application that assembles them. A feature reaches another feature through its index only. Tests may
+// assemble across folders (a screen test renders the whole application).
+const FONDATIONS = {
+  core: [],
+  plateforme: ["core"],
+  comptes: ["core", "plateforme"],
+  depot: ["core", "plateforme", "comptes"],
+  ui: ["core"],
+};
+const FONCTIONNALITES = [
+  "accueil",
+  "cockpit",
+  "documents",
+  "loyers",
+  "modules",
+  "parametres",
+  "protection",
+  "team",
+  "training",
+];
+
+function interdire(regex, message) {
+  return { "no-restricted-imports": ["error", { patterns: [{ regex, message }] }] };
+}
+
+const sensUnique = [
+  ...Object.entries(FONDATIONS).map(([dossier, permis]) => ({
+    files: [`app/${dossier}/**/*.{ts,tsx}`],
+    ignores: ["**/*.test.{ts,tsx}"],
+    rules: interdire(
+      `^\\.\\./(?!(${[...permis, "\\.\\./assets"].join("|")})(/|$))`,
+      `app/${dossier} imports only from ${permis.length ? permis.join(", ") : "itself"}.`,
+    ),
+  })),
+  {
+    files: FONCTIONNALITES.map((f) => `app/${f}/**/*.{ts,tsx}`),
+    ignores: ["**/*.test.{ts,tsx}"],
+    rules: interdire(
+      `^\\.\\./(application(/|$)|(${FONCTIONNALITES.join("|")})/)`,
+      "A feature never imports the application, and reaches another feature through its index only.",
+    ),
+  },
+];
+
 export default tseslint.config(
   { ignores: ["dist/**", "build/**", "build-*/**", "node_modules/**", "host/**"] },
   js.configs.recommended,
@@ -17,4 +62,5 @@ export default tseslint.config(
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
     },
   },
+  ...sensUnique,
 );

@@ -1,8 +1,8 @@
 import { createRoot } from "react-dom/client";
-import "./shell/style.css";
-import { Application } from "./shell/Application";
+import "./ui/style.css";
+import { Application } from "./application/Application";
 import { installerLoyers } from "./loyers";
-import { lireTheme } from "./shell/theme";
+import { lireTheme } from "./ui/theme";
 
 // The device's theme before the first paint, so a dark page never flashes light while loading.
 document.documentElement.setAttribute("data-theme", lireTheme(null));

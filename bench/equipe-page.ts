@@ -1,7 +1,7 @@
 // Page side of the team benchmark: the main device's exchange loop, bundled with app/ and run in Chromium on
 // the real IndexedDB, against an in-page host that answers like the LAN server's commands.
 import { catalogue, enUneTransaction } from "../app/core";
-import { fusionnerStructure } from "../app/protection/structure";
+import { fusionnerStructure } from "../app/core/structure";
 import { BoucleEchange } from "../app/team/echange";
 import type { HoteWifi, Tirage } from "../app/team/hoteWifi";
 import { FabriqueInstantane } from "../app/team/instantane";

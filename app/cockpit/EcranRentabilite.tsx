@@ -8,8 +8,8 @@ import {
   texteVersBase64,
   type ProfilDocument,
 } from "../documents";
-import type { StructureHebergee } from "../shell/contrats";
-import { BarreMessage, Icone, type TypeMessage } from "../shell/ui";
+import type { StructureHebergee } from "../ui/contrats";
+import { BarreMessage, Icone, type TypeMessage } from "../ui";
 import {
   celluleRentabilite,
   csvRentabilite,

@@ -2,8 +2,8 @@
 import { cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { STRUCTURE_DEFAUT } from "../protection";
-import type { Compte } from "../team/comptes";
+import { STRUCTURE_DEFAUT } from "../core";
+import type { Compte } from "../comptes/compte";
 import { SectionCeMois } from "./SectionCeMois";
 
 afterEach(() => {

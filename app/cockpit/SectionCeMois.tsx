@@ -3,8 +3,8 @@
 import { useEffect, useMemo, useState } from "react";
 import { formaterMontant, type ValeursFiche } from "../core";
 import { relancerLoyer } from "../loyers";
-import type { ContexteSectionTableauDeBord } from "../shell/sectionsTableauDeBord";
-import { BarreMessage, type TypeMessage } from "../shell/ui";
+import type { ContexteSectionTableauDeBord } from "../accueil";
+import { BarreMessage, type TypeMessage } from "../ui";
 import { GraphiqueTresorerie } from "./GraphiqueTresorerie";
 import {
   libelleMois,

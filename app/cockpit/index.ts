@@ -1,5 +1,5 @@
 // The landlord's cockpit: the month on the dashboard, the 12-month cash chart, the net return per property.
-import type { SectionTableauDeBord } from "../shell/sectionsTableauDeBord";
+import type { SectionTableauDeBord } from "../accueil";
 import { SectionCeMois } from "./SectionCeMois";
 
 export * from "./regles";

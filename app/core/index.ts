@@ -83,3 +83,15 @@ export {
   type ResultatSaisieDate,
 } from "./formats";
 export { nouvelUuid } from "./uuid";
+export {
+  STRUCTURE_DEFAUT,
+  MESSAGE_STRUCTURE_ENREGISTREE,
+  lireStructure,
+  enregistrerStructure,
+  fusionnerStructure,
+  appliquerPays,
+  mentionsDuPays,
+  structureDepuisAssistant,
+  type SaisieAssistant,
+  type Structure,
+} from "./structure";

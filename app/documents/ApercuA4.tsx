@@ -14,7 +14,7 @@ import {
 import { imageUtilisable } from "./miseEnPagePdf";
 import { libelleOrientation } from "./orientation";
 import { partagerFichier, peutRendrePagesPdf, rendrePagesPdf, type Orientation } from "./partage";
-import type { PageRendue } from "./hote";
+import type { PageRendue } from "../plateforme/hote";
 import { REMPLISSAGE_ECRAN, type MiseEnPageCellule } from "./preferencesTableau";
 import type { RequeteDocument } from "./requete";
 import { BoutonsOrientation } from "./SelecteurOrientation";

@@ -2,7 +2,7 @@
 // message bar, and hands the records to these actions. One hook holds the orientations and the open preview.
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { DefinitionModule, ValeursFiche } from "../core";
-import { Icone } from "../shell/ui";
+import { Icone } from "../ui";
 import { ApercuA4 } from "./ApercuA4";
 import { exporterCsv, importerCsv } from "./csv";
 import {

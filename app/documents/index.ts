@@ -1,5 +1,12 @@
 // Documents: PDF, A4 preview and table layout, printing, saving and sharing, CSV.
-export { dansHote, appelerHote, pluginNatif, texteErreur, type PageRendue, type PluginNatif } from "./hote";
+export {
+  dansHote,
+  appelerHote,
+  pluginNatif,
+  texteErreur,
+  type PageRendue,
+  type PluginNatif,
+} from "../plateforme/hote";
 export {
   NOM_PRODUIT,
   nomDossierApp,

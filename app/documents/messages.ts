@@ -1,5 +1,5 @@
 // Outcome texts of the module screen's document actions; each carries the orientation's label.
-import { texteErreur } from "./hote";
+import { texteErreur } from "../plateforme/hote";
 import { libelleOrientation } from "./orientation";
 import type { Orientation } from "./partage";
 

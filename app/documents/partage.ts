@@ -1,7 +1,14 @@
 // Saving, printing and sharing files: each operation picks the best facility of the setting it runs in
 // (desktop host, mobile plug-in, plain browser) and answers an outcome object instead of raising.
 import liens from "../core/liens.json";
-import { appelerHote, dansHote, nomPlateforme, pluginNatif, texteErreur, type PageRendue } from "./hote";
+import {
+  appelerHote,
+  dansHote,
+  nomPlateforme,
+  pluginNatif,
+  texteErreur,
+  type PageRendue,
+} from "../plateforme/hote";
 
 export type Orientation = "portrait" | "landscape";
 

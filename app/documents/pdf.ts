@@ -2,7 +2,7 @@
 // kept for the rest of the session, so starting the application never pays for them.
 import type { DefinitionModule } from "../core";
 import { documentHtml } from "./html";
-import { pluginNatif } from "./hote";
+import { pluginNatif } from "../plateforme/hote";
 import { construireDocument } from "./miseEnPagePdf";
 import { largeurTexteTrueType, type LargeurTexte } from "./metriquePolice";
 import { orientationPour } from "./orientation";

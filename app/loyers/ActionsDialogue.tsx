@@ -1,6 +1,6 @@
 // "Annuler" and the primary button of the rent cycle's dialogs, both held while the work runs.
 import type { ReactNode } from "react";
-import { Icone } from "../shell/ui";
+import { Icone } from "../ui";
 
 export function ActionsDialogue({
   enCours,

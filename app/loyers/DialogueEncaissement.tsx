@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { dateDuJour, formaterMontant, lireNombreSaisi, type Fiche } from "../core";
 import type { ContexteModule } from "../modules";
-import { Dialogue } from "../shell/ui";
+import { Dialogue } from "../ui";
 import { ActionsDialogue } from "./ActionsDialogue";
 import { arriere, enregistrerEncaissement, modesPaiement, type SaisieEncaissement } from "./encaissement";
 

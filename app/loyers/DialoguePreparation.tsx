@@ -2,7 +2,7 @@
 import { useMemo, useState } from "react";
 import { formaterMontant } from "../core";
 import type { ContexteModule } from "../modules";
-import { Dialogue } from "../shell/ui";
+import { Dialogue } from "../ui";
 import { ActionsDialogue } from "./ActionsDialogue";
 import { cleMois, libelleMois, moisSuivant, type Mois } from "./mois";
 import { creerQuittances, moisParDefaut, preparerMois, texteConfirmationPreparation } from "./preparation";

@@ -1,7 +1,7 @@
 // "Quittances du mois (PDF)": every fully paid receipt of the chosen month in one file, one per page.
 import { useMemo, useState } from "react";
 import type { ContexteModule } from "../modules";
-import { Dialogue } from "../shell/ui";
+import { Dialogue } from "../ui";
 import { ActionsDialogue } from "./ActionsDialogue";
 import { TABLE_BIENS } from "./biens";
 import { exporterQuittancesMois, moisAvecQuittances, quittancesPayeesDuMois } from "./documentsLoyer";

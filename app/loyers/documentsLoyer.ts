@@ -1,8 +1,11 @@
 // Saving receipts as PDF files: one receipt, or every fully paid receipt of a month in one file.
 import type { ValeursFiche } from "../core";
-import { enregistrerFichier, type ResultatEnregistrement } from "../documents/partage";
-import { produirePdfDepuis } from "../documents/pdf";
-import type { ProfilDocument } from "../documents/requete";
+import {
+  enregistrerFichier,
+  produirePdfDepuis,
+  type ProfilDocument,
+  type ResultatEnregistrement,
+} from "../documents";
 import { cleMois, libelleMois, moisDeQuittance, type Mois } from "./mois";
 import { definitionQuittances, estSoldee, nomFichierQuittance, pageQuittance } from "./quittance";
 

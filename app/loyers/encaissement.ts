@@ -8,7 +8,7 @@ import {
   type Fiche,
   type ValeursFiche,
 } from "../core";
-import type { ContexteModule } from "../modules/extensions";
+import type { ContexteModule } from "../modules";
 
 export const STATUT_PAYE = "Payé";
 export const STATUT_PARTIEL = "Partiel";

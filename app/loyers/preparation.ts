@@ -1,7 +1,7 @@
 // Preparing a month's receipts: one new receipt per tenancy, a tenancy being the latest receipt of each
 // property code and tenant name that is not "Caution réglée".
 import { cleTriDate, valeurNumerique, type ValeursFiche } from "../core";
-import type { ContexteModule } from "../modules/extensions";
+import type { ContexteModule } from "../modules";
 import {
   cleMois,
   echeanceDansMois,

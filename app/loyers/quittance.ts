@@ -3,9 +3,12 @@
 // private notes of the receipt are never printed.
 import { dateDuJour, formaterMontant, valeurNumerique, type ValeursFiche } from "../core";
 // The builder's own files, not the documents' index: these rules stay free of React and style sheets.
-import type { LargeurTexte } from "../documents/metriquePolice";
-import { construireDocument } from "../documents/miseEnPagePdf";
-import type { ProfilDocument, RequeteDocument } from "../documents/requete";
+import {
+  construireDocument,
+  type LargeurTexte,
+  type ProfilDocument,
+  type RequeteDocument,
+} from "../documents";
 import { bienDuCode, libelleBien } from "./biens";
 import { arriere, totalDu } from "./encaissement";
 import { montantEnLettres } from "./enLettres";

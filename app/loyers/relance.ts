@@ -8,7 +8,7 @@ import {
   paysParCode,
   type ValeursFiche,
 } from "../core";
-import { ouvrirWhatsApp } from "../documents/partage";
+import { ouvrirWhatsApp } from "../documents";
 import { bienDuCode, designationBien, TABLE_BIENS } from "./biens";
 import { arriere } from "./encaissement";
 

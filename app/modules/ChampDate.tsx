@@ -8,8 +8,8 @@ import {
   validerDate,
   validerDateSaisie,
 } from "../core";
-import { EVENEMENT_RETOUR_CALENDRIER } from "../shell/contrats";
-import { Icone } from "../shell/ui";
+import { EVENEMENT_RETOUR_CALENDRIER } from "../ui/contrats";
+import { Icone } from "../ui";
 
 export const MOIS = NOMS_MOIS;
 export const JOURS_SEMAINE = ["Lu", "Ma", "Me", "Je", "Ve", "Sa", "Di"];

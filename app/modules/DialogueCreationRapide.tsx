@@ -1,7 +1,7 @@
 // Quick creation of a referenced record (a property) from inside another module's form.
 import { useState } from "react";
 import type { DefinitionModule, Fiche } from "../core";
-import { Icone } from "../shell/ui";
+import { Icone } from "../ui";
 import { GrilleChamps } from "./GrilleChamps";
 import { Panneau } from "./Panneau";
 import {

@@ -3,7 +3,7 @@ import { createRef, type MutableRefObject } from "react";
 import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { fermerBase, genererExemples, lireFiches, lireJournal, moduleParId, NOM_BASE } from "../core";
-import type { StructureHebergee } from "../shell/contrats";
+import type { StructureHebergee } from "../ui/contrats";
 import { EcranModule, type ProprietesModule } from "./EcranModule";
 import { enregistrerExtensionModule, type ContexteModule } from "./extensions";
 import { oublierMemoiresVue } from "./memoireVue";

@@ -7,10 +7,11 @@ import {
   type DefinitionModule,
   type Fiche,
 } from "../core";
-import type { ProprietesEcranModule, StructureHebergee } from "../shell/contrats";
-import { estDispositionTelephone, useFenetre } from "../shell/disposition";
-import { BarreMessage, Dialogue, Icone, type TypeMessage } from "../shell/ui";
-import { permissionsDuRole } from "../team/roles";
+import type { StructureHebergee } from "../ui/contrats";
+import type { ProprietesEcranModule } from "./contrats";
+import { estDispositionTelephone, useFenetre } from "../ui/disposition";
+import { BarreMessage, Dialogue, Icone, type TypeMessage } from "../ui";
+import { permissionsDuRole } from "../comptes/roles";
 import {
   ActionsDocumentsFiche,
   BarreAlignement,

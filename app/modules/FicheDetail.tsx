@@ -1,7 +1,7 @@
 // Record sheet: the read-only detail of one record, with its actions.
 import type { ReactNode } from "react";
 import { estChampMontant, formaterMontant, type DefinitionModule, type Fiche } from "../core";
-import { Icone } from "../shell/ui";
+import { Icone } from "../ui";
 import { presenterChamp } from "./libelles";
 import { BadgeStatut } from "./TableModule";
 import { champStatut } from "./liste";

@@ -1,7 +1,7 @@
 // Record form: built entirely from the module definition.
 import { useEffect, useRef } from "react";
 import { moduleParTable, type DefinitionChamp, type DefinitionModule, type Fiche } from "../core";
-import { Icone } from "../shell/ui";
+import { Icone } from "../ui";
 import { libelleSuggestionPour } from "./extensions";
 import { GrilleChamps } from "./GrilleChamps";
 import { cleAffichage, type Erreurs, type Valeurs } from "./formulaire";

@@ -2,7 +2,7 @@
 import { useRef, type ReactNode } from "react";
 import { estChampMontant, formaterMontant, type DefinitionModule, type Fiche } from "../core";
 import { ID_ENTETE, INFOBULLES_ENTETE, type AlignementTableau } from "../documents";
-import { Icone } from "../shell/ui";
+import { Icone } from "../ui";
 import { cleAffichage } from "./formulaire";
 import { useFenetreLignes } from "./fenetreLignes";
 import {

@@ -1,6 +1,6 @@
 // The one save path of the form, quick creation and CSV import: the local store, or the main device.
 import { enregistrerFiche, nouvelUuid, type Fiche } from "../core";
-import type { MutationExterne, ReponseMutationExterne } from "../shell/contrats";
+import type { MutationExterne, ReponseMutationExterne } from "../depot/changements";
 import type { Valeurs } from "./formulaire";
 
 export type ResultatEnregistrement =

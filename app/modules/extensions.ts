@@ -4,8 +4,8 @@
 // screen lends it its data, the one save path and its message bar through a `ContexteModule`.
 import type { ReactNode } from "react";
 import type { DefinitionModule, Fiche } from "../core";
-import type { StructureHebergee } from "../shell/contrats";
-import type { Permissions } from "../team/roles";
+import type { StructureHebergee } from "../ui/contrats";
+import type { Permissions } from "../comptes/roles";
 import type { ResultatEnregistrement } from "./enregistrement";
 import type { Valeurs } from "./formulaire";
 

@@ -2,7 +2,7 @@
 // and the buttons and sections that the screen places in its list tools, row actions and sheet.
 import { useMemo, useState, type ReactNode } from "react";
 import type { Fiche } from "../core";
-import { Icone } from "../shell/ui";
+import { Icone } from "../ui";
 import {
   extensionsDuModule,
   libelleAction,

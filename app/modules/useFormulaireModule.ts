@@ -1,7 +1,7 @@
 // The record form's state and operations: start new, start edit, change a value, save, leave, quick creation.
 import { useState } from "react";
 import { appliquerCalculs, moduleParTable, type DefinitionModule, type Fiche } from "../core";
-import type { Permissions } from "../team/roles";
+import type { Permissions } from "../comptes/roles";
 import type { CreationRapide } from "./DialogueCreationRapide";
 import type { ResultatEnregistrement } from "./enregistrement";
 import type { TypeInfo } from "./extensions";

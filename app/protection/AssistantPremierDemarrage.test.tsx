@@ -3,12 +3,12 @@ import { cleanup, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { IDBFactory } from "fake-indexeddb";
 import { fermerBase, lireJournal, ouvrirBase, STORE_COMPTES } from "../core";
-import type { Compte } from "../team/comptes";
+import type { Compte } from "../comptes/compte";
 import { AssistantPremierDemarrage, MESSAGES_ASSISTANT } from "./AssistantPremierDemarrage";
 import { CLE_BROUILLON } from "./brouillon";
-import { empreinteSecret } from "./crypto";
+import { empreinteSecret } from "../comptes/crypto";
 import { CLE_SESSION } from "./session";
-import { lireStructure } from "./structure";
+import { lireStructure } from "../core/structure";
 
 beforeEach(async () => {
   await fermerBase();

@@ -1,13 +1,13 @@
 import { useId, useState, type FormEvent } from "react";
-import type { ProprietesAssistant } from "../shell/contrats";
-import { filtrerPin, estPinValide } from "./crypto";
+import type { ProprietesAssistant } from "./contrats";
+import { filtrerPin, estPinValide } from "../comptes/crypto";
 import { effacerBrouillon, ecrireBrouillon, lireBrouillon, type BrouillonAssistant } from "./brouillon";
-import { creerCompteProprietaire } from "./compteProprietaire";
+import { creerCompteProprietaire } from "../comptes/compteProprietaire";
 import { EnTeteMarque } from "./EnTeteMarque";
 import { MessageErreur } from "./MessageErreur";
 import { ListePays } from "./ListePays";
 import { ecrireMarqueurSession } from "./session";
-import { structureDepuisAssistant } from "./structure";
+import { structureDepuisAssistant } from "../core/structure";
 import "./protection.css";
 
 export const MESSAGES_ASSISTANT = {

@@ -1,5 +1,5 @@
 import { useId, useState, type FormEvent } from "react";
-import { Dialogue } from "../shell/ui";
+import { Dialogue } from "../ui";
 import { MessageErreur } from "./MessageErreur";
 import { MESSAGES_SAUVEGARDE, phraseAssezLongue } from "./sauvegarde";
 

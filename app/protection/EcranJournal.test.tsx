@@ -3,7 +3,7 @@ import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { IDBFactory } from "fake-indexeddb";
 import { fermerBase, journaliser, lireJournal, ouvrirBase, STORE_JOURNAL } from "../core";
-import type { Compte } from "../team/comptes";
+import type { Compte } from "../comptes/compte";
 import { EcranJournal } from "./EcranJournal";
 
 const compte = { id: "p1", identifiant: "proprio", role: "proprietaire", actif: true } as Compte;

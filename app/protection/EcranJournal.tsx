@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { lireJournalRecent, texteVerification, verifierJournal, type EntreeJournal } from "../core";
-import type { ProprietesEcranJournal } from "../shell/contrats";
-import { BarreMessage } from "../shell/ui";
+import type { ProprietesEcranJournal } from "./contrats";
+import { BarreMessage } from "../ui";
 import "./protection.css";
 
 /** "2026-01-05T10:11:12.345Z" → "2026-01-05 10:11:12". */

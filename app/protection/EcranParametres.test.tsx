@@ -5,9 +5,9 @@ import { IDBFactory } from "fake-indexeddb";
 import { useState } from "react";
 import { catalogue, fermerBase, genererExemples, lireFiches, lireJournal } from "../core";
 import { CLE_ORIENTATION } from "../documents";
-import type { Compte } from "../team/comptes";
+import type { Compte } from "../comptes/compte";
 import { EcranParametres } from "./EcranParametres";
-import { lireStructure, STRUCTURE_DEFAUT, type Structure } from "./structure";
+import { lireStructure, STRUCTURE_DEFAUT, type Structure } from "../core/structure";
 
 const fichiers: string[] = [];
 vi.mock("../documents", async (original) => ({
@@ -101,7 +101,7 @@ describe("identity form", () => {
 });
 
 it("changes the PIN from the settings: current PIN, new PIN twice", async () => {
-  const { creerCompteProprietaire } = await import("./compteProprietaire");
+  const { creerCompteProprietaire } = await import("../comptes/compteProprietaire");
   const cree = await creerCompteProprietaire("proprio", "123456", { ...STRUCTURE_DEFAUT });
   const { u } = ouvrir(STRUCTURE_DEFAUT, cree);
   await u.type(screen.getByLabelText("Code PIN actuel *"), "111111");

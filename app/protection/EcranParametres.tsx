@@ -14,10 +14,10 @@ import {
   preferencesParDefaut,
   BORNES_ESPACEMENT,
   BORNES_HAUTEUR,
-} from "../shell/affichage";
-import type { ProprietesEcranParametres } from "../shell/contrats";
-import { estDispositionTelephone, useFenetre } from "../shell/disposition";
-import { BarreMessage } from "../shell/ui";
+} from "../ui/affichage";
+import type { ProprietesEcranParametres } from "./contrats";
+import { estDispositionTelephone, useFenetre } from "../ui/disposition";
+import { BarreMessage } from "../ui";
 import { DialogueSauvegarde, type ModeSauvegarde } from "./DialogueSauvegarde";
 import { lireFichier, lireImageDataUrl, MESSAGE_IMAGE_ILLISIBLE } from "./images";
 import { ListePays } from "./ListePays";
@@ -33,7 +33,7 @@ import {
   fusionnerStructure,
   MESSAGE_STRUCTURE_ENREGISTREE,
   type Structure,
-} from "./structure";
+} from "../core/structure";
 import { SectionChangementPin } from "./SectionChangementPin";
 import { useBrouillonStructure } from "./useBrouillonStructure";
 import "./protection.css";

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import type { Compte } from "../team/comptes";
-import { empreinteSecret } from "./crypto";
+import type { Compte } from "../comptes/compte";
+import { empreinteSecret } from "../comptes/crypto";
 import { EcranPin, MESSAGES_PIN } from "./EcranPin";
 import { CLE_SESSION } from "./session";
 

@@ -1,7 +1,7 @@
 import { useId, useState, type FormEvent } from "react";
-import type { ProprietesEcranPin } from "../shell/contrats";
-import { Icone } from "../shell/ui";
-import { empreinteSecret, estPinValide, filtrerPin } from "./crypto";
+import type { ProprietesEcranPin } from "./contrats";
+import { Icone } from "../ui";
+import { empreinteSecret, estPinValide, filtrerPin } from "../comptes/crypto";
 import { EnTeteMarque } from "./EnTeteMarque";
 import { MessageErreur } from "./MessageErreur";
 import { ecrireMarqueurSession } from "./session";

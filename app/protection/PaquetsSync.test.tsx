@@ -4,7 +4,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { ouvrirBase, type Fiche } from "../core";
 import { baseNeuve } from "../core/outils-test";
-import { lireConflits, viderConflits } from "../shell/conflits";
+import { lireConflits, viderConflits } from "../depot/conflits";
 import { PaquetsSync } from "./PaquetsSync";
 
 beforeEach(baseNeuve);

@@ -1,8 +1,8 @@
 // The two sync package buttons of the Équipe screen. Conflicts found by an import go to the shell's
 // pending list, whose dialog opens by itself.
 import { useRef, useState, type ChangeEvent } from "react";
-import { ajouterConflits } from "../shell/conflits";
-import { BarreMessage, Icone, type TypeMessage } from "../shell/ui";
+import { ajouterConflits } from "../depot/conflits";
+import { BarreMessage, Icone, type TypeMessage } from "../ui";
 import { lireFichier } from "./images";
 import { exporterPaquetSync, importerPaquetSync, MESSAGES_PAQUET, messageImportPaquet } from "./paquetSync";
 import "./protection.css";

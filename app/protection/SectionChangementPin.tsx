@@ -1,7 +1,7 @@
 // Settings section where the signed-in account changes its PIN.
 import { useId, useState, type FormEvent } from "react";
-import { changerPin, type DemandeChangementPin } from "./changementPin";
-import { filtrerPin } from "./crypto";
+import { changerPin, type DemandeChangementPin } from "../comptes/changementPin";
+import { filtrerPin } from "../comptes/crypto";
 import { MessageErreur } from "./MessageErreur";
 
 const CHAMPS: [keyof DemandeChangementPin, string][] = [

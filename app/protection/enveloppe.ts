@@ -1,5 +1,5 @@
 // Encrypted backup file: AES-256-GCM under a PBKDF2-HMAC-SHA-256 key derived from the pass phrase.
-import { ITERATIONS_EMPREINTE, octetsAleatoires } from "./crypto";
+import { ITERATIONS_EMPREINTE, octetsAleatoires } from "../comptes/crypto";
 
 export interface EnveloppeSauvegarde {
   version: 1;

@@ -1,6 +1,4 @@
-// Protection of data: owner account and lock, encrypted backup, settings and organisation profile, journal.
-export { ErreurEmpreinte } from "./empreinteSansWebCrypto";
-export { selAleatoire, empreinteSecret, filtrerPin, estPinValide, ITERATIONS_EMPREINTE } from "./crypto";
+// Protection of data: owner account and lock, encrypted backup, settings, sync packages, journal.
 export {
   CLE_SESSION,
   RAISON_DEMARRAGE,
@@ -21,16 +19,6 @@ export {
   type ControleurVerrou,
 } from "./verrou";
 export { CLE_BROUILLON, lireBrouillon, ecrireBrouillon, effacerBrouillon } from "./brouillon";
-export {
-  STRUCTURE_DEFAUT,
-  MESSAGE_STRUCTURE_ENREGISTREE,
-  lireStructure,
-  enregistrerStructure,
-  fusionnerStructure,
-  appliquerPays,
-  type Structure,
-} from "./structure";
-export { creerCompteProprietaire } from "./compteProprietaire";
 export {
   deriverCleSauvegarde,
   chiffrerSauvegarde,

@@ -18,9 +18,9 @@ import {
   type Fiche,
   type Tombstone,
 } from "../core";
-import { enregistrerFichier, texteVersBase64 } from "../documents/partage";
-import { CHAMPS_ENVELOPPE, versionDe } from "../shell/comparaisonConflit";
-import type { ChoixConflit, ConflitSync, ContexteResolution } from "../shell/conflits";
+import { enregistrerFichier, texteVersBase64 } from "../documents";
+import { CHAMPS_ENVELOPPE, versionDe } from "../depot/comparaisonConflit";
+import type { ChoixConflit, ConflitSync, ContexteResolution } from "../depot/conflits";
 
 export const MESSAGES_PAQUET = {
   invalide: "Fichier de synchronisation invalide.",

@@ -7,7 +7,7 @@ import {
   messageRestauration,
   restaurerSauvegarde,
 } from "./sauvegarde";
-import { STRUCTURE_DEFAUT } from "./structure";
+import { STRUCTURE_DEFAUT } from "../core/structure";
 
 const enregistres: { nom: string; type: string; base64: string; ouvrir: boolean }[] = [];
 let refus: string | null = null;

@@ -8,7 +8,7 @@ import {
   nomFichierSauvegarde,
   serialiserEnveloppe,
 } from "./enveloppe";
-import type { Structure } from "./structure";
+import type { Structure } from "../core/structure";
 
 export const MESSAGES_SAUVEGARDE = {
   phraseCourte: "La phrase secrète doit contenir au moins 6 caractères.",

@@ -1,5 +1,5 @@
 // Signed-in marker and the start-up decision between wizard, PIN screen and working frame.
-import type { Compte } from "../team/comptes";
+import type { Compte } from "../comptes/compte";
 
 /** Per-window session storage: survives a reload, not a restart of the application. */
 export const CLE_SESSION = "vantro-session-uid";

@@ -1,7 +1,7 @@
 // The settings screen's working copy of the organisation profile. Typed values stay on this screen until
 // they are saved; only a saved profile is handed to the shell (dashboard title, documents).
 import { useEffect, useRef, useState } from "react";
-import type { Structure } from "./structure";
+import type { Structure } from "../core/structure";
 
 /** True when the two profiles differ in any value (images compared by their data URL). */
 export function structuresDifferentes(a: Structure, b: Structure): boolean {

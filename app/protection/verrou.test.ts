@@ -10,7 +10,7 @@ import {
   RAISON_INACTIVITE,
   RAISON_MANUELLE,
 } from "./session";
-import type { Compte } from "../team/comptes";
+import type { Compte } from "../comptes/compte";
 
 const MINUTE = 60_000;
 

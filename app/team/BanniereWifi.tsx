@@ -1,5 +1,5 @@
 // Status banner at the top of the working frame in collaborator mode.
-import { libelleRole } from "./roles";
+import { libelleRole } from "../comptes/roles";
 
 export interface ProprietesBanniereWifi {
   enLigne: boolean;

@@ -1,8 +1,8 @@
 // First card of the Équipe screen: local-network sharing on and off, the screen's message line, and the
 // devices connected to the server.
-import { BarreMessage, Icone, type TypeMessage } from "../shell/ui";
+import { BarreMessage, Icone, type TypeMessage } from "../ui";
 import type { SessionWifi, StatutPartage } from "./hoteWifi";
-import { libelleRole } from "./roles";
+import { libelleRole } from "../comptes/roles";
 
 const heure = (ms: number) =>
   new Date(ms).toLocaleTimeString("fr-FR", { hour: "2-digit", minute: "2-digit", second: "2-digit" });

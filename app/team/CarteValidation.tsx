@@ -1,6 +1,6 @@
 // Card "Vérifier un code d'invitation": a code typed on the main device is checked and marked as used.
 import { useState, type FormEvent } from "react";
-import { filtrerPin } from "../protection/crypto";
+import { filtrerPin } from "../comptes/crypto";
 
 export function CarteValidation({ onValider }: { onValider: (code: string) => Promise<boolean> }) {
   const [code, setCode] = useState("");

@@ -1,7 +1,7 @@
 // The collaborator's connection screen: join with the invitation code, or sign in directly.
 import { useId, type FormEvent, type ReactNode } from "react";
 import { NOM_APPLICATION } from "../protection";
-import { Icone } from "../shell/ui";
+import { Icone } from "../ui";
 import type { ApiWifi, ResultatRequete } from "./requetesWifi";
 import { chiffresSeulement, useConnexionEquipe, type Saisies } from "./useConnexionEquipe";
 import "./equipe.css";

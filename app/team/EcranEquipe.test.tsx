@@ -3,14 +3,14 @@
 import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { fermerBase, lireJournal, ouvrirBase, STORE_COMPTES } from "../core";
-import { Application } from "../shell/Application";
-import type { Compte } from "./comptes";
+import { Application } from "../application/Application";
+import type { Compte } from "../comptes/compte";
 import type { SessionWifi } from "./hoteWifi";
 import { MESSAGES_PARTAGE } from "./usePartageWifi";
 
 // Full-strength PBKDF2 is slow here; the digests keep their form with fewer rounds.
-vi.mock("../protection/crypto", async (original) => {
-  const m = await original<typeof import("../protection/crypto")>();
+vi.mock("../comptes/crypto", async (original) => {
+  const m = await original<typeof import("../comptes/crypto")>();
   return { ...m, empreinteSecret: (s: string, sel: string) => m.empreinteSecret(s, sel, 1000) };
 });
 

@@ -5,7 +5,7 @@ import { PaquetsSync } from "../protection";
 import { BlocInvitation } from "./BlocInvitation";
 import { CartePartage } from "./CartePartage";
 import { CarteValidation } from "./CarteValidation";
-import type { Compte } from "./comptes";
+import type { Compte } from "../comptes/compte";
 import { FormulaireCollaborateur } from "./FormulaireCollaborateur";
 import { TableComptes } from "./TableComptes";
 import { useEquipe, type DependancesEquipe } from "./useEquipe";

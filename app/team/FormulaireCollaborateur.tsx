@@ -1,6 +1,6 @@
 // Card "Créer un collaborateur": the form keeps its content on a refusal and empties the secrets on success.
 import { useState, type FormEvent, type ReactNode } from "react";
-import { filtrerPin } from "../protection/crypto";
+import { filtrerPin } from "../comptes/crypto";
 import type { SaisieCollaborateur } from "./collaborateurs";
 
 const ROLES: { valeur: SaisieCollaborateur["role"]; libelle: string }[] = [

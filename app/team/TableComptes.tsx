@@ -1,6 +1,6 @@
 // Every account of the device, with its first-access and status badges and what can be done to it.
-import type { Compte } from "./comptes";
-import { libelleRole } from "./roles";
+import type { Compte } from "../comptes/compte";
+import { libelleRole } from "../comptes/roles";
 
 export interface ProprietesTableComptes {
   comptes: Compte[];

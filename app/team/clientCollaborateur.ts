@@ -1,9 +1,8 @@
 // The collaborator's side of team work, without React: session, snapshot tables, the change hook, the
 // offline queue and its replay, conflicts of source "wifi", inactivity. The shell reads its state through
 // `useCollaborateur`; tests drive it with a fake server and a fake clock.
-import { nouvelUuid } from "../core";
-import { fusionnerStructure, type Structure } from "../protection";
-import { ajouterConflits, viderConflits, type ConflitSync } from "../shell/conflits";
+import { fusionnerStructure, nouvelUuid, type Structure } from "../core";
+import { ajouterConflits, viderConflits, type ConflitSync } from "../depot/conflits";
 import {
   ajouterALaFile,
   ecrireFile,

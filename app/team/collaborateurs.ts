@@ -10,8 +10,8 @@ import {
   STORE_META,
   type TransactionEcriture,
 } from "../core";
-import { empreinteSecret, estPinValide, selAleatoire } from "../protection/crypto";
-import type { Compte } from "./comptes";
+import { empreinteSecret, estPinValide, selAleatoire } from "../comptes/crypto";
+import type { Compte } from "../comptes/compte";
 import {
   ajouterInvitation,
   CLE_INVITATIONS,
@@ -19,7 +19,7 @@ import {
   validerCode,
   type Invitation,
 } from "./invitations";
-import type { Role } from "./roles";
+import type { Role } from "../comptes/roles";
 
 export const MESSAGES_COLLABORATEUR = {
   saisieIncomplete:

@@ -10,8 +10,8 @@ import {
   STORE_COMPTES,
 } from "../core";
 import { baseNeuve } from "../core/outils-test";
-import { fusionnerStructure } from "../protection/structure";
-import type { Compte } from "./comptes";
+import { fusionnerStructure } from "../core/structure";
+import type { Compte } from "../comptes/compte";
 import { BoucleEchange, CLE_LOT, CLE_POSITION_LOT } from "./echange";
 import type { HoteWifi, Tirage } from "./hoteWifi";
 import { creerInvitation, type Invitation } from "./invitations";

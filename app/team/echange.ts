@@ -16,7 +16,7 @@ import {
   supprimerFiches,
   CLE_TOMBSTONES,
 } from "../core";
-import type { Compte } from "./comptes";
+import type { Compte } from "../comptes/compte";
 import type { HoteWifi, SessionWifi, Tirage } from "./hoteWifi";
 import { CLE_INVITATIONS, type Invitation } from "./invitations";
 

@@ -1,6 +1,6 @@
 // The host's LAN server operations as the main device sees them: the desktop host's commands, the mobile
 // shell's plug-in, or the fall-back of a plain browser. The main device never talks HTTP to its own server.
-import { appelerHote, dansHote, pluginNatif, type PluginNatif } from "../documents/hote";
+import { appelerHote, dansHote, pluginNatif, type PluginNatif } from "../plateforme/hote";
 
 export const PORT_WIFI = 47820;
 

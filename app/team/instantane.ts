@@ -11,8 +11,8 @@ import {
 } from "../core";
 import { IDENTIFIANT_APPLICATION } from "../core/base";
 import type { Tombstone } from "../core/types";
-import { fusionnerStructure, type Structure } from "../protection/structure";
-import type { Compte } from "./comptes";
+import { fusionnerStructure, type Structure } from "../core/structure";
+import type { Compte } from "../comptes/compte";
 import { CLE_INVITATIONS, invitationsPourInstantane, type Invitation } from "./invitations";
 
 export const NOM_APP = "VANTRO Logivo Pro";

@@ -1,6 +1,6 @@
 import { lireJournal, ouvrirBase, STORE_COMPTES } from "../core";
 import { baseNeuve } from "../core/outils-test";
-import { empreinteSecret } from "../protection/crypto";
+import { empreinteSecret } from "../comptes/crypto";
 import {
   basculerAcces,
   creerCollaborateur,
@@ -9,7 +9,7 @@ import {
   validerInvitation,
   type SaisieCollaborateur,
 } from "./collaborateurs";
-import type { Compte } from "./comptes";
+import type { Compte } from "../comptes/compte";
 import {
   ajouterInvitation,
   codeInvitation,
@@ -24,8 +24,8 @@ import {
 } from "./invitations";
 
 // PBKDF2 at full strength is slow on this machine; the digests keep their form with fewer rounds.
-vi.mock("../protection/crypto", async (original) => {
-  const m = await original<typeof import("../protection/crypto")>();
+vi.mock("../comptes/crypto", async (original) => {
+  const m = await original<typeof import("../comptes/crypto")>();
   return { ...m, empreinteSecret: (s: string, sel: string) => m.empreinteSecret(s, sel, 1000) };
 });
 

@@ -1,8 +1,8 @@
 // The shell's view of the collaborator client: its state, the 4-second exchange, the inactivity rule and
 // the reconnection. Timers are read at call time so fake timers drive them in tests.
 import { useEffect, useRef, useSyncExternalStore } from "react";
-import { dansHote } from "../documents/hote";
-import { enregistrerResolveur } from "../shell/conflits";
+import { dansHote } from "../plateforme/hote";
+import { enregistrerResolveur } from "../depot/conflits";
 import {
   ClientCollaborateur,
   PERIODE_CONTROLE_WIFI_MS,

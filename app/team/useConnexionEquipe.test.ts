@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { ErreurEmpreinte } from "../protection";
+import { ErreurEmpreinte } from "../comptes";
 import {
   erreurPremierAcces,
   MESSAGES_CONNEXION,

@@ -1,7 +1,7 @@
 // State and steps of the collaborator's connection screen: join with an invitation code, then sign in
 // (with the personal secrets chosen at first access). Secrets leave the browser only as PBKDF2 digests.
 import { useState } from "react";
-import { empreinteSecret, ErreurEmpreinte, selAleatoire } from "../protection";
+import { empreinteSecret, ErreurEmpreinte, selAleatoire } from "../comptes";
 import { libelleAppareil, type ApiWifi, type ResultatRequete } from "./requetesWifi";
 
 export const MESSAGES_CONNEXION = {

@@ -1,9 +1,9 @@
 // What the Équipe screen does: every action reports one sentence in the screen's message line.
 import { useState } from "react";
-import { ouvrirWhatsApp } from "../documents/partage";
+import { ouvrirWhatsApp } from "../documents";
 import { copierTexte, MESSAGE_COPIE_MANUELLE } from "../plateforme/pressePapiers";
-import type { Structure } from "../protection/structure";
-import type { TypeMessage } from "../shell/ui";
+import type { Structure } from "../core/structure";
+import type { TypeMessage } from "../ui";
 import {
   basculerAcces,
   creerCollaborateur,
@@ -14,7 +14,7 @@ import {
   validerInvitation,
   type SaisieCollaborateur,
 } from "./collaborateurs";
-import type { Compte } from "./comptes";
+import type { Compte } from "../comptes/compte";
 import type { SessionWifi } from "./hoteWifi";
 import { messageInvitation, messageValidation, type Invitation } from "./invitations";
 import { NOM_APP } from "./instantane";

@@ -2,7 +2,7 @@
 // in memory, the displayed invitation, and the 2-second exchange that never overlaps.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { journaliser } from "../core";
-import type { Structure } from "../protection/structure";
+import type { Structure } from "../core/structure";
 import { BoucleEchange } from "./echange";
 import { hoteWifi, statutDefaut, type SessionWifi, type StatutPartage } from "./hoteWifi";
 import { FabriqueInstantane } from "./instantane";

@@ -1,5 +1,5 @@
 // About screen: the product's identity and its publisher's card.
-import { EDITEUR, NOM_APPLICATION, VERSION_APPLICATION } from "../shell/marque";
+import { EDITEUR, NOM_APPLICATION, VERSION_APPLICATION } from "../ui/marque";
 import { IMAGES_EDITEUR } from "./medias";
 import { BlocSignataire } from "./VisionneuseTitre";
 import "./formation.css";

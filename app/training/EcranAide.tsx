@@ -1,8 +1,8 @@
 // Offline help: a getting-started topic, then one topic per module generated from the catalogue.
 import { useState } from "react";
 import type { DefinitionModule } from "../core";
-import { EDITEUR, NOM_APPLICATION } from "../shell/marque";
-import { Icone } from "../shell/ui";
+import { EDITEUR, NOM_APPLICATION } from "../ui/marque";
+import { Icone } from "../ui";
 import { etapeChamps, ID_PRISE_EN_MAIN, sujetModule } from "./aide";
 import "./formation.css";
 

@@ -1,8 +1,8 @@
 // Training screen: the learner's progress, one card per module, the evaluation, the diploma and the
 // title viewer.
 import type { DefinitionModule } from "../core";
-import { NOM_APPLICATION } from "../shell/marque";
-import { BarreMessage, Icone } from "../shell/ui";
+import { NOM_APPLICATION } from "../ui/marque";
+import { BarreMessage, Icone } from "../ui";
 import { FormulaireEvaluation } from "./FormulaireEvaluation";
 import type { ProgressionFormation } from "./progression";
 import { MODULES_DIPLOME, SEUIL_REUSSITE } from "./questions";

@@ -1,6 +1,6 @@
 // The five-question evaluation of one module, each question a group of three exclusive choices.
 import { useEffect, useId, useRef } from "react";
-import { Icone } from "../shell/ui";
+import { Icone } from "../ui";
 import { QUESTIONS_PAR_MODULE, questionsModule } from "./questions";
 import type { EvaluationOuverte } from "./useFormation";
 

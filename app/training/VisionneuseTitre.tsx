@@ -1,6 +1,6 @@
 // On-screen sheet of a certificate or of the diploma, with its PDF download.
-import { EDITEUR } from "../shell/marque";
-import { Dialogue, Icone } from "../shell/ui";
+import { EDITEUR } from "../ui/marque";
+import { Dialogue, Icone } from "../ui";
 import { IMAGES_EDITEUR } from "./medias";
 import { declarationEcran, enTeteViewer, faitA, intituleTitre, type TitreOfficiel } from "./titres";
 

@@ -1,7 +1,7 @@
 // The A4 PDF of a certificate or of the diploma: its own layout, drawn by the documents' PDF engine with
 // the same embedded Roboto faces, and saved like any other document.
 import { COULEURS, enregistrerFichier, produirePdfDepuis, texteErreur } from "../documents";
-import { EDITEUR } from "../shell/marque";
+import { EDITEUR } from "../ui/marque";
 import { IMAGES_EDITEUR } from "./medias";
 import {
   declarationPdf,

@@ -1,6 +1,6 @@
 // Certificates and the diploma: what a title says, on screen and in its PDF.
 import { dateDuJour, type DefinitionModule } from "../core";
-import { EDITEUR, NOM_APPLICATION, VERSION_APPLICATION } from "../shell/marque";
+import { EDITEUR, NOM_APPLICATION, VERSION_APPLICATION } from "../ui/marque";
 import type { ProgressionFormation } from "./progression";
 import { quatreChiffres } from "./progression";
 import { MODULES_DIPLOME, SEUIL_REUSSITE } from "./questions";

@@ -2,7 +2,7 @@
 // evaluation, the open title and the message bar.
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { DefinitionModule } from "../core";
-import { compterEnregistrements, type Comptages } from "../shell/donnees";
+import { compterEnregistrements, type Comptages } from "../depot/donnees";
 import { lireProgressions, noterEvaluation, type ProgressionFormation } from "./progression";
 import { QUESTIONS_PAR_MODULE, SEUIL_REUSSITE } from "./questions";
 import { exporterTitrePdf } from "./titrePdf";

@@ -3,9 +3,9 @@ import { cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { catalogue } from "../core";
-import type { Compte } from "../team/comptes";
+import type { Compte } from "../comptes/compte";
 import { Cadre, type ProprietesCadre } from "./Cadre";
-import type { CleEcran } from "./contrats";
+import type { CleEcran } from "./ecrans";
 import { etatInitial, type EtatNavigation } from "./navigation";
 
 afterEach(cleanup);

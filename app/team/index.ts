@@ -1,10 +1,13 @@
-// What the shell uses of the collaborator client.
+// The team: the team screen, the main device's sharing loop, and what the application uses of the
+// collaborator client.
 import { catalogue } from "../core";
-import type { Compte } from "./comptes";
+import type { Compte } from "../comptes/compte";
 import type { CompteWifi } from "./clientCollaborateur";
 import type { TablesWifi } from "./fileAttente";
 
 export { BanniereWifi } from "./BanniereWifi";
+export { EcranEquipe, type ProprietesEcranEquipe } from "./EcranEquipe";
+export { usePartageWifi } from "./usePartageWifi";
 export { EcranConnexionEquipe } from "./EcranConnexionEquipe";
 export { apiWifi, clientCollaborateur, detecterCollaborateur, useCollaborateur } from "./useCollaborateur";
 export type { Detection } from "./detection";

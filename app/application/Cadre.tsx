@@ -1,15 +1,15 @@
 // The working frame around every screen: header, modules drawer, sidebar, contextual bar, Plus menu,
 // phone bottom bar, banners and the unsaved-input dialog.
 import { useEffect, type ReactNode } from "react";
-import { permissionsDuRole } from "../team/roles";
-import type { Compte } from "../team/comptes";
+import { permissionsDuRole } from "../comptes/roles";
+import type { Compte } from "../comptes/compte";
 import { CARTE_ECRANS } from "./carteEcrans";
 import type { DefinitionModule } from "../core";
-import type { CleEcran } from "./contrats";
+import type { CleEcran } from "./ecrans";
 import { MarqueEnTete } from "./EnTeteNu";
 import { ecranAutorise, type Demande, type EtatNavigation } from "./navigation";
-import type { Theme } from "./theme";
-import { Dialogue, Icone } from "./ui";
+import type { Theme } from "../ui/theme";
+import { Dialogue, Icone } from "../ui";
 
 export interface ProprietesCadre {
   compte: Compte;

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import { permissionsDuRole } from "../team/roles";
-import type { CleEcran } from "./contrats";
+import { permissionsDuRole } from "../comptes/roles";
+import type { CleEcran } from "./ecrans";
 import {
   continuerSaisie,
   decisionRetour,

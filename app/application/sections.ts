@@ -2,7 +2,7 @@
 // they appear under the indicator cards, and the module screens' extensions.
 import { extensionBienCockpit, sectionCockpit } from "../cockpit";
 import { enregistrerExtensionModule } from "../modules";
-import type { SectionTableauDeBord } from "./sectionsTableauDeBord";
+import type { SectionTableauDeBord } from "../accueil";
 
 export const SECTIONS_TABLEAU_DE_BORD: readonly SectionTableauDeBord[] = [sectionCockpit];
 

@@ -3,7 +3,7 @@ import { cleanup, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fermerBase, ouvrirBase, STORE_COMPTES } from "../core";
-import type { Compte } from "../team/comptes";
+import type { Compte } from "../comptes/compte";
 import { Application } from "./Application";
 
 const compte = (id: string, identifiant: string, actif = true): Compte => ({

@@ -1,6 +1,6 @@
 // Change of the signed-in account's PIN: the current PIN first, then the new one typed twice.
 import { enUneTransaction, journaliser, ouvrirBase, STORE_COMPTES, STORE_JOURNAL } from "../core";
-import type { Compte } from "../team/comptes";
+import type { Compte } from "./compte";
 import { empreinteSecret, estPinValide, selAleatoire } from "./crypto";
 
 export const MESSAGES_CHANGEMENT_PIN = {

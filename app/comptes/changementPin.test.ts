@@ -1,10 +1,10 @@
 import { IDBFactory } from "fake-indexeddb";
 import { fermerBase, lireJournal, ouvrirBase, STORE_COMPTES } from "../core";
-import type { Compte } from "../team/comptes";
+import type { Compte } from "./compte";
 import { changerPin, MESSAGES_CHANGEMENT_PIN as M } from "./changementPin";
 import { creerCompteProprietaire } from "./compteProprietaire";
 import { empreinteSecret } from "./crypto";
-import { STRUCTURE_DEFAUT } from "./structure";
+import { STRUCTURE_DEFAUT } from "../core/structure";
 
 vi.setConfig({ testTimeout: 30_000 });
 

@@ -1,5 +1,5 @@
 // The screen map. The shell reads the title and the three bar flags; the rest documents the navigation.
-import type { CleEcran } from "./contrats";
+import type { CleEcran } from "./ecrans";
 
 export interface EntreeCarteEcran {
   ecran: CleEcran;

@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef } from "react";
-import { ajusterTitre } from "./disposition";
-import { NOM_APPLICATION } from "./marque";
+import { ajusterTitre } from "../ui/disposition";
+import { NOM_APPLICATION } from "../ui/marque";
 
 interface ProprietesMarque {
   largeur: number;

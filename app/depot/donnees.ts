@@ -1,7 +1,7 @@
 // What the shell reads from the record store at start-up and after changes.
 import { catalogue, ouvrirBase, STORE_COMPTES } from "../core";
-import { fusionnerStructure, lireStructure, type Structure } from "../protection";
-import type { Compte } from "../team/comptes";
+import { fusionnerStructure, lireStructure, type Structure } from "../core/structure";
+import type { Compte } from "../comptes/compte";
 
 export async function chargerComptes(): Promise<Compte[]> {
   const db = await ouvrirBase();

@@ -7,9 +7,9 @@ import {
   STORE_JOURNAL,
   STORE_PARAMETRES,
 } from "../core";
-import type { Compte } from "../team/comptes";
+import type { Compte } from "./compte";
 import { empreinteSecret, selAleatoire } from "./crypto";
-import type { Structure } from "./structure";
+import type { Structure } from "../core/structure";
 
 /**
  * Stores the account, the profile and the "INITIALISATION" entry in one transaction: a failure leaves

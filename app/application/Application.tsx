@@ -11,14 +11,11 @@ import {
   etatDemarrage,
   RAISON_MANUELLE,
   resoudreConflitPaquet,
-  STRUCTURE_DEFAUT,
   useVerrouSession,
-  type Structure,
 } from "../protection";
-import type { Compte } from "../team/comptes";
-import { EcranEquipe } from "../team/EcranEquipe";
-import { permissionsDuRole } from "../team/roles";
-import { usePartageWifi } from "../team/usePartageWifi";
+import { STRUCTURE_DEFAUT, type Structure } from "../core";
+import type { Compte } from "../comptes/compte";
+import { permissionsDuRole } from "../comptes/roles";
 import { EcranAide, EcranAPropos, EcranFormation } from "../training";
 import {
   apiWifi,
@@ -28,21 +25,24 @@ import {
   compteDepuisVuePublique,
   detecterCollaborateur,
   EcranConnexionEquipe,
+  EcranEquipe,
   useCollaborateur,
+  usePartageWifi,
   type Detection,
-} from "../team/collaborateur";
-import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "./affichage";
+} from "../team";
+import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "../ui/affichage";
 import { Cadre } from "./Cadre";
-import { enregistrerResolveur, lireConflits, viderConflits } from "./conflits";
-import { EVENEMENT_RETOUR_CALENDRIER, type CleEcran, type SousVueModule } from "./contrats";
-import { estDispositionTelephone, useFenetre, useMarqueClavier } from "./disposition";
-import { chargerComptes, chargerStructure, compterEnregistrements, type Comptages } from "./donnees";
+import { enregistrerResolveur, lireConflits, viderConflits } from "../depot/conflits";
+import { EVENEMENT_RETOUR_CALENDRIER, type SousVueModule } from "../ui/contrats";
+import type { CleEcran } from "./ecrans";
+import { estDispositionTelephone, useFenetre, useMarqueClavier } from "../ui/disposition";
+import { chargerComptes, chargerStructure, compterEnregistrements, type Comptages } from "../depot/donnees";
 import { EnTeteNu } from "./EnTeteNu";
 import { ModaleConflitsSync } from "./ModaleConflitsSync";
 import { SECTIONS_TABLEAU_DE_BORD } from "./sections";
-import { TableauDeBord } from "./TableauDeBord";
-import { BarreMessage } from "./ui";
-import { TEXTE_CHARGEMENT } from "./marque";
+import { TableauDeBord } from "../accueil";
+import { BarreMessage } from "../ui";
+import { TEXTE_CHARGEMENT } from "../ui/marque";
 import {
   basculerMenuPlus,
   basculerTiroir,
@@ -55,7 +55,7 @@ import {
   type Demande,
   type EtatNavigation,
 } from "./navigation";
-import { appliquerTheme, lireTheme, type Theme } from "./theme";
+import { appliquerTheme, lireTheme, type Theme } from "../ui/theme";
 import "./cadre.css";
 
 /** Screens that exist in this build: the others get no menu entries and no route. */

@@ -1,9 +1,9 @@
 // Sections that features add to the dashboard, under its indicator cards. A section gets what the shell
 // knows; it reads its own data and re-reads whenever the counts change (after every write and on return).
 import type { ComponentType } from "react";
-import type { Compte } from "../team/comptes";
-import type { StructureHebergee } from "./contrats";
-import type { Comptages } from "./donnees";
+import type { Compte } from "../comptes/compte";
+import type { StructureHebergee } from "../ui/contrats";
+import type { Comptages } from "../depot/donnees";
 
 export interface ContexteSectionTableauDeBord {
   compte: Compte;

@@ -1,7 +1,8 @@
 // Navigation state of the shell: current screen and module, back stack, unsaved-input guard, menus.
 // Plain functions over a value so every rule is checked without drawing anything.
-import { peutVoirRentabilite, type Permissions } from "../team/roles";
-import type { CleEcran, SousVueModule } from "./contrats";
+import { peutVoirRentabilite, type Permissions } from "../comptes/roles";
+import type { SousVueModule } from "../ui/contrats";
+import type { CleEcran } from "./ecrans";
 
 export const TAILLE_PILE_RETOUR = 40;
 

@@ -9,7 +9,7 @@ import {
   viderConflits,
   type ConflitSync,
   type ResolveurConflit,
-} from "./conflits";
+} from "../depot/conflits";
 import { ModaleConflitsSync } from "./ModaleConflitsSync";
 
 const retraits: (() => void)[] = [];

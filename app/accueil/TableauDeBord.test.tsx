@@ -3,9 +3,9 @@ import { cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { catalogue, fermerBase, ouvrirBase } from "../core";
-import { STRUCTURE_DEFAUT } from "../protection";
-import type { Compte } from "../team/comptes";
-import { compterEnregistrements } from "./donnees";
+import { STRUCTURE_DEFAUT } from "../core";
+import type { Compte } from "../comptes/compte";
+import { compterEnregistrements } from "../depot/donnees";
 import { TableauDeBord, type ProprietesTableauDeBord } from "./TableauDeBord";
 
 afterEach(cleanup);

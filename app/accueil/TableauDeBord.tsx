@@ -1,13 +1,13 @@
 // The root screen: who and where, the example loader, the indicator cards and one shortcut per module.
 import { useState } from "react";
 import { paysParCode } from "../core";
-import { libelleRole, permissionsDuRole } from "../team/roles";
-import type { Compte } from "../team/comptes";
+import { libelleRole, permissionsDuRole } from "../comptes/roles";
+import type { Compte } from "../comptes/compte";
 import type { DefinitionModule } from "../core";
-import type { StructureHebergee } from "./contrats";
-import { totalComptages, type Comptages } from "./donnees";
+import type { StructureHebergee } from "../ui/contrats";
+import { totalComptages, type Comptages } from "../depot/donnees";
 import type { ContexteSectionTableauDeBord, SectionTableauDeBord } from "./sectionsTableauDeBord";
-import { BarreMessage, Icone } from "./ui";
+import { BarreMessage, Icone } from "../ui";
 
 export interface ProprietesTableauDeBord {
   compte: Compte;

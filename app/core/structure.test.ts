@@ -1,6 +1,6 @@
 import { IDBFactory } from "fake-indexeddb";
-import { fermerBase, lireJournal, verifierJournal } from "../core";
-import { BROUILLON_INITIAL } from "./brouillon";
+import { fermerBase, lireJournal, verifierJournal } from "./";
+import { BROUILLON_INITIAL } from "../protection/brouillon";
 import {
   appliquerPays,
   enregistrerStructure,

@@ -7,9 +7,15 @@ import {
   nomModuleConflit,
   titreConflits,
   versionDe,
-} from "./comparaisonConflit";
-import { resolveurPour, retirerConflit, useConflits, viderConflits, type ChoixConflit } from "./conflits";
-import { BarreMessage, Dialogue, Icone } from "./ui";
+} from "../depot/comparaisonConflit";
+import {
+  resolveurPour,
+  retirerConflit,
+  useConflits,
+  viderConflits,
+  type ChoixConflit,
+} from "../depot/conflits";
+import { BarreMessage, Dialogue, Icone } from "../ui";
 
 export interface ProprietesModaleConflitsSync {
   /** Identifier of the signed-in account, for the journal. */

@@ -7,8 +7,7 @@ import {
   STORE_JOURNAL,
   STORE_PARAMETRES,
   type Pays,
-} from "../core";
-import type { BrouillonAssistant } from "./brouillon";
+} from "./";
 
 export type Structure = {
   nomOrganisme: string;
@@ -78,8 +77,17 @@ export function fusionnerStructure(stockee: unknown): Structure {
   return resultat as Structure;
 }
 
+/** The wizard's fields that the first profile takes. */
+export interface SaisieAssistant {
+  nomOrganisme: string;
+  paysCode: string;
+  villeSignature: string;
+  signataireNom: string;
+  signataireFonction: string;
+}
+
 /** The first profile, from the wizard's fields. */
-export function structureDepuisAssistant(b: BrouillonAssistant): Structure {
+export function structureDepuisAssistant(b: SaisieAssistant): Structure {
   return {
     ...appliquerPays({ ...STRUCTURE_DEFAUT, niveaux: [] }, b.paysCode),
     nomOrganisme: b.nomOrganisme.trim() || "Mon Entreprise",
