@@ -285,6 +285,8 @@ describe("collaborateur sur téléphone contre le serveur du réseau local", () 
     ]);
 
     // A manager deletes the shop created from the phone; the main device receives the deletion.
+    await ouvrirModule(page, "Biens", "Biens, lots et titres fonciers");
+    await expect.poll(() => compteur(page).textContent()).toBe("3 éléments");
     await page.getByRole("button", { name: "Actions pour KLV-003" }).click();
     await page.getByRole("button", { name: "Supprimer", exact: true }).click();
     await page
