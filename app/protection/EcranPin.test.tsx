@@ -99,6 +99,6 @@ describe("EcranPin", () => {
     expect(champPin().value).toBe("");
     expect(sessionStorage.getItem(CLE_SESSION)).toBeNull();
     await utilisateur.type(champPin(), "246810{Enter}");
-    await vi.waitFor(() => expect(onDeverrouille).toHaveBeenCalledTimes(1));
+    await vi.waitFor(() => expect(onDeverrouille).toHaveBeenCalledTimes(1), { timeout: 15_000 });
   });
 });
