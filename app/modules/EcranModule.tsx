@@ -10,7 +10,7 @@ import {
 import type { StructureHebergee } from "../ui/contrats";
 import type { ProprietesEcranModule } from "./contrats";
 import { estDispositionTelephone, useFenetre } from "../ui/disposition";
-import { BarreMessage, Dialogue, Icone, type TypeMessage } from "../ui";
+import { BarreMessage, Dialogue, Icone, LimiteErreur, type TypeMessage } from "../ui";
 import { permissionsDuRole } from "../comptes/roles";
 import {
   ActionsDocumentsFiche,
@@ -567,30 +567,32 @@ export function EcranModule(props: ProprietesModule) {
       ) : null}
 
       {sousVue === "fiche" && ficheOuverte ? (
-        <FicheDetail
-          config={config}
-          fiche={ficheOuverte}
-          devise={devise}
-          peutEcrire={droits.peutEcrire}
-          peutSupprimer={droits.peutSupprimer}
-          onSupprimer={() => demanderSuppression([ficheOuverte.id], `cette fiche (${config.objetCentral})`)}
-          onModifier={() => demarrerEdition(ficheOuverte)}
-          actionsEnPlus={
-            <BoutonsActionsFiche ext={ext} actions={ext.actionsFiche} fiche={ficheOuverte} ctx={contexte} />
-          }
-          actionsDocuments={
-            <>
-              <ActionsDocumentsFiche documents={docs} fiche={ficheOuverte} telephone={telephone} />
-              <BoutonsActionsFiche
-                ext={ext}
-                actions={ext.documentsFiche}
-                fiche={ficheOuverte}
-                ctx={contexte}
-              />
-            </>
-          }
-          sections={<SectionsFiche ext={ext} fiche={ficheOuverte} ctx={contexte} />}
-        />
+        <LimiteErreur module={config.nom} fiche={String(ficheOuverte.id)} cle={String(ficheOuverte.id)}>
+          <FicheDetail
+            config={config}
+            fiche={ficheOuverte}
+            devise={devise}
+            peutEcrire={droits.peutEcrire}
+            peutSupprimer={droits.peutSupprimer}
+            onSupprimer={() => demanderSuppression([ficheOuverte.id], `cette fiche (${config.objetCentral})`)}
+            onModifier={() => demarrerEdition(ficheOuverte)}
+            actionsEnPlus={
+              <BoutonsActionsFiche ext={ext} actions={ext.actionsFiche} fiche={ficheOuverte} ctx={contexte} />
+            }
+            actionsDocuments={
+              <>
+                <ActionsDocumentsFiche documents={docs} fiche={ficheOuverte} telephone={telephone} />
+                <BoutonsActionsFiche
+                  ext={ext}
+                  actions={ext.documentsFiche}
+                  fiche={ficheOuverte}
+                  ctx={contexte}
+                />
+              </>
+            }
+            sections={<SectionsFiche ext={ext} fiche={ficheOuverte} ctx={contexte} />}
+          />
+        </LimiteErreur>
       ) : null}
 
       {actionsLigne ? (
