@@ -1,7 +1,7 @@
 // "Encaisser": one dated payment (amount, date, mode, mobile-money reference), collected by the signed-in
 // account, recorded as a treasury movement of its own. The receipt is never rewritten.
 import { useEffect, useState } from "react";
-import { dateDuJour, formaterMontant, lireNombreSaisi, type Fiche } from "../core";
+import { afficherNombre, dateDuJour, formaterMontant, lireNombreSaisi, type Fiche } from "../core";
 import { ActionsDialogue, modesPaiement } from "../loyers";
 import type { ContexteModule } from "../modules";
 import { Dialogue } from "../ui";
@@ -119,7 +119,7 @@ export function DialoguePaiement({
         <input
           className="champ"
           inputMode="numeric"
-          value={saisie.montant === "" ? "" : String(saisie.montant)}
+          value={afficherNombre(saisie.montant, "montant", false)}
           onChange={(e) => changer({ montant: lireNombreSaisi(e.target.value, false) })}
         />
       </label>

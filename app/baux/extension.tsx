@@ -51,6 +51,7 @@ const encaisser = {
   id: "encaisser",
   libelle: "Encaisser",
   icone: "banque",
+  surLaLigne: true,
   // A lease's receipt also takes advances once it is paid.
   visible: (f: Fiche, ctx: ContexteModule) =>
     ctx.droits.peutEcrire && (Number(f.reste_a_payer) > 0 || texte(f.numero_bail) !== ""),

@@ -92,6 +92,7 @@ export {
   type ResultatDate,
   type ResultatSaisieDate,
 } from "./formats";
+export { nouvelUuid } from "./uuid";
 export {
   libelleMois,
   cleMois,

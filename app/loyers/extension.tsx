@@ -4,7 +4,7 @@ import { enregistrerExtensionModule, type ContexteModule, type ExtensionModule }
 import { libelleBien, TABLE_BIENS, texteRechercheLoyer } from "./biens";
 import { DialogueQuittancesMois, TITRE_QUITTANCES_MOIS } from "./DialogueQuittancesMois";
 import { exporterQuittance } from "./documentsLoyer";
-import { titreDocumentLoyer } from "./quittance";
+import { enteteFicheLoyer, titreDocumentLoyer } from "./quittance";
 import { SectionBienLoue } from "./SectionBienLoue";
 import "./loyers.css";
 
@@ -43,6 +43,7 @@ export const extensionLoyers: ExtensionModule = {
     },
   ],
   texteRecherche: texteRechercheLoyer,
+  enteteFiche: enteteFicheLoyer,
 };
 
 export const extensionBiens: ExtensionModule = {
