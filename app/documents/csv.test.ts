@@ -47,7 +47,9 @@ describe("cellules et lignes", () => {
   it.each([
     [undefined, ""],
     [48000000, "48000000"],
-    [0.5, "0.5"],
+    [0.5, "0,5"],
+    [2.25, "2,25"],
+    [-0.75, "-0,75"],
     [-1500, "-1500"],
     ["a, b ", "a, b "],
     ["a;b", '"a;b"'],
@@ -103,7 +105,7 @@ describe("export", () => {
     ]);
     expect(texte.startsWith("\uFEFFCode bien;Nom du bien;Type de bien;")).toBe(true);
     expect(texte.endsWith("\r\n")).toBe(false);
-    expect(texte).toContain(';48000000;48000000;0.5;Occupé propriétaire;"TF n° 1234\nBornage 2020"');
+    expect(texte).toContain(';48000000;48000000;0,5;Occupé propriétaire;"TF n° 1234\nBornage 2020"');
     expect(texte).toContain(";-2;;");
   });
 
@@ -126,7 +128,7 @@ describe("export", () => {
       "1",
       "48000000",
       "48000000",
-      "0.5",
+      "0,5",
       "Occupé propriétaire",
       "TF n° 1234\nBornage 2020",
     ]);

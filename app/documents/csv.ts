@@ -1,4 +1,5 @@
-// CSV export and import of a module's records: UTF-8 with BOM, ";" separator, CR LF, RFC 4180 quoting.
+// CSV export and import of a module's records: UTF-8 with BOM, ";" separator, CR LF, RFC 4180 quoting,
+// decimal comma.
 // Text cells that a spreadsheet would run as a formula are written behind one apostrophe; the import
 // removes it again, so an export re-imports exactly.
 import {
@@ -22,7 +23,8 @@ export const MESSAGES_CSV = {
 
 function texteCellule(valeur: unknown): string {
   if (valeur === undefined || valeur === null) return "";
-  if (typeof valeur === "number") return Number.isFinite(valeur) ? String(valeur) : "";
+  // French spreadsheets read a comma as the decimal mark; whole numbers (amounts) stay bare digits.
+  if (typeof valeur === "number") return Number.isFinite(valeur) ? String(valeur).replace(".", ",") : "";
   const texte = String(valeur);
   return DEBUT_FORMULE.test(texte) ? `'${texte}` : texte;
 }

@@ -28,7 +28,7 @@ import { champsVisibles, cleAffichage, type Valeurs } from "./formulaire";
 import { champStatut, entreeIndicateurs, TOUS, type Sens } from "./liste";
 import { ecrireMemoireVue, lireMemoireVue } from "./memoireVue";
 import { cheminEnregistrement } from "./enregistrement";
-import type { ContexteModule } from "./extensions";
+import { enteteFichePour, type ContexteModule } from "./extensions";
 import { useListeModule } from "./useListeModule";
 import { useSelection } from "./useSelection";
 import { useFormulaireModule } from "./useFormulaireModule";
@@ -45,6 +45,8 @@ type SousVue = "liste" | "formulaire" | "fiche";
 interface Message {
   texte: string;
   type: TypeMessage;
+  /** The record the message is about; it clears when another record is opened. */
+  ficheId?: string;
 }
 interface DemandeSuppression {
   ids: string[];
@@ -88,6 +90,12 @@ export function EcranModule(props: ProprietesModule) {
     [],
   );
   const signalerErreur = useCallback((texte: string) => informer(texte, "erreur"), [informer]);
+  const informerPour = useCallback(
+    (ficheId: string) =>
+      (texte: string, type: TypeMessage = "info") =>
+        setMessage({ texte, type, ficheId }),
+    [],
+  );
 
   const liste = useListeModule({
     config,
@@ -204,10 +212,10 @@ export function EcranModule(props: ProprietesModule) {
     peutEcrire: droits.peutEcrire,
     utilisateur,
     informer,
-    message: message?.texte,
     // Imported records take the form's save path: training records in training mode, the main device's
     // check from a collaborator's browser.
     enregistrer: async (v) => (await chemin(config.table, v)).ok,
+    enteteFiche: (fiche) => enteteFichePour(config.id, fiche),
     onImporte: () => {
       void charger();
       props.onDonneesModifiees();
@@ -233,7 +241,7 @@ export function EcranModule(props: ProprietesModule) {
       props.onDonneesModifiees();
     },
   };
-  const ext = useExtensionsModule(config.id, contexte);
+  const ext = useExtensionsModule(config.id, contexte, informerPour);
 
   fermerOutilsDocuments.current = () => {
     if (alignement.actif) alignement.basculer();
@@ -294,6 +302,7 @@ export function EcranModule(props: ProprietesModule) {
   function ouvrirFiche(fiche: Fiche) {
     memoriserDefilement();
     setActionsLigne(null);
+    setMessage((m) => (m?.ficheId === String(fiche.id) ? m : null));
     setFicheOuverte(fiche);
     setSousVue("fiche");
   }
@@ -539,6 +548,14 @@ export function EcranModule(props: ProprietesModule) {
               onBasculerSelection={selection.basculer}
               onToutSelectionner={() => selection.toutSelectionner(visibles)}
               actionsEnPlus={ext.actionsLigne.length + ext.documentsFiche.length > 0}
+              actionsVisibles={(f) => (
+                <BoutonsActionsFiche
+                  ext={ext}
+                  actions={ext.actionsLigne.filter((a) => a.surLaLigne)}
+                  fiche={f}
+                  ctx={contexte}
+                />
+              )}
               onOuvrir={ouvrirFiche}
               onModifier={demarrerEdition}
               onActionsLigne={(f) => setActionsLigne((a) => (a?.id === f.id ? null : f))}

@@ -3,3 +3,4 @@ export { BarreMessage, type ProprietesBarreMessage, type TypeMessage } from "./B
 export { Icone } from "./Icone";
 export { DialogueConfirmation, type ProprietesDialogueConfirmation } from "./DialogueConfirmation";
 export { LimiteErreur, TITRE_LIMITE_ERREUR, type ProprietesLimiteErreur } from "./LimiteErreur";
+export { useFermetureEchap } from "./pileDialogues";
