@@ -82,6 +82,7 @@ export {
   type ResultatDate,
   type ResultatSaisieDate,
 } from "./formats";
+export { cleAffichage, libelleChampAffiche, resumeFiche, texteValeurChamp } from "./presentation";
 export {
   STRUCTURE_DEFAUT,
   MESSAGE_STRUCTURE_ENREGISTREE,
