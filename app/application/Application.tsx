@@ -423,7 +423,7 @@ export function Application() {
       />
     );
   }
-  if (nav.ecran === "journal") ecran = <EcranJournal compte={compte} />;
+  if (nav.ecran === "journal") ecran = <EcranJournal compte={compte} devise={structure.devise} />;
   if (nav.ecran === "formation") {
     ecran = (
       <EcranFormation
@@ -455,6 +455,7 @@ export function Application() {
         partage={partage}
         onRechargerComptes={rechargerComptes}
         onDonneesModifiees={surDonnees}
+        onStructureModifiee={setStructure}
       />
     );
   }
@@ -519,7 +520,12 @@ export function Application() {
       }}
     >
       {/* Keyed by screen: the last resolution's message does not follow the user to other screens. */}
-      <ModaleConflitsSync key={nav.ecran} utilisateur={compte.identifiant} onDonneesModifiees={surDonnees} />
+      <ModaleConflitsSync
+        key={nav.ecran}
+        utilisateur={compte.identifiant}
+        onDonneesModifiees={surDonnees}
+        devise={structure.devise}
+      />
       {ecran}
     </Cadre>
   );

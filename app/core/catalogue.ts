@@ -479,7 +479,7 @@ const module5: DefinitionModule = {
     notes("Justificatif et reçu"),
   ],
   colonnes: ["reference_mvt", "date_mvt", "code_bien", "type_mouvement", "categorie_flux", "designation"],
-  resumeJournal: ["designation", "montant_mvt", "mode_paiement"],
+  resumeJournal: ["categorie_flux", "montant_mvt", "mode_paiement"],
   triDefaut: { colonne: "date_mvt", sens: "desc" },
   indicateurs: [
     indicateurMontant(
