@@ -1,6 +1,6 @@
 // The offline queue of a collaborator's browser: changes not yet accepted by the main device, kept in local
 // storage across reloads, sign-outs and restarts, and shown over the snapshot's tables.
-import { catalogue } from "../core";
+import { appliquerCalculs, catalogue, moduleParTable } from "../core";
 
 export const CLE_FILE = "vantro-wifi-offline-queue";
 
@@ -122,8 +122,12 @@ function appliquer(tables: TablesWifi, e: ChangementFile): void {
   }
   if (!e.record) return;
   const i = liste.findIndex((f) => f.id === e.record?.id);
-  if (i >= 0) liste[i] = e.record;
-  else liste.unshift(e.record);
+  const module = moduleParTable(e.table);
+  // As the main device will save it: merged over the record it replaces, computed fields recomputed, so a
+  // receipt paid offline reads "Payé" with nothing left before the next sync.
+  const fiche = module ? appliquerCalculs(module, { ...(i >= 0 ? liste[i] : {}), ...e.record }) : e.record;
+  if (i >= 0) liste[i] = fiche;
+  else liste.unshift(fiche);
 }
 
 /**
