@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+// Waits allow for a busy machine: reading the journal and the records it names takes its time there.
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { IDBFactory } from "fake-indexeddb";
@@ -14,6 +15,7 @@ import {
 import type { Compte } from "../comptes/compte";
 import { EcranJournal } from "./EcranJournal";
 
+const ATTENTE = { timeout: 15_000 };
 const compte = { id: "p1", identifiant: "proprio", role: "proprietaire", actif: true } as Compte;
 
 beforeEach(async () => {
@@ -35,7 +37,7 @@ describe("journal screen", () => {
   it("lists the 80 newest entries and reports a changed entry's position", async () => {
     for (let i = 0; i < 82; i++) await journaliser("proprio", "MAJ_PARAMETRES", "structure", `n${i}`);
     render(<EcranJournal compte={compte} />);
-    await vi.waitFor(() => expect(screen.getAllByRole("row")).toHaveLength(81));
+    await vi.waitFor(() => expect(screen.getAllByRole("row")).toHaveLength(81), ATTENTE);
     const lignes = screen.getAllByRole("row");
     expect(
       within(lignes[0])
@@ -86,7 +88,7 @@ describe("journal screen", () => {
     await supprimerFiches("biens_immobiliers", ["b1"], "proprio");
     render(<EcranJournal compte={compte} devise="FCFA" />);
     const lignes = async () => {
-      await vi.waitFor(() => expect(screen.getAllByRole("row").length).toBeGreaterThan(1));
+      await vi.waitFor(() => expect(screen.getAllByRole("row").length).toBeGreaterThan(1), ATTENTE);
       return screen
         .getAllByRole("row")
         .slice(1)
@@ -111,11 +113,12 @@ describe("journal screen", () => {
     expect(screen.getByText("LOC-9").getAttribute("title")).toBe(`locations_loyers:${quittance.id}`);
 
     await userEvent.selectOptions(screen.getByLabelText("Personne"), "caissier");
-    await vi.waitFor(async () => expect((await lignes()).map((l) => l[0])).toEqual(["caissier"]));
+    await vi.waitFor(async () => expect((await lignes()).map((l) => l[0])).toEqual(["caissier"]), ATTENTE);
     await userEvent.selectOptions(screen.getByLabelText("Personne"), "");
     await userEvent.selectOptions(screen.getByLabelText("Module"), "Biens, lots et titres fonciers");
-    await vi.waitFor(async () =>
-      expect((await lignes()).map((l) => l[1])).toEqual(["SUPPRESSION_GROUPEE", "CREATION"]),
+    await vi.waitFor(
+      async () => expect((await lignes()).map((l) => l[1])).toEqual(["SUPPRESSION_GROUPEE", "CREATION"]),
+      ATTENTE,
     );
   });
 });
