@@ -1,22 +1,16 @@
 // Top-level screen: start-up, then the wizard, the PIN screen or the working frame, in that precedence.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { catalogue, genererExemples, moduleParId } from "../core";
-import { EcranRentabilite } from "../cockpit";
-import { EcranModule } from "../modules";
 import {
   AssistantPremierDemarrage,
-  EcranJournal,
-  EcranParametres,
   EcranPin,
   etatDemarrage,
   RAISON_MANUELLE,
-  resoudreConflitPaquet,
   useVerrouSession,
 } from "../protection";
 import { STRUCTURE_DEFAUT, type Structure } from "../core";
 import type { Compte } from "../comptes/compte";
 import { permissionsDuRole } from "../comptes/roles";
-import { EcranAide, EcranAPropos, EcranFormation } from "../training";
 import {
   apiWifi,
   BanniereWifi,
@@ -25,23 +19,20 @@ import {
   compteDepuisVuePublique,
   detecterCollaborateur,
   EcranConnexionEquipe,
-  EcranEquipe,
   useCollaborateur,
   usePartageWifi,
   type Detection,
 } from "../team";
 import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "../ui/affichage";
 import { Cadre } from "./Cadre";
-import { enregistrerResolveur, lireConflits, viderConflits } from "../depot/conflits";
+import { lireConflits, viderConflits } from "../depot/conflits";
 import { EVENEMENT_RETOUR_CALENDRIER, type SousVueModule } from "../ui/contrats";
-import type { CleEcran } from "./ecrans";
+import { CARTE_ECRANS, ECRANS_DISPONIBLES, entreeEcran } from "./ecrans";
 import { estDispositionTelephone, useFenetre, useMarqueClavier } from "../ui/disposition";
 import { chargerComptes, chargerStructure, compterEnregistrements, type Comptages } from "../depot/donnees";
 import { EnTeteNu } from "./EnTeteNu";
 import { ModaleConflitsSync } from "./ModaleConflitsSync";
-import { SECTIONS_TABLEAU_DE_BORD } from "./sections";
-import { TableauDeBord } from "../accueil";
-import { BarreMessage } from "../ui";
+import { BarreMessage, LimiteErreur } from "../ui";
 import { TEXTE_CHARGEMENT } from "../ui/marque";
 import {
   basculerMenuPlus,
@@ -57,22 +48,6 @@ import {
 } from "./navigation";
 import { appliquerTheme, lireTheme, type Theme } from "../ui/theme";
 import "./cadre.css";
-
-/** Screens that exist in this build: the others get no menu entries and no route. */
-const ECRANS_DISPONIBLES: ReadonlySet<CleEcran> = new Set<CleEcran>([
-  "accueil",
-  "module",
-  "parametres",
-  "equipe",
-  "journal",
-  "formation",
-  "aide",
-  "apropos",
-  "rentabilite",
-]);
-
-// On the main device every conflict comes from a package; the collaborator client declares its own.
-enregistrerResolveur("paquet", resoudreConflitPaquet);
 
 function defilerEnHaut() {
   try {
@@ -286,6 +261,15 @@ export function Application() {
     void recompter();
   }
 
+  /** The first-run wizard restored a backup: its accounts lead to the PIN screen, else the wizard stays. */
+  async function apresRestauration() {
+    const [tous, profil] = await Promise.all([chargerComptes(), chargerStructure()]);
+    setStructure(profil);
+    setComptes(tous);
+    setCompte(null);
+    void recompter();
+  }
+
   async function apresAssistant(c: Compte) {
     setComptes([c]);
     setStructure(await chargerStructure());
@@ -334,7 +318,10 @@ export function Application() {
     return (
       <>
         <EnTeteNu largeur={fenetre.largeur} telephone={telephone} />
-        <AssistantPremierDemarrage onTermine={(c) => void apresAssistant(c)} />
+        <AssistantPremierDemarrage
+          onTermine={(c) => void apresAssistant(c)}
+          onRestaure={() => void apresRestauration()}
+        />
       </>
     );
   }
@@ -357,9 +344,9 @@ export function Application() {
           invite={detection?.invite ?? ""}
           structureNom={detection?.info?.structure_nom ?? ""}
           message={collab.etat.message}
-          onConnecte={(r) => {
+          onConnecte={(r, cleFile) => {
             setNav((e) => ({ ...fermerMenus(e), ecran: "accueil", sousVue: "liste", pile: [] }));
-            void collab.client.connecte(r);
+            void collab.client.connecte(r, cleFile);
           }}
         />
       </>
@@ -368,107 +355,36 @@ export function Application() {
 
   if (!compte) return <EnTeteNu largeur={fenetre.largeur} telephone={telephone} />;
 
-  let ecran: ReactNode = null;
-  if (nav.ecran === "accueil") {
-    ecran = (
-      <TableauDeBord
-        compte={compte}
-        structure={structure}
-        modules={catalogue}
-        comptages={comptages}
-        modeCollaborateur={modeCollaborateur}
-        enLigne={collab.etat.enLigne}
-        largeur={fenetre.largeur}
-        onOuvrirModule={ouvrirModule}
-        onChargerExemples={chargerExemples}
-        onOuvrirAide={() => aller({ type: "ecran", ecran: "aide" })}
-        sections={SECTIONS_TABLEAU_DE_BORD}
-        onOuvrirFiche={(moduleId, id) => aller({ type: "module", moduleId }, id)}
-        tablesExternes={tablesExternes}
-      />
-    );
-  }
-
-  if (nav.ecran === "module") {
-    ecran = (
-      <EcranModule
-        key={`${nav.moduleId}-${rechoixModule}`}
-        config={moduleParId(nav.moduleId)}
-        utilisateur={compte.identifiant}
-        role={compte.role}
-        devise={structure.devise}
-        structure={structure}
-        modeFormation={modeFormation}
-        tablesExternes={tablesExternes}
-        onMutationExterne={modeCollaborateur ? collab.client.muter : undefined}
-        onDonneesModifiees={surDonnees}
-        onDirtyChange={surDirty}
-        onVueChange={surVue}
-        onEntrainerFormulaire={surEntrainer}
-        refRetour={refRetour}
-        ficheAOuvrir={ficheDemandee}
-      />
-    );
-  }
-
-  if (nav.ecran === "parametres") {
-    ecran = (
-      <EcranParametres
-        compte={compte}
-        structure={structure}
-        onStructureModifiee={setStructure}
-        onDonneesModifiees={surDonnees}
-        onDirtyChange={surDirty}
-        refRetour={refRetour}
-      />
-    );
-  }
-  if (nav.ecran === "journal") ecran = <EcranJournal compte={compte} devise={structure.devise} />;
-  if (nav.ecran === "formation") {
-    ecran = (
-      <EcranFormation
-        modules={catalogue}
-        apprenant={compte.nom_complet}
-        onEntrainer={(id) => {
-          setModeFormation(true);
-          aller({ type: "module", moduleId: id });
-        }}
-      />
-    );
-  }
-  if (nav.ecran === "aide") {
-    ecran = (
-      <EcranAide
-        modules={catalogue}
-        onOuvrirModule={ouvrirModule}
-        onOuvrirFormation={() => aller({ type: "ecran", ecran: "formation" })}
-      />
-    );
-  }
-  if (nav.ecran === "apropos") ecran = <EcranAPropos />;
-  if (nav.ecran === "equipe") {
-    ecran = (
-      <EcranEquipe
-        compte={compte}
-        structure={structure}
-        comptes={comptes}
-        partage={partage}
-        onRechargerComptes={rechargerComptes}
-        onDonneesModifiees={surDonnees}
-        onStructureModifiee={setStructure}
-      />
-    );
-  }
-  if (nav.ecran === "rentabilite") {
-    ecran = (
-      <EcranRentabilite
-        structure={structure}
-        tablesExternes={tablesExternes}
-        largeur={fenetre.largeur}
-        onOuvrirModule={ouvrirModule}
-      />
-    );
-  }
+  const ecran = entreeEcran(nav.ecran).rendu({
+    compte,
+    comptes,
+    structure,
+    comptages,
+    modeCollaborateur,
+    enLigne: collab.etat.enLigne,
+    modeFormation,
+    largeur: fenetre.largeur,
+    moduleId: nav.moduleId,
+    cleModule: `${nav.moduleId}-${rechoixModule}`,
+    ficheDemandee,
+    tablesExternes,
+    onMutationExterne: modeCollaborateur ? collab.client.muter : undefined,
+    partage,
+    refRetour,
+    aller,
+    ouvrirModule,
+    entrainerSurModule: (id) => {
+      setModeFormation(true);
+      aller({ type: "module", moduleId: id });
+    },
+    onEntrainerFormulaire: surEntrainer,
+    onChargerExemples: chargerExemples,
+    onStructureModifiee: setStructure,
+    onDonneesModifiees: surDonnees,
+    onDirtyChange: surDirty,
+    onVueChange: surVue,
+    onRechargerComptes: rechargerComptes,
+  });
 
   return (
     <Cadre
@@ -526,7 +442,12 @@ export function Application() {
         onDonneesModifiees={surDonnees}
         devise={structure.devise}
       />
-      {ecran}
+      <LimiteErreur
+        module={nav.ecran === "module" ? moduleParId(nav.moduleId).nom : CARTE_ECRANS[nav.ecran].titreDefaut}
+        cle={`${nav.ecran}|${nav.moduleId}`}
+      >
+        {ecran}
+      </LimiteErreur>
     </Cadre>
   );
 }

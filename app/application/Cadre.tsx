@@ -3,9 +3,8 @@
 import { useEffect, type ReactNode } from "react";
 import { permissionsDuRole } from "../comptes/roles";
 import type { Compte } from "../comptes/compte";
-import { CARTE_ECRANS } from "./carteEcrans";
 import type { DefinitionModule } from "../core";
-import type { CleEcran } from "./ecrans";
+import { CARTE_ECRANS, REGISTRE_ECRANS, type CleEcran, type EntreeRegistre } from "./ecrans";
 import { MarqueEnTete } from "./EnTeteNu";
 import { ecranAutorise, type Demande, type EtatNavigation } from "./navigation";
 import type { Theme } from "../ui/theme";
@@ -86,32 +85,22 @@ export function Cadre(p: ProprietesCadre) {
     actif: moduleActif(m.id),
     titre: m.nom,
   });
-  const entreeEcran = (
-    ecran: CleEcran,
-    libelle: string,
-    icone: string,
-    reinitialiser = false,
-  ): EntreeMenu => ({
-    cle: ecran,
-    libelle,
-    icone,
-    demande: versEcran(ecran, reinitialiser),
-    actif: nav.ecran === ecran,
-  });
-  const administration = (libelleJournal: string): EntreeMenu[] =>
-    [
-      offert("parametres") ? entreeEcran("parametres", "Paramètres", "parametres") : null,
-      offert("equipe") ? entreeEcran("equipe", "Équipe & Wi-Fi", "equipe") : null,
-      offert("journal") ? entreeEcran("journal", libelleJournal, "journal") : null,
-      offert("formation") ? entreeEcran("formation", "Formation", "formation") : null,
-      offert("aide") ? entreeEcran("aide", "Aide interactive", "aide") : null,
-      offert("apropos") ? entreeEcran("apropos", "À propos", "apropos") : null,
-    ].filter((e): e is EntreeMenu => e !== null);
-
-  // The net return report sits with the modules whose records it reads.
-  const entreeRentabilite = offert("rentabilite")
-    ? entreeEcran("rentabilite", "Rentabilité par bien", "rentabilite")
-    : null;
+  // Entries of one menu for one group of the registry, in registry order; a screen without a label for
+  // that menu, or not offered to this account, has none.
+  const entrees = (menu: keyof EntreeRegistre["menus"], groupe: EntreeRegistre["groupe"]): EntreeMenu[] =>
+    REGISTRE_ECRANS.filter((e) => e.groupe === groupe && e.menus[menu] !== undefined && offert(e.cle)).map(
+      (e) => {
+        const m = e.menus[menu] ?? "";
+        return {
+          cle: e.cle,
+          libelle: typeof m === "string" ? m : m.libelle,
+          icone: typeof m === "string" ? (e.icone ?? "") : m.icone,
+          demande: versEcran(e.cle, e.reinitialiser ?? false),
+          actif: nav.ecran === e.cle,
+        };
+      },
+    );
+  const outilsTiroir = entrees("tiroir", "outils");
 
   const libelleTheme = p.theme === "clair" ? "Mode sombre" : "Mode clair";
   const verrouNom = p.modeCollaborateur ? "Déconnecter la session Wi-Fi" : "Verrouiller la session";
@@ -245,14 +234,14 @@ export function Cadre(p: ProprietesCadre) {
       {nav.tiroirOuvert ? (
         <nav className="tiroir-modules" aria-label="Menu principal">
           <h2 className="menu-section">Navigation</h2>
-          {lien(entreeEcran("accueil", "Tableau de bord", "tableau-bord", true))}
+          {entrees("tiroir", "racine").map((e) => lien(e))}
           <h2 className="menu-section">Modules métier</h2>
           {modules.map((m) => lien(entreeModule(m, m.nom)))}
-          {entreeRentabilite ? lien(entreeRentabilite) : null}
-          {administration("Journal SHA-256").length > 0 ? (
+          {entrees("tiroir", "metier").map((e) => lien(e))}
+          {outilsTiroir.length > 0 ? (
             <>
               <h2 className="menu-section">Administration & Outils</h2>
-              {administration("Journal SHA-256").map((e) => lien(e))}
+              {outilsTiroir.map((e) => lien(e))}
             </>
           ) : null}
           <h2 className="menu-section">Session & Affichage</h2>
@@ -267,14 +256,10 @@ export function Cadre(p: ProprietesCadre) {
             className={bureau ? "barre-laterale large" : "barre-laterale"}
             aria-label="Navigation principale"
           >
-            {lien(entreeEcran("accueil", "Accueil", "accueil", true), !bureau)}
+            {entrees("laterale", "racine").map((e) => lien(e, !bureau))}
             {modules.map((m) => lien(entreeModule(m, bureau ? m.nom : (m.nomCourt ?? m.nom)), !bureau))}
-            {entreeRentabilite ? lien(entreeRentabilite, !bureau) : null}
-            {offert("equipe") ? lien(entreeEcran("equipe", "Équipe", "equipe"), !bureau) : null}
-            {offert("journal") ? lien(entreeEcran("journal", "Audit", "journal"), !bureau) : null}
-            {offert("formation") ? lien(entreeEcran("formation", "Formation", "formation"), !bureau) : null}
-            {offert("aide") ? lien(entreeEcran("aide", "Aide", "aide"), !bureau) : null}
-            {offert("apropos") ? lien(entreeEcran("apropos", "À propos", "apropos"), !bureau) : null}
+            {entrees("laterale", "metier").map((e) => lien(e, !bureau))}
+            {entrees("laterale", "outils").map((e) => lien(e, !bureau))}
           </nav>
         ) : null}
 
@@ -285,7 +270,7 @@ export function Cadre(p: ProprietesCadre) {
                 <Icone nom="chevron-gauche" />
                 Retour
               </button>
-              <span className="barre-contextuelle-titre">{carte.titreDefaut}</span>
+              <h1 className="barre-contextuelle-titre">{carte.titreDefaut}</h1>
               {carte.afficherBoutonAccueil ? (
                 <button
                   type="button"
@@ -298,6 +283,9 @@ export function Cadre(p: ProprietesCadre) {
                 <span className="barre-contextuelle-vide" aria-hidden="true" />
               )}
             </div>
+          ) : carte.estSecondaire ? (
+            // Wider than a phone there is no contextual bar: the screen's title heads the page itself.
+            <h1 className="titre-ecran">{carte.titreDefaut}</h1>
           ) : null}
           <div className="zone-ecran">{p.children}</div>
         </main>
@@ -329,12 +317,10 @@ export function Cadre(p: ProprietesCadre) {
         <nav className="menu-plus" aria-label="Menu Plus">
           <h2 className="menu-section">Autres modules</h2>
           {modules.slice(3).map((m) => lien(entreeModule(m, m.nom)))}
-          {entreeRentabilite ? lien(entreeRentabilite) : null}
+          {entrees("plus", "metier").map((e) => lien(e))}
           <h2 className="menu-section">Administration & Outils</h2>
-          {lien(entreeEcran("accueil", "Tableau de bord", "tableau-bord", true))}
-          {administration("Audit SHA-256")
-            .map((e) => (e.cle === "aide" ? { ...e, libelle: "Aide" } : e))
-            .map((e) => lien(e))}
+          {entrees("plus", "racine").map((e) => lien(e))}
+          {entrees("plus", "outils").map((e) => lien(e))}
           <h2 className="menu-section">Affichage & Session</h2>
           {entreeTheme}
           {entreeVerrou("Verrouiller")}

@@ -1,4 +1,5 @@
-// The screen map. The shell reads the title and the three bar flags; the rest documents the navigation.
+// The shape of a screen's entry in the screen map (drawn from the registry in ecrans.tsx). The frame reads
+// the title and the three bar flags; the rest documents the navigation.
 import type { CleEcran } from "./ecrans";
 
 export interface EntreeCarteEcran {
@@ -20,7 +21,7 @@ export interface EntreeCarteEcran {
 const SECONDAIRE_RETOUR = "Dépile l'historique réel";
 const SECONDAIRE_FERMER = "Revient à l'écran précédent";
 
-function secondaire(
+export function secondaire(
   ecran: CleEcran,
   titreDefaut: string,
   pointsEntree: string[],
@@ -44,8 +45,9 @@ function secondaire(
   };
 }
 
-export const CARTE_ECRANS: Record<CleEcran, EntreeCarteEcran> = {
-  accueil: {
+/** The dashboard: the root, with the bottom bar and no Back. */
+export function racine(): EntreeCarteEcran {
+  return {
     ecran: "accueil",
     titreDefaut: "Tableau de bord",
     role: "racine",
@@ -59,43 +61,5 @@ export const CARTE_ECRANS: Record<CleEcran, EntreeCarteEcran> = {
     protectionSaisie: false,
     comportementRetour: "Aucun bouton Retour fictif à la racine",
     comportementFermer: "N/A (racine)",
-  },
-  module: {
-    ecran: "module",
-    titreDefaut: "Module métier",
-    role: "module_principal",
-    estSecondaire: false,
-    pointsEntree: ["barre_inferieure", "menu_modules", "menu_plus", "accueil"],
-    destinationsSortie: ["formulaire", "fiche", "apercu_pdf", "accueil", "precedent"],
-    barresRequises: ["superieure", "inferieure"],
-    afficherBarreContextuelle: false,
-    afficherBarreInferieure: true,
-    afficherBoutonAccueil: true,
-    protectionSaisie: true,
-    comportementRetour:
-      "Dépile l'historique réel ou ferme la sous-vue (formulaire/fiche/PDF) avec conservation du contexte",
-    comportementFermer: "Ferme la sous-vue active sans perte silencieuse",
-  },
-  parametres: secondaire(
-    "parametres",
-    "Paramètres",
-    ["menu_modules", "menu_plus", "barre_superieure"],
-    undefined,
-    "Dépile l'historique réel sans perte de contexte",
-  ),
-  equipe: secondaire("equipe", "Équipe & Wi-Fi local", ["menu_modules", "menu_plus"]),
-  journal: secondaire("journal", "Journal d'audit SHA-256", ["menu_modules", "menu_plus"]),
-  formation: secondaire(
-    "formation",
-    "Formation hors ligne",
-    ["menu_modules", "menu_plus", "module"],
-    ["precedent", "accueil", "apercu_pdf"],
-  ),
-  aide: secondaire("aide", "Aide interactive", ["menu_modules", "menu_plus", "accueil"]),
-  apropos: secondaire("apropos", "À propos", ["menu_modules", "menu_plus"]),
-  rentabilite: secondaire("rentabilite", "Rentabilité par bien", [
-    "barre_laterale",
-    "menu_modules",
-    "menu_plus",
-  ]),
-};
+  };
+}

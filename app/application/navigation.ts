@@ -1,8 +1,8 @@
-// Navigation state of the shell: current screen and module, back stack, unsaved-input guard, menus.
+// Navigation state of the application: current screen and module, back stack, unsaved-input guard, menus.
 // Plain functions over a value so every rule is checked without drawing anything.
-import { peutVoirRentabilite, type Permissions } from "../comptes/roles";
+import type { Permissions } from "../comptes/roles";
 import type { SousVueModule } from "../ui/contrats";
-import type { CleEcran } from "./ecrans";
+import { REGISTRE_ECRANS, type CleEcran } from "./ecrans";
 
 export const TAILLE_PILE_RETOUR = 40;
 
@@ -64,23 +64,10 @@ export function empiler(pile: EntreeRetour[], courante: EntreeRetour, cible: Ent
   return suite.length > TAILLE_PILE_RETOUR ? suite.slice(suite.length - TAILLE_PILE_RETOUR) : suite;
 }
 
-/** Screens reserved to a permission, and never offered in a collaborator's browser. */
+/** Screens reserved to a permission (the registry says which), and never offered when refused. */
 export function ecranAutorise(ecran: CleEcran, droits: Droits): boolean {
-  const { permissions: p, modeCollaborateur } = droits;
-  switch (ecran) {
-    case "equipe":
-      return p.peutGererEquipe && !modeCollaborateur;
-    case "journal":
-      return p.peutVoirAudit && !modeCollaborateur;
-    case "parametres":
-      return p.peutGererParametres && !modeCollaborateur;
-    case "formation":
-      return !modeCollaborateur;
-    case "rentabilite":
-      return peutVoirRentabilite(droits.role);
-    default:
-      return true;
-  }
+  const autorise = REGISTRE_ECRANS.find((e) => e.cle === ecran)?.autorise;
+  return autorise ? autorise(droits) : true;
 }
 
 function fermerMenus(etat: EtatNavigation): EtatNavigation {

@@ -40,6 +40,9 @@ export {
   appliquerTombstonesDans,
   fusionListeTombstones,
   lireTombstonesDans,
+  suppressionsConnuesDans,
+  oublierSuppressionDans,
+  PREFIXE_TOMBSTONE_ARCHIVEE,
   modifieeApres,
   type OptionsTombstones,
   genererExemples,
@@ -57,6 +60,7 @@ export {
   lireJournal,
   texteVerification,
   journaliserDans,
+  chaineIntacte,
 } from "./journal";
 export {
   DEVISE_PAR_DEFAUT,
@@ -83,6 +87,20 @@ export {
   type ResultatSaisieDate,
 } from "./formats";
 export { cleAffichage, libelleChampAffiche, resumeFiche, texteValeurChamp } from "./presentation";
+export { nouvelUuid } from "./uuid";
+export {
+  TAILLE_MAX_FICHE,
+  LONGUEUR_MAX_IDENTIFIANT,
+  validerFiche,
+  validerFiches,
+  validerTombstones,
+  estValeurSimple,
+  texteSur,
+  ficheLisible,
+  fichesLisibles,
+  type ResultatValidation,
+  type OptionsValidation,
+} from "./validation";
 export {
   STRUCTURE_DEFAUT,
   MESSAGE_STRUCTURE_ENREGISTREE,

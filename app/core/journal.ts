@@ -8,6 +8,7 @@ import { bytesToHex, utf8ToBytes } from "@noble/hashes/utils.js";
 import { enUneTransaction, ouvrirBase, STORE_JOURNAL, type TransactionEcriture } from "./base";
 import { VerificateurSha256 } from "./sha256Lot";
 import type { EntreeJournal, ResultatVerification } from "./types";
+import { nouvelUuid } from "./uuid";
 
 export const HASH_GENESE = "0".repeat(64);
 export const TAILLE_JOURNAL_RECENT = 80;
@@ -73,7 +74,7 @@ export async function journaliserDans(
   // A clock set back must not put the new entry before the last one: the chain would break.
   const horodatage = precedente && precedente.horodatage > maintenant ? precedente.horodatage : maintenant;
   const sansHash = {
-    id: crypto.randomUUID(),
+    id: nouvelUuid(),
     horodatage,
     utilisateur: String(utilisateur),
     action: String(action),
@@ -86,6 +87,19 @@ export async function journaliserDans(
   // add, never put: an existing id is never overwritten.
   await tx.objectStore(STORE_JOURNAL).add(entree);
   return entree;
+}
+
+/**
+ * Whether entries (a restored journal) form one unbroken chain from the genesis, in chain order. Checked
+ * before they replace this device's journal, so a restore never brings in an altered history.
+ */
+export function chaineIntacte(entrees: readonly EntreeJournal[]): boolean {
+  let attendu = HASH_GENESE;
+  for (const e of [...entrees].sort(comparerEntrees)) {
+    if (e.hash_precedent !== attendu || sha256HexSync(contenuChaine(e)) !== e.hash_courant) return false;
+    attendu = e.hash_courant;
+  }
+  return true;
 }
 
 /** Appends one entry, in the given transaction or in its own one over the journal. */

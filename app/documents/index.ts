@@ -119,5 +119,6 @@ export {
   BarreOutilsDocuments,
   ActionsDocumentsFiche,
   type DocumentsModule,
+  type EnteteFiche,
   type OptionsDocumentsModule,
 } from "./documentsModule";

@@ -34,6 +34,8 @@ export interface ProprietesTableModule {
   alignement?: AlignementTableau;
   /** The module's extensions add row actions: the full table opens the row's action sheet too. */
   actionsEnPlus?: boolean;
+  /** Row actions shown as buttons on the row itself (the rent's "Encaisser"). */
+  actionsVisibles?: (fiche: Fiche) => ReactNode;
 }
 
 export function BadgeStatut({ valeur, petit }: { valeur: unknown; petit?: boolean }) {
@@ -149,7 +151,8 @@ export function TableModule(p: ProprietesTableModule) {
         );
       })}
       {compact ? (
-        <td>
+        <td className="cellule-actions-compacte">
+          {p.actionsVisibles?.(f)}
           <button
             type="button"
             className="btn btn-discret btn-icone"
@@ -175,6 +178,7 @@ export function TableModule(p: ProprietesTableModule) {
               <Icone nom="crayon" />
             </button>
           ) : null}
+          {p.actionsVisibles?.(f)}
           {p.actionsEnPlus ? (
             <button
               type="button"

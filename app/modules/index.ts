@@ -7,6 +7,7 @@ export { cleAffichage } from "./formulaire";
 export { cheminEnregistrement, type ResultatEnregistrement } from "./enregistrement";
 export {
   enregistrerExtensionModule,
+  enteteFichePour,
   extensionsDuModule,
   type ActionFiche,
   type ActionListe,

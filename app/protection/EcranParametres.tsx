@@ -23,6 +23,7 @@ import { lireFichier, lireImageDataUrl, MESSAGE_IMAGE_ILLISIBLE } from "./images
 import { ListePays } from "./ListePays";
 import {
   exporterSauvegarde,
+  erreurRestauration,
   messageRestauration,
   MESSAGES_SAUVEGARDE,
   restaurerSauvegarde,
@@ -218,8 +219,8 @@ export function EcranParametres({
     let r;
     try {
       r = await restaurerSauvegarde(dialogue?.texte ?? "", phrase, compte.identifiant);
-    } catch {
-      throw new Error(MESSAGES_SAUVEGARDE.restaurationImpossible);
+    } catch (err) {
+      throw erreurRestauration(err);
     }
     if (r.structure) enregistrer(fusionnerStructure(r.structure), true);
     onDonneesModifiees();

@@ -11,9 +11,14 @@ import {
   lireTombstonesDans,
   modifieeApres,
   moduleParTable,
+  nouvelUuid,
+  oublierSuppressionDans,
+  suppressionsConnuesDans,
   ouvrirBase,
   STORE_JOURNAL,
   STORE_META,
+  validerFiches,
+  validerTombstones,
   type Fiche,
   type Tombstone,
 } from "../core";
@@ -107,7 +112,7 @@ export function fusionnerEnregistrements(
 export async function identifiantAppareil(): Promise<string> {
   const connu = await lireMeta<string>(CLE_APPAREIL);
   if (typeof connu === "string" && connu !== "") return connu;
-  const nouveau = `klv-${crypto.randomUUID().slice(0, 8)}`;
+  const nouveau = `klv-${nouvelUuid().slice(0, 8)}`;
   await ecrireMeta(CLE_APPAREIL, nouveau);
   return nouveau;
 }
@@ -218,6 +223,15 @@ async function contenuPaquet(texte: string, phrase?: string): Promise<unknown> {
   }
 }
 
+/** The package's profile merged over the defaults; an image that is not an image's data is left out. */
+function structureRecue(brute: Record<string, unknown>): Structure {
+  const structure = fusionnerStructure(brute);
+  for (const cle of ["logoDataUrl", "signatureDataUrl", "cachetDataUrl"] as const)
+    if (structure[cle] !== undefined && !/^data:image\/[\w.+-]+;base64,/.test(structure[cle]))
+      delete structure[cle];
+  return structure;
+}
+
 export function lirePaquet(donnees: unknown): PaquetLu {
   // An encrypted backup or any other JSON must not read as a successful sync of nothing.
   if (!estObjet(donnees) || !("tables" in donnees || "tombstones" in donnees))
@@ -228,12 +242,18 @@ export function lirePaquet(donnees: unknown): PaquetLu {
     const liste = brutes[module.table];
     if (!Array.isArray(liste)) continue;
     if (liste.some((f) => !estObjet(f) || !idValide(f.id))) throw new Error(MESSAGES_PAQUET.invalide);
-    tables.set(module.table, liste as Fiche[]);
+    // Every record checked against the catalogue before anything is written: one bad record refuses
+    // the package, saying which.
+    const r = validerFiches(module.table, liste, { exigerId: true });
+    if (!r.ok) throw new Error(`${MESSAGES_PAQUET.invalide} ${r.erreur}`);
+    tables.set(module.table, r.fiches as Fiche[]);
   }
+  const tombstones = validerTombstones(Array.isArray(donnees.tombstones) ? donnees.tombstones : []);
+  if (!tombstones.ok) throw new Error(`${MESSAGES_PAQUET.invalide} ${tombstones.erreur}`);
   return {
     tables,
-    tombstones: Array.isArray(donnees.tombstones) ? donnees.tombstones : [],
-    ...(estObjet(donnees.structure) ? { structure: fusionnerStructure(donnees.structure) } : {}),
+    tombstones: tombstones.tombstones,
+    ...(estObjet(donnees.structure) ? { structure: structureRecue(donnees.structure) } : {}),
   };
 }
 
@@ -276,7 +296,7 @@ export async function importerPaquetSync(
         epargnerModifieesApres: true,
       });
       const tombes = await lireTombstonesDans(tx);
-      const suppressions = new Map(tombes.map((t) => [`${t.table}|${t.id}`, t.deleted_at]));
+      const suppressions = await suppressionsConnuesDans(tx);
       const revenues = new Set<string>();
       const resultat: ResultatImportPaquet = {
         ajoutes: 0,
@@ -288,14 +308,18 @@ export async function importerPaquetSync(
       for (const [table, entrants] of paquet.tables) {
         const store = tx.objectStore(table);
         const fusion = fusionnerEnregistrements((await store.getAll()) as Fiche[], entrants, table);
-        // No resurrection: a record deleted here comes back only if it was changed after the deletion.
-        const ajoutes = fusion.ajoutes.filter((f) => {
+        // No resurrection: a record deleted here comes back only if it was changed after the deletion,
+        // however long ago the deletion left the list of 2000.
+        const ajoutes: Fiche[] = [];
+        for (const f of fusion.ajoutes) {
           const cle = `${table}|${f.id}`;
-          if (!suppressions.has(cle)) return true;
-          if (!modifieeApres(f, suppressions.get(cle))) return false;
-          revenues.add(cle);
-          return true;
-        });
+          if (suppressions.has(cle)) {
+            if (!modifieeApres(f, suppressions.get(cle))) continue;
+            revenues.add(cle);
+            await oublierSuppressionDans(tx, table, String(f.id));
+          }
+          ajoutes.push(f);
+        }
         await ecrireTout(store, [...ajoutes, ...fusion.remplaces]);
         resultat.ajoutes += ajoutes.length;
         resultat.remplaces += fusion.remplaces.length;
@@ -365,7 +389,7 @@ export async function resoudreConflitPaquet(
     ...((choix === "local" ? conflit.local : conflit.distant) as Fiche),
     id: conflit.id,
     version_enregistrement: version,
-    op_uuid: crypto.randomUUID(),
+    op_uuid: nouvelUuid(),
     modifie_le: new Date().toISOString(),
   };
   await enUneTransaction([module.table, STORE_JOURNAL], async (tx) => {

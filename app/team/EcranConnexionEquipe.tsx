@@ -12,7 +12,7 @@ export interface ProprietesEcranConnexionEquipe {
   structureNom: string;
   /** Handed over by the shell (after a revocation, an expiry or a sign-out). */
   message: string;
-  onConnecte: (r: ResultatRequete) => void;
+  onConnecte: (r: ResultatRequete, cleFile: string) => void;
 }
 
 function Champ(p: {
@@ -102,6 +102,11 @@ export function EcranConnexionEquipe({
         {c.info ? (
           <p className="barre-message barre-message--info" role="status">
             {c.info}
+          </p>
+        ) : null}
+        {c.progression ? (
+          <p className="barre-message barre-message--info" role="status" aria-live="polite">
+            {c.progression}
           </p>
         ) : null}
         {erreur ? (

@@ -1,11 +1,13 @@
 // The collaborator's side of team work, without React: session, snapshot tables, the change hook, the
 // offline queue and its replay, conflicts of source "wifi", inactivity. The shell reads its state through
 // `useCollaborateur`; tests drive it with a fake server and a fake clock.
-import { fusionnerStructure, type Structure } from "../core";
+import { fusionnerStructure, nouvelUuid, type Structure } from "../core";
 import { ajouterConflits, viderConflits, type ConflitSync } from "../depot/conflits";
 import {
   ajouterALaFile,
   ecrireFile,
+  estScelle,
+  scellerChangement,
   lireFile,
   MESSAGE_STOCKAGE_PLEIN,
   retirerEnvoyes,
@@ -82,6 +84,8 @@ export interface Dependances {
   maintenant?: () => number;
   uuid?: () => string;
   lireJeton?: () => string;
+  /** The queue's sealing key kept with the token (session storage); cleared with it. */
+  lireCleFile?: () => string;
   effacerJeton?: () => void;
   stockage?: Storage | null;
   conflits?: ListeConflits;
@@ -116,6 +120,8 @@ export class ClientCollaborateur {
   private cacheDepuis: number | null = null;
   /** What the storage could not keep stays here until it is sent. */
   private fileMemoire: ChangementFile[];
+  /** The signed-in account's sealing key; queue entries sealed with another key are never sent here. */
+  private cleFile = "";
   private readonly maintenant: () => number;
   private readonly uuid: () => string;
   private readonly api: ApiWifi;
@@ -125,7 +131,7 @@ export class ClientCollaborateur {
     this.d = d;
     this.api = d.api;
     this.maintenant = d.maintenant ?? (() => Date.now());
-    this.uuid = d.uuid ?? (() => crypto.randomUUID());
+    this.uuid = d.uuid ?? nouvelUuid;
     this.fileMemoire = lireFile(this.stockage());
     this.etat = {
       jeton: "",
@@ -168,9 +174,13 @@ export class ClientCollaborateur {
     return [...stockee, ...this.fileMemoire.filter((e) => !connus.has(e.op_uuid))];
   }
 
+  /**
+   * The signed-in account's queued changes: its name on the entry proves nothing (local storage is open
+   * to anyone holding the phone), so an entry also needs the seal that only this account's session makes.
+   */
   private fileDuCompte(file = this.fileMemoire): ChangementFile[] {
     const id = this.etat.compte?.identifiant;
-    return id ? file.filter((e) => e.identifiant === id) : [];
+    return id ? file.filter((e) => e.identifiant === id && estScelle(e, this.cleFile)) : [];
   }
 
   /** Answers false when storage refused the queue; memory keeps it anyway. */
@@ -194,6 +204,7 @@ export class ClientCollaborateur {
   async reprendre(): Promise<boolean> {
     const jeton = (this.d.lireJeton ?? (() => ""))();
     if (!jeton) return false;
+    this.cleFile = (this.d.lireCleFile ?? (() => ""))();
     const r = await this.api.snapshot(jeton);
     const compte = compteDe(r.ok === true ? r.compte : null);
     if (!compte) {
@@ -207,8 +218,9 @@ export class ClientCollaborateur {
     return true;
   }
 
-  /** After a successful sign-in on the connection screen. */
-  async connecte(r: ResultatRequete): Promise<void> {
+  /** After a successful sign-in on the connection screen, with the account's queue key (`cleFileAttente`). */
+  async connecte(r: ResultatRequete, cleFile = ""): Promise<void> {
+    this.cleFile = cleFile;
     this.derniereActivite = this.maintenant();
     this.cacheDepuis = null;
     this.tablesSnapshot = null;
@@ -236,6 +248,7 @@ export class ClientCollaborateur {
   /** Local sign-out: the token, the account and the tables are forgotten; the queue stays. */
   private deconnecterLocalement(message: string) {
     this.d.effacerJeton?.();
+    this.cleFile = "";
     this.tablesSnapshot = null;
     this.cleTables = "";
     this.conflits().vider();
@@ -298,7 +311,8 @@ export class ClientCollaborateur {
       return { ok: false, message };
     }
     if (r.offline) {
-      const garde = this.garderFile(ajouterALaFile(this.file(), changement));
+      const scelle = scellerChangement(changement, this.cleFile);
+      const garde = this.garderFile(ajouterALaFile(this.file(), scelle));
       this.changer({ enLigne: false });
       this.reconstruireTables();
       return {
@@ -402,7 +416,12 @@ export class ClientCollaborateur {
         throw new Error(texte(r.erreur) || MESSAGES_COLLABORATEUR.refus);
       }
     }
-    const file = this.file().filter((e) => !(e.table === conflit.table && e.record?.id === conflit.id));
+    // Only this account's own entries of that record go; another account's wait for their author.
+    const toute = this.file();
+    const propres = new Set(this.fileDuCompte(toute));
+    const file = toute.filter(
+      (e) => !(propres.has(e) && e.table === conflit.table && e.record?.id === conflit.id),
+    );
     this.garderFile(file);
     this.reconstruireTables();
     await this.rafraichir();
@@ -442,6 +461,7 @@ export class ClientCollaborateur {
 /** The author stays in the queue; the server takes the author from the session. */
 function sansAuteur(e: ChangementFile): Omit<ChangementFile, "identifiant"> {
   const copie: Partial<ChangementFile> = { ...e };
+  delete copie.preuve;
   delete copie.identifiant;
   return copie as Omit<ChangementFile, "identifiant">;
 }

@@ -7,7 +7,7 @@ import type { TablesWifi } from "./fileAttente";
 
 export { BanniereWifi } from "./BanniereWifi";
 export { EcranEquipe, type ProprietesEcranEquipe } from "./EcranEquipe";
-export { usePartageWifi } from "./usePartageWifi";
+export { usePartageWifi, type PartageWifi } from "./usePartageWifi";
 export { EcranConnexionEquipe } from "./EcranConnexionEquipe";
 export { apiWifi, clientCollaborateur, detecterCollaborateur, useCollaborateur } from "./useCollaborateur";
 export type { Detection } from "./detection";

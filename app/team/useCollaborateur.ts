@@ -11,7 +11,13 @@ import {
 } from "./clientCollaborateur";
 import { detecter, indicesDeLaPage, type Detection } from "./detection";
 import { prechargerHorsLigne } from "./horsLigne";
-import { creerApiWifi, effacerJetonStocke, lireJetonStocke, type ApiWifi } from "./requetesWifi";
+import {
+  creerApiWifi,
+  effacerJetonStocke,
+  lireCleFileStockee,
+  lireJetonStocke,
+  type ApiWifi,
+} from "./requetesWifi";
 
 let clientPartage: ClientCollaborateur | null = null;
 let apiPartagee: ApiWifi | null = null;
@@ -26,6 +32,7 @@ export function clientCollaborateur(): ClientCollaborateur {
   clientPartage ??= new ClientCollaborateur({
     api: apiWifi(),
     lireJeton: lireJetonStocke,
+    lireCleFile: lireCleFileStockee,
     effacerJeton: effacerJetonStocke,
   });
   return clientPartage;

@@ -1,6 +1,7 @@
 // What the Équipe screen does: every action reports one sentence in the screen's message line.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { ouvrirWhatsApp } from "../documents";
+import { copierTexte, MESSAGE_COPIE_MANUELLE } from "../plateforme/pressePapiers";
 import type { Structure } from "../core/structure";
 import type { TypeMessage } from "../ui";
 import {
@@ -17,7 +18,7 @@ import type { Compte } from "../comptes/compte";
 import type { SessionWifi } from "./hoteWifi";
 import { messageInvitation, messageValidation, type Invitation } from "./invitations";
 import { NOM_APP } from "./instantane";
-import type { PartageWifi } from "./usePartageWifi";
+import { messageRevocationEnAttente, type PartageWifi } from "./usePartageWifi";
 
 export interface DependancesEquipe {
   compte: Compte;
@@ -35,6 +36,11 @@ export function useEquipe({ compte, partage, onRechargerComptes }: DependancesEq
   const info = (texte: string) => setMessage({ texte, type: "info" });
   const erreur = (texte: string) => setMessage({ texte, type: "erreur" });
   const utilisateur = compte.identifiant;
+  // What the exchange reports (a refused change, a server out of reach) shows in the same message line.
+  const alerte = partage.alerte;
+  useEffect(() => {
+    if (alerte) setMessage(alerte);
+  }, [alerte]);
 
   /** A refusal of the store is a sentence too; nothing was written. */
   async function tenter<T>(action: () => Promise<T>): Promise<T | undefined> {
@@ -91,8 +97,14 @@ export function useEquipe({ compte, partage, onRechargerComptes }: DependancesEq
     const change = await tenter(() => basculerAcces(c, utilisateur));
     if (!change) return;
     await onRechargerComptes();
-    // The server must hold the account's new state at once: its sessions end with this publish.
-    await partage.publier();
+    // The server must hold the account's new state at once: its sessions end with this publish. A
+    // revocation is reported done only once the server has it; until then it is said to be pending.
+    const publie = await partage.publier();
+    if (!publie && !change.actif) {
+      partage.confirmerApresPublication(messageAcces(change), messageRevocationEnAttente(change.identifiant));
+      await partage.echanger();
+      return;
+    }
     await partage.echanger();
     info(messageAcces(change));
   }
@@ -115,10 +127,10 @@ export function useEquipe({ compte, partage, onRechargerComptes }: DependancesEq
   const affichee = partage.invitationAffichee;
   const texteInvitation = affichee ? messageInvitation(NOM_APP, affichee, nomWifi, compte.nom_complet) : "";
 
-  async function copier(texte: string, succes: string) {
+  async function copier(texte: string, succes: string, element?: HTMLElement | null) {
     try {
-      await navigator.clipboard.writeText(texte);
-      info(succes);
+      if ((await copierTexte(texte, element)) === "copie") info(succes);
+      else info(MESSAGE_COPIE_MANUELLE);
     } catch (e) {
       erreur(`Copie impossible : ${texteErreur(e)}`);
     }
@@ -126,7 +138,10 @@ export function useEquipe({ compte, partage, onRechargerComptes }: DependancesEq
 
   return {
     message,
-    fermerMessage: () => setMessage(null),
+    fermerMessage: () => {
+      setMessage(null);
+      partage.fermerAlerte();
+    },
     signaler: (texte: string, type: TypeMessage) => setMessage({ texte, type }),
     occupe,
     creer,
@@ -136,10 +151,11 @@ export function useEquipe({ compte, partage, onRechargerComptes }: DependancesEq
     basculerPartage: () => void basculerPartage(),
     revoquerAppareil: (s: SessionWifi) => void revoquerAppareil(s),
     texteInvitation,
-    copierLien: () =>
-      affichee && void copier(affichee.lien_local, "Lien d'invitation exact copié dans le presse-papiers."),
-    copierMessage: () =>
-      affichee && void copier(texteInvitation, "Message d'invitation copié dans le presse-papiers."),
+    copierLien: (element?: HTMLElement | null) =>
+      affichee &&
+      void copier(affichee.lien_local, "Lien d'invitation exact copié dans le presse-papiers.", element),
+    copierMessage: (element?: HTMLElement | null) =>
+      affichee && void copier(texteInvitation, "Message d'invitation copié dans le presse-papiers.", element),
     whatsapp: () =>
       affichee &&
       void ouvrirWhatsApp(texteInvitation, affichee.telephone_whatsapp).then((r) =>
