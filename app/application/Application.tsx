@@ -436,7 +436,12 @@ export function Application() {
       }}
     >
       {/* Keyed by screen: the last resolution's message does not follow the user to other screens. */}
-      <ModaleConflitsSync key={nav.ecran} utilisateur={compte.identifiant} onDonneesModifiees={surDonnees} />
+      <ModaleConflitsSync
+        key={nav.ecran}
+        utilisateur={compte.identifiant}
+        onDonneesModifiees={surDonnees}
+        devise={structure.devise}
+      />
       <LimiteErreur
         module={nav.ecran === "module" ? moduleParId(nav.moduleId).nom : CARTE_ECRANS[nav.ecran].titreDefaut}
         cle={`${nav.ecran}|${nav.moduleId}`}

@@ -263,7 +263,15 @@ export function EcranModule(props: ProprietesModule) {
     const { ids } = suppression;
     if (collaborateur && onMutationExterne) {
       for (const id of ids) {
-        const r = await onMutationExterne({ type: "delete", table: config.table, id });
+        let r;
+        try {
+          r = await onMutationExterne({ type: "delete", table: config.table, id });
+        } catch (e) {
+          r = {
+            ok: false,
+            message: `Suppression non appliquée : ${e instanceof Error ? e.message : String(e)}`,
+          };
+        }
         if (!(r.ok || r.offline)) {
           setSuppression(null);
           informer(r.message || "Suppression refusée par l'appareil maître.", "erreur");

@@ -1,5 +1,5 @@
 // The one save path of the form, quick creation and CSV import: the local store, or the main device.
-import { enregistrerFiche, type Fiche } from "../core";
+import { enregistrerFiche, nouvelUuid, type Fiche } from "../core";
 import type { MutationExterne, ReponseMutationExterne } from "../depot/changements";
 import type { Valeurs } from "./formulaire";
 
@@ -28,11 +28,11 @@ export async function cheminEnregistrement({
     return { ok: true, fiche: await enregistrerFiche(table, valeurs, utilisateur, modeFormation) };
   }
   const maintenant = new Date().toISOString();
-  const id = typeof valeurs.id === "string" && valeurs.id ? valeurs.id : crypto.randomUUID();
+  const id = typeof valeurs.id === "string" && valeurs.id ? valeurs.id : nouvelUuid();
   const record = {
     ...valeurs,
     id,
-    op_uuid: crypto.randomUUID(),
+    op_uuid: nouvelUuid(),
     version_enregistrement: versionBase !== undefined ? versionBase + 1 : 1,
     cree_le: maintenant,
     modifie_le: maintenant,

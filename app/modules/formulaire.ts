@@ -1,5 +1,13 @@
 // Record form logic: defaults, drafts, computed values, values copied from a reference, validation, display key.
-import { dateDuJour, validerDate, type DefinitionChamp, type DefinitionModule, type Fiche } from "../core";
+import {
+  cleAffichage,
+  dateDuJour,
+  validerDate,
+  type DefinitionChamp,
+  type DefinitionModule,
+  type Fiche,
+} from "../core";
+import { ficheStockee } from "./extensions";
 
 export type Valeurs = Record<string, unknown>;
 export type Erreurs = Record<string, string>;
@@ -12,7 +20,8 @@ export function valeursInitiales(config: DefinitionModule): Valeurs {
   const valeurs: Valeurs = {};
   for (const c of config.champs) {
     if (c.auto) valeurs[c.cle] = c.auto();
-    else if (c.type === "date") valeurs[c.cle] = dateDuJour();
+    // An optional date (a lease's end) starts empty: empty means open-ended.
+    else if (c.type === "date" && c.obligatoire) valeurs[c.cle] = dateDuJour();
     else if ((c.type === "statut" || c.type === "select") && c.options?.length) valeurs[c.cle] = c.options[0];
     else if (c.type === "booleen") valeurs[c.cle] = true;
     else valeurs[c.cle] = "";
@@ -60,7 +69,9 @@ export function valeursNouvelle(config: DefinitionModule, modeFormation: boolean
   return valeurs;
 }
 
-export function valeursEdition(config: DefinitionModule, enr: Fiche): Valeurs {
+export function valeursEdition(config: DefinitionModule, affichee: Fiche): Valeurs {
+  // What was worked out for display (a receipt's payments) is never written back as typed values.
+  const enr = ficheStockee(affichee);
   const valeurs: Valeurs = { id: enr.id };
   for (const c of config.champs) valeurs[c.cle] = enr[c.cle] ?? "";
   return valeurs;
@@ -70,14 +81,8 @@ export function champsVisibles(config: DefinitionModule, valeurs: Valeurs): Defi
   return config.champs.filter((c) => !c.afficheSi || c.afficheSi(valeurs));
 }
 
-/** Short text naming a record: designation, else its first code/reference/number, else its id. */
-export function cleAffichage(enr: Valeurs): string {
-  if (!estVide(enr.designation)) return String(enr.designation).trim();
-  for (const [cle, v] of Object.entries(enr)) {
-    if (/^(?:numero|reference|code)/.test(cle) && !estVide(v)) return String(v).trim();
-  }
-  return String(enr.id ?? "").trim();
-}
+// The display key is the core's: the conflict dialog and the journal name records the same way.
+export { cleAffichage };
 
 export const messageObligatoire = (libelle: string) => `Le champ « ${libelle} » est obligatoire.`;
 const messageNegatif = (libelle: string) => `Le champ « ${libelle} » ne peut pas être négatif.`;

@@ -17,6 +17,8 @@ export interface ProprietesEcranParametres<Structure = StructureHebergee> {
 /** Props of `EcranJournal` (app/protection). */
 export interface ProprietesEcranJournal {
   compte: Compte;
+  /** Currency of the amounts in the entries' summaries. */
+  devise?: string;
 }
 
 /** Props of the first-run wizard: it creates the owner account and the profile, then hands the account. */

@@ -1,7 +1,7 @@
 // The collaborator's side of team work, without React: session, snapshot tables, the change hook, the
 // offline queue and its replay, conflicts of source "wifi", inactivity. The shell reads its state through
 // `useCollaborateur`; tests drive it with a fake server and a fake clock.
-import { fusionnerStructure, type Structure } from "../core";
+import { fusionnerStructure, nouvelUuid, type Structure } from "../core";
 import { ajouterConflits, viderConflits, type ConflitSync } from "../depot/conflits";
 import {
   ajouterALaFile,
@@ -131,7 +131,7 @@ export class ClientCollaborateur {
     this.d = d;
     this.api = d.api;
     this.maintenant = d.maintenant ?? (() => Date.now());
-    this.uuid = d.uuid ?? (() => crypto.randomUUID());
+    this.uuid = d.uuid ?? nouvelUuid;
     this.fileMemoire = lireFile(this.stockage());
     this.etat = {
       jeton: "",
