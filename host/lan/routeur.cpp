@@ -50,7 +50,8 @@ bool nom_avec_empreinte(std::string_view nom) {
     if (nom[point - longueur - 1] != '-') return false;
     const auto empreinte = nom.substr(point - longueur, longueur);
     return std::all_of(empreinte.begin(), empreinte.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
     });
 }
 
