@@ -2,7 +2,7 @@
 // sort), and the visible list derived from them.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { lireFiches, type DefinitionModule, type Fiche } from "../core";
-import { complementRecherche } from "./extensions";
+import { complementRecherche, deriverFiches, tablesLieesDuModule } from "./extensions";
 import { creerFiltreIncremental, ordreDeChargement, preparerRecherche, trierFiches } from "./liste";
 import { ecrireMemoireVue, lireMemoireVue, type MemoireVue } from "./memoireVue";
 
@@ -28,7 +28,12 @@ export function useListeModule(o: OptionsListeModule) {
   apres.current = o.apresChargement;
 
   const tablesReferencees = useMemo(
-    () => [...new Set(config.champs.map((c) => c.reference).filter((r): r is string => Boolean(r)))],
+    () => [
+      ...new Set([
+        ...config.champs.map((c) => c.reference).filter((r): r is string => Boolean(r)),
+        ...tablesLieesDuModule(config.id),
+      ]),
+    ],
     [config],
   );
 
@@ -58,8 +63,8 @@ export function useListeModule(o: OptionsListeModule) {
   const charger = useCallback(async () => {
     setChargement(true);
     try {
-      const lues = ordreDeChargement(await lireTable(config.table));
       const refs = await lireReferences();
+      const lues = ordreDeChargement(deriverFiches(config.id, await lireTable(config.table), refs));
       preparerRecherche(lues, complementRecherche(config.id, refs));
       setFiches(lues);
       setReferences(refs);

@@ -41,11 +41,11 @@ const dessiner = () =>
 const barre = () => document.querySelector(".barre-message-texte")?.textContent;
 
 describe("écran de formation", () => {
-  it("diplôme après cinq réussites ; chaque ouverture a sa propre référence", async () => {
+  it("diplôme après six réussites ; chaque ouverture a sa propre référence", async () => {
     await stocker(catalogue.map((m) => m.id));
     dessiner();
     await screen.findByText("Diplôme officiel VANTRO de fin de formation acquis");
-    screen.getByText(/Progression : 5 module\(s\) réussi\(s\) sur 5/);
+    screen.getByText(/Progression : 6 module\(s\) réussi\(s\) sur 6/);
     const references: string[] = [];
     for (let i = 0; i < 2; i++) {
       await userEvent.click(screen.getByRole("button", { name: "Ouvrir le diplôme officiel VANTRO" }));
@@ -57,11 +57,11 @@ describe("écran de formation", () => {
     expect(references[0]).not.toBe(references[1]);
   });
 
-  it("sans les cinq réussites, pas de diplôme", async () => {
-    await stocker(catalogue.slice(0, 4).map((m) => m.id));
+  it("sans les six réussites, pas de diplôme", async () => {
+    await stocker([0, 1, 2, 3, 5].map((i) => catalogue[i].id));
     await stocker([catalogue[4].id], 12);
     dessiner();
-    await screen.findByText(/Progression : 4 module\(s\) réussi\(s\) sur 5/);
+    await screen.findByText(/Progression : 5 module\(s\) réussi\(s\) sur 6/);
     expect(screen.queryByText("Diplôme officiel VANTRO de fin de formation acquis")).toBeNull();
     within(screen.getByRole("region", { name: catalogue[4].nom })).getByText("À reprendre");
   });
@@ -126,5 +126,43 @@ describe("écran d'aide", () => {
     expect(ouvrirModule).toHaveBeenCalledWith("module3");
     await userEvent.click(screen.getByRole("button", { name: "Ouvrir la Formation" }));
     expect(ouvrirFormation).toHaveBeenCalledOnce();
+  });
+
+  it.each([
+    ["Le mois des loyers", "Préparer les quittances du mois", "Encaisser", "Quittance de loyer", "Relancer"],
+    ["Cockpit", "Ce mois-ci", "Locataires en retard", "Rentabilité par bien", "Exporter PDF"],
+    [
+      "Équipe sur le terrain",
+      "Créer collaborateur & invitation 15 min",
+      "Activer le partage Wi-Fi local",
+      "Valider le code d'invitation",
+      "Arrêter le partage Wi-Fi",
+    ],
+  ])("sujet « %s » : nomme les boutons exacts", async (sujet, ...boutons) => {
+    render(<EcranAide modules={catalogue} onOuvrirModule={vi.fn()} onOuvrirFormation={vi.fn()} />);
+    await userEvent.click(
+      within(screen.getByRole("group", { name: "Sujets d'aide" })).getByRole("button", { name: sujet }),
+    );
+    const etapes = screen.getAllByRole("listitem").map((l) => l.textContent ?? "");
+    for (const b of boutons) expect(etapes.join(" ")).toContain(`« ${b} »`);
+  });
+
+  it("la recherche de l'aide trouve les guides et les modules, sans tenir compte des accents", async () => {
+    render(<EcranAide modules={catalogue} onOuvrirModule={vi.fn()} onOuvrirFormation={vi.fn()} />);
+    const champ = screen.getByRole("searchbox", { name: "Rechercher dans l'aide" });
+    await userEvent.type(champ, "encaisser");
+    const resultats = () => screen.getByRole("region", { name: "Résultats de la recherche" });
+    within(resultats()).getByRole("heading", {
+      name: "Le cycle du mois : préparer, encaisser, remettre les quittances, relancer",
+    });
+    await userEvent.clear(champ);
+    await userEvent.type(champ, "wifi equipe");
+    within(resultats()).getByRole("heading", { name: /^L'équipe sur le terrain/ });
+    await userEvent.clear(champ);
+    await userEvent.type(champ, "artisans");
+    within(resultats()).getByRole("heading", { name: "Module : Travaux, entretien et artisans" });
+    await userEvent.clear(champ);
+    await userEvent.type(champ, "zzz");
+    within(resultats()).getByText("Aucun sujet d'aide ne correspond à « zzz ».");
   });
 });
