@@ -28,6 +28,7 @@ export type TablesCockpit = Readonly<Record<string, readonly ValeursFiche[]>>;
 export const [TABLE_BIENS, TABLE_LOYERS, TABLE_TRAVAUX, TABLE_TAXES, TABLE_TRESORERIE] = catalogue.map(
   (m) => m.table,
 );
+export { TABLE_BAUX };
 export const [MODULE_BIENS, MODULE_LOYERS, MODULE_TRAVAUX, MODULE_TAXES] = catalogue.map((m) => m.id);
 
 /**
