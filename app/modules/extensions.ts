@@ -6,7 +6,7 @@ import type { ReactNode } from "react";
 import type { DefinitionModule, Fiche } from "../core";
 import type { StructureHebergee } from "../ui/contrats";
 import type { Permissions } from "../comptes/roles";
-import type { ResultatEnregistrement } from "./enregistrement";
+import type { ResultatEnregistrement } from "../depot";
 import type { Valeurs } from "./formulaire";
 
 export type TypeInfo = "info" | "succes" | "erreur";

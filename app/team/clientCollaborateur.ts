@@ -1,6 +1,7 @@
 // The collaborator's side of team work, without React: session, snapshot tables, the change hook, the
 // offline queue and its replay, conflicts of source "wifi", inactivity. The shell reads its state through
 // `useCollaborateur`; tests drive it with a fake server and a fake clock.
+import type { ReponseChangement } from "../depot";
 import { fusionnerStructure, type Structure } from "../core";
 import { ajouterConflits, viderConflits, type ConflitSync } from "../depot/conflits";
 import {
@@ -57,13 +58,7 @@ const listeDuShell: ListeConflits = {
   vider: viderConflits,
 };
 
-export interface ReponseChangement {
-  ok: boolean;
-  offline?: boolean;
-  conflict?: boolean;
-  record?: Record<string, unknown>;
-  message?: string;
-}
+export type { ReponseChangement };
 
 export interface EtatCollaborateur {
   jeton: string;

@@ -1,6 +1,7 @@
 // The offline queue of a collaborator's browser: changes not yet accepted by the main device, kept in local
 // storage across reloads, sign-outs and restarts, and shown over the snapshot's tables.
 import { catalogue } from "../core";
+import type { Changement } from "../depot";
 
 export const CLE_FILE = "vantro-wifi-offline-queue";
 
@@ -76,13 +77,8 @@ export function ajouterALaFile(
   return [...file.filter((e) => e.op_uuid !== changement.op_uuid), changement];
 }
 
-export interface MutationDemandee {
-  type: string;
-  table: string;
-  record?: Record<string, unknown>;
-  id?: string;
-  base_version?: number;
-}
+/** A change as the screens make it: the one change type of the data access. */
+export type MutationDemandee = Changement;
 
 /** The queued form of a change made by `identifiant`, members in their fixed order. */
 export function versChangement(

@@ -1,7 +1,8 @@
-// The one save path of the form, quick creation and CSV import: the local store, or the main device.
+// The one save path of the form, quick creation, CSV import and the features: the local store, or the
+// main device.
 import { enregistrerFiche, type Fiche } from "../core";
-import type { MutationExterne, ReponseMutationExterne } from "../depot/changements";
-import type { Valeurs } from "./formulaire";
+import type { MutationExterne, ReponseMutationExterne } from "./changements";
+import type { ValeursFiche as Valeurs } from "../core";
 
 export type ResultatEnregistrement =
   { ok: true; fiche: Fiche; message?: string } | { ok: false; message?: string; conflit?: boolean };
