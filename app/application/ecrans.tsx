@@ -161,11 +161,7 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
     autorise: (droits) => peutVoirRentabilite(droits.role),
     carte: secondaire("rentabilite", "Rentabilité par bien", ["barre_laterale", "menu_modules", "menu_plus"]),
     rendu: (c) => (
-      <EcranRentabilite
-        structure={c.structure}
-        largeur={c.largeur}
-        onOuvrirModule={c.ouvrirModule}
-      />
+      <EcranRentabilite structure={c.structure} largeur={c.largeur} onOuvrirModule={c.ouvrirModule} />
     ),
   },
   {
