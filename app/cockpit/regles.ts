@@ -1,14 +1,27 @@
 // What counts where: the one rule behind the dashboard's month, the 12-month cash chart and the net return
 // per property. Pure functions over the records of the five modules, whatever store they were read from.
-import { catalogue, NOMS_MOIS, valeurNumerique, type ValeursFiche } from "../core";
+import {
+  MODULE_BIENS,
+  MODULE_LOYERS,
+  MODULE_TAXES,
+  MODULE_TRAVAUX,
+  NOMS_MOIS,
+  TABLE_BIENS,
+  TABLE_LOYERS,
+  TABLE_TAXES,
+  TABLE_TRAVAUX,
+  TABLE_TRESORERIE,
+  valeurNumerique,
+  type ValeursFiche,
+  texte,
+  catalogue,
+} from "../core";
 
 /** The records of each module, keyed by store name (`biens_immobiliers`, `locations_loyers`, …). */
 export type TablesCockpit = Readonly<Record<string, readonly ValeursFiche[]>>;
 
-export const [TABLE_BIENS, TABLE_LOYERS, TABLE_TRAVAUX, TABLE_TAXES, TABLE_TRESORERIE] = catalogue.map(
-  (m) => m.table,
-);
-export const [MODULE_BIENS, MODULE_LOYERS, MODULE_TRAVAUX, MODULE_TAXES] = catalogue.map((m) => m.id);
+export { TABLE_BIENS, TABLE_LOYERS, TABLE_TRAVAUX, TABLE_TAXES, TABLE_TRESORERIE };
+export { MODULE_BIENS, MODULE_LOYERS, MODULE_TRAVAUX, MODULE_TAXES };
 
 /**
  * Cash-flow categories that another module already holds: a movement of these mirrors a rent, a work or a
@@ -131,8 +144,6 @@ export interface Mouvement {
   poste: Poste;
   montant: number;
 }
-
-const texte = (v: unknown) => (v === undefined || v === null ? "" : String(v).trim());
 
 /** The money of the retained records, each amount once: the rule written above as code. */
 export function mouvements(retenues: Readonly<Record<string, readonly ValeursFiche[]>>): Mouvement[] {

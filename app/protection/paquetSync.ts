@@ -16,6 +16,7 @@ import {
   STORE_META,
   type Fiche,
   type Tombstone,
+  estObjet,
 } from "../core";
 import { enregistrerFichier, texteVersBase64 } from "../documents";
 import { CHAMPS_ENVELOPPE, versionDe } from "../depot/comparaisonConflit";
@@ -134,10 +135,6 @@ export async function exporterPaquetSync(ms = Date.now()): Promise<{ ok: boolean
         message: `Paquet de synchronisation exporté (incluant ${paquet.tombstones.length} suppression(s)). ${r.message}`,
       }
     : { ok: false, message: r.message };
-}
-
-function estObjet(valeur: unknown): valeur is Record<string, unknown> {
-  return valeur !== null && typeof valeur === "object" && !Array.isArray(valeur);
 }
 
 function idValide(id: unknown): boolean {

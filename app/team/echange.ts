@@ -15,6 +15,8 @@ import {
   STORE_META,
   supprimerFiches,
   CLE_TOMBSTONES,
+  estObjet,
+  chaine,
 } from "../core";
 import type { Compte } from "../comptes/compte";
 import type { HoteWifi, SessionWifi, Tirage } from "./hoteWifi";
@@ -37,9 +39,6 @@ export interface DependancesEchange {
 }
 
 type Objet = Record<string, unknown>;
-const estObjet = (v: unknown): v is Objet => v !== null && typeof v === "object" && !Array.isArray(v);
-const texte = (v: unknown) => (typeof v === "string" ? v : "");
-
 /** Where the store stands, read cheaply: the journal's last entry changes with every journalled write. */
 async function empreinteStore(): Promise<string> {
   const db = await ouvrirBase();
@@ -71,14 +70,14 @@ export function reprendreCompte(stocke: Compte, recu: Objet): Compte {
 /** Applies one change; false when it is skipped (unknown shape or table). */
 export async function appliquerMutation(m: unknown): Promise<boolean> {
   if (!estObjet(m)) return false;
-  const table = texte(m.table);
+  const table = chaine(m.table);
   if (!moduleParTable(table)) return false;
-  const utilisateur = texte(m.utilisateur) || UTILISATEUR_PAR_DEFAUT;
+  const utilisateur = chaine(m.utilisateur) || UTILISATEUR_PAR_DEFAUT;
   if (m.type === "upsert" && estObjet(m.record)) {
     await enregistrerFiche(table, m.record, utilisateur, false);
     return true;
   }
-  const id = texte(m.id);
+  const id = chaine(m.id);
   if (m.type === "delete" && id) {
     // Replayed after an interruption: a deletion already made is not journalled twice.
     if (!(await dejaSupprimee(table, id))) await supprimerFiches(table, [id], utilisateur);
@@ -168,7 +167,7 @@ export class BoucleEchange {
     await enUneTransaction([STORE_COMPTES, STORE_META], async (tx) => {
       const store = tx.objectStore(STORE_COMPTES);
       for (const c of comptes) {
-        const stocke = texte(c.id) ? ((await store.get(texte(c.id))) as Compte | undefined) : undefined;
+        const stocke = chaine(c.id) ? ((await store.get(chaine(c.id))) as Compte | undefined) : undefined;
         if (stocke) await store.put(reprendreCompte(stocke, c));
       }
       if (invitations) await tx.objectStore(STORE_META).put({ cle: CLE_INVITATIONS, valeur: invitations });
