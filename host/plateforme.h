@@ -2,6 +2,8 @@
 // replacement, path text). Everything else in the host is portable C++.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +19,10 @@ std::filesystem::path dossier_documents();
 // temporary folder's VANTRO. Windows: the known folder LocalAppData\VANTRO, else %LOCALAPPDATA%\VANTRO, else
 // the temporary folder's VANTRO. Not created here.
 std::filesystem::path dossier_donnees_locales();
+
+// The same folder when the user has one (the environment names it), never the temporary folder's: files that
+// must stay private to the user (the LAN server's sessions) are kept nowhere else.
+std::optional<std::filesystem::path> dossier_donnees_utilisateur();
 
 // Opens a file or a link with the desktop's program for it (xdg-open started with an argument vector;
 // ShellExecuteW on Windows), never through a shell or command interpreter, and without waiting for it.
@@ -43,5 +49,16 @@ struct OptionsEcriture {
 std::optional<std::string> ecrire_puis_remplacer(const std::filesystem::path& cible, std::string_view contenu,
                                                  const std::string& prefixe_temporaire,
                                                  OptionsEcriture options = {});
+
+enum class Deplacement { fait, cible_existe, echec };
+
+// Moves a file to a name that must not exist yet: an existing file there is never replaced.
+Deplacement deplacer_sans_remplacer(const std::filesystem::path& source, const std::filesystem::path& cible);
+
+// Fills `taille` bytes from the system's cryptographic random source (never a weaker one); false on failure.
+bool octets_aleatoires(unsigned char* octets, std::size_t taille);
+
+// SHA-256 of the bytes; throws std::runtime_error when the system cannot compute it.
+std::array<unsigned char, 32> sha256(std::string_view octets);
 
 }  // namespace vantro::plateforme

@@ -1,13 +1,17 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "plateforme.h"
@@ -53,10 +57,15 @@ fs::path dossier_documents() {
     return dossier_temporaire();
 }
 
-fs::path dossier_donnees_locales() {
-    if (auto d = variable("XDG_DATA_HOME")) return *d / "VANTRO";
+std::optional<fs::path> dossier_donnees_utilisateur() {
+    // A relative XDG_DATA_HOME is invalid and ignored, as the XDG rules say.
+    if (auto d = variable("XDG_DATA_HOME"); d && d->is_absolute()) return *d / "VANTRO";
     if (auto h = variable("HOME")) return *h / ".local" / "share" / "VANTRO";
-    return dossier_temporaire() / "VANTRO";
+    return std::nullopt;
+}
+
+fs::path dossier_donnees_locales() {
+    return dossier_donnees_utilisateur().value_or(dossier_temporaire() / "VANTRO");
 }
 
 std::optional<std::string> ouvrir_externe(const std::string& cible) {
@@ -133,6 +142,31 @@ std::optional<std::string> ecrire_puis_remplacer(const fs::path& cible, std::str
     if (erreur == 0) return std::nullopt;
     ::unlink(temporaire.c_str());
     return description_erreur(erreur);
+}
+
+Deplacement deplacer_sans_remplacer(const fs::path& source, const fs::path& cible) {
+    // link() fails rather than replace a file; the old name goes once the new one holds the file.
+    if (::link(source.c_str(), cible.c_str()) == 0) {
+        ::unlink(source.c_str());
+        return Deplacement::fait;
+    }
+    return errno == EEXIST ? Deplacement::cible_existe : Deplacement::echec;
+}
+
+bool octets_aleatoires(unsigned char* octets, std::size_t taille) {
+    return RAND_bytes(octets, static_cast<int>(taille)) == 1;
+}
+
+std::array<unsigned char, 32> sha256(std::string_view octets) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> condensat{};
+    unsigned int taille = 0;
+    if (EVP_Digest(octets.data(), octets.size(), condensat.data(), &taille, EVP_sha256(), nullptr) != 1 ||
+        taille != 32) {
+        throw std::runtime_error("SHA-256 indisponible");
+    }
+    std::array<unsigned char, 32> resultat{};
+    std::copy_n(condensat.begin(), 32, resultat.begin());
+    return resultat;
 }
 
 }  // namespace vantro::plateforme

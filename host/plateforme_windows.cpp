@@ -6,6 +6,7 @@
 #endif
 #include <windows.h>
 // windows.h first: these build on its types.
+#include <bcrypt.h>
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -90,10 +92,14 @@ fs::path dossier_documents() {
     return dossier_temporaire();
 }
 
-fs::path dossier_donnees_locales() {
+std::optional<fs::path> dossier_donnees_utilisateur() {
     if (auto d = dossier_connu(FOLDERID_LocalAppData)) return *d / L"VANTRO";
     if (auto l = variable(L"LOCALAPPDATA")) return *l / L"VANTRO";
-    return dossier_temporaire() / L"VANTRO";
+    return std::nullopt;
+}
+
+fs::path dossier_donnees_locales() {
+    return dossier_donnees_utilisateur().value_or(dossier_temporaire() / L"VANTRO");
 }
 
 std::optional<std::string> ouvrir_externe(const std::string& cible) {
@@ -144,6 +150,39 @@ std::optional<std::string> ecrire_puis_remplacer(const fs::path& cible, std::str
     if (erreur == 0) return std::nullopt;
     DeleteFileW(temporaire.c_str());
     return description_systeme(erreur);
+}
+
+Deplacement deplacer_sans_remplacer(const fs::path& source, const fs::path& cible) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails rather than replace a file.
+    if (MoveFileExW(source.c_str(), cible.c_str(), 0)) return Deplacement::fait;
+    std::error_code erreur;
+    return fs::exists(cible, erreur) ? Deplacement::cible_existe : Deplacement::echec;
+}
+
+bool octets_aleatoires(unsigned char* octets, std::size_t taille) {
+    // The system's preferred generator (CNG).
+    return BCRYPT_SUCCESS(
+        BCryptGenRandom(nullptr, octets, static_cast<ULONG>(taille), BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+}
+
+std::array<unsigned char, 32> sha256(std::string_view octets) {
+    std::array<unsigned char, 32> condensat{};
+    BCRYPT_ALG_HANDLE algorithme = nullptr;
+    BCRYPT_HASH_HANDLE empreinte = nullptr;
+    bool ok = BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithme, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) &&
+              BCRYPT_SUCCESS(BCryptCreateHash(algorithme, &empreinte, nullptr, 0, nullptr, 0, 0));
+    // BCryptHashData takes at most a ULONG at a time.
+    for (std::size_t fait = 0; ok && fait < octets.size();) {
+        const auto morceau = static_cast<ULONG>(std::min<std::size_t>(octets.size() - fait, 1u << 30));
+        ok = BCRYPT_SUCCESS(BCryptHashData(
+            empreinte, reinterpret_cast<PUCHAR>(const_cast<char*>(octets.data() + fait)), morceau, 0));
+        fait += morceau;
+    }
+    ok = ok && BCRYPT_SUCCESS(BCryptFinishHash(empreinte, condensat.data(), condensat.size(), 0));
+    if (empreinte) BCryptDestroyHash(empreinte);
+    if (algorithme) BCryptCloseAlgorithmProvider(algorithme, 0);
+    if (!ok) throw std::runtime_error("SHA-256 indisponible");
+    return condensat;
 }
 
 }  // namespace vantro::plateforme

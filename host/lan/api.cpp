@@ -3,6 +3,8 @@
 #include <variant>
 
 #include "securite.h"
+#include "sessions.h"
+#include "tentatives.h"
 
 namespace vantro::lan {
 namespace {
@@ -25,78 +27,6 @@ bool a_mot_de_passe(const json& compte) { return !texte_de(compte, "mot_de_passe
 std::string role_ou(const json& objet, const char* defaut) {
     const std::string role = texte_de(objet, "role");
     return role.empty() ? defaut : role;
-}
-
-void oublier_avant(std::deque<std::int64_t>& instants, std::int64_t limite) {
-    while (!instants.empty() && instants.front() <= limite) instants.pop_front();
-}
-
-// Failures count per identifier and client address: a stranger's wrong guesses never lock the owner of the
-// account out of their own device.
-using CleEchecs = std::pair<std::string, std::string>;
-
-bool bloque(EtatServeur& etat, const CleEchecs& cle, std::int64_t maintenant) {
-    const auto it = etat.echecs_connexion.find(cle);
-    return it != etat.echecs_connexion.end() && it->second.bloque_jusqu_a_ms > maintenant;
-}
-
-void noter_echec(EtatServeur& etat, const CleEchecs& cle, std::int64_t maintenant) {
-    // Entries whose window and block have both passed say nothing any more.
-    std::erase_if(etat.echecs_connexion, [&](const auto& entree) {
-        const auto& [autre, echecs] = entree;
-        return autre != cle && echecs.bloque_jusqu_a_ms <= maintenant &&
-               (echecs.instants_ms.empty() || echecs.instants_ms.back() <= maintenant - fenetre_echecs_ms);
-    });
-    auto& echecs = etat.echecs_connexion[cle];
-    echecs.instants_ms.push_back(maintenant);
-    oublier_avant(echecs.instants_ms, maintenant - fenetre_echecs_ms);
-    if (echecs.instants_ms.size() >= echecs_avant_blocage) {
-        echecs.bloque_jusqu_a_ms = maintenant + duree_blocage_ms;
-        echecs.instants_ms.clear();
-    }
-}
-
-bool invitations_bloquees(EtatServeur& etat, const std::string& adresse, std::int64_t maintenant) {
-    const std::int64_t limite = maintenant - fenetre_invitation_ms;
-    oublier_avant(etat.echecs_invitation_tous, limite);
-    if (etat.echecs_invitation_tous.size() >= echecs_invitation_tous) return true;
-    const auto it = etat.echecs_invitation.find(adresse);
-    if (it == etat.echecs_invitation.end()) return false;
-    oublier_avant(it->second, limite);
-    return it->second.size() >= echecs_invitation_par_adresse;
-}
-
-void noter_echec_invitation(EtatServeur& etat, const std::string& adresse, std::int64_t maintenant) {
-    const std::int64_t limite = maintenant - fenetre_invitation_ms;
-    for (auto it = etat.echecs_invitation.begin(); it != etat.echecs_invitation.end();) {
-        oublier_avant(it->second, limite);
-        it = it->second.empty() ? etat.echecs_invitation.erase(it) : std::next(it);
-    }
-    etat.echecs_invitation[adresse].push_back(maintenant);
-    etat.echecs_invitation_tous.push_back(maintenant);
-}
-
-// Sessions past their idle or age limit go at each sign-in, and an account keeps its latest ones only.
-void elaguer_sessions(EtatServeur& etat, const std::string& compte_id, std::int64_t maintenant) {
-    json gardees = json::array();
-    for (auto& session : etat.sessions) {
-        const bool trop_vieille = entier_non_negatif(session, "expire_le_ms").value_or(0) <= maintenant;
-        const auto activite = entier_non_negatif(session, "derniere_activite_ms");
-        const bool inactive = !activite || maintenant - *activite > 300000;
-        if (!trop_vieille && !inactive) gardees.push_back(std::move(session));
-    }
-    std::size_t du_compte = 0;
-    for (const auto& session : gardees) du_compte += texte_de(session, "compte_id") == compte_id ? 1 : 0;
-    json restantes = json::array();
-    for (auto& session : gardees) {
-        // Oldest first: room is made for the session about to be added.
-        if (du_compte >= max_sessions_par_compte && texte_de(session, "compte_id") == compte_id) {
-            --du_compte;
-            continue;
-        }
-        restantes.push_back(std::move(session));
-    }
-    etat.sessions = std::move(restantes);
 }
 
 // `base_version` counts when it is a whole number from 0 to 2^53 - 1; absent or null, it does not count.
@@ -128,19 +58,18 @@ std::variant<Authentifie, ReponseHttp> authentifier(EtatServeur& etat, const std
         }
     }
     if (session == nullptr) return erreur(401, "Session inconnue ou expirée.");
-    if (est_vrai(*session, "revoquee")) return erreur(401, "Session révoquée par le Propriétaire.");
     const std::int64_t maintenant = maintenant_ms(etat);
-    if (entier_non_negatif(*session, "expire_le_ms").value_or(0) < maintenant) {
-        (*session)["revoquee"] = true;
-        return erreur(401, "Session expirée (durée maximale de 24 heures atteinte).");
-    }
-    std::int64_t inactivite = maintenant;
-    if (auto it = session->find("derniere_activite_ms"); it != session->end() && it->is_number_integer()) {
-        inactivite = std::max<std::int64_t>(0, maintenant - it->get<std::int64_t>());
-    }
-    if (inactivite > 300000) {
-        (*session)["revoquee"] = true;
-        return erreur(401, "Session expirée après 5 minutes d'inactivité.");
+    switch (etat_session(*session, maintenant)) {
+        case EtatSession::revoquee:
+            return erreur(401, "Session révoquée par le Propriétaire.");
+        case EtatSession::trop_vieille:
+            (*session)["revoquee"] = true;
+            return erreur(401, "Session expirée (durée maximale de 24 heures atteinte).");
+        case EtatSession::inactive:
+            (*session)["revoquee"] = true;
+            return erreur(401, "Session expirée après 5 minutes d'inactivité.");
+        case EtatSession::vivante:
+            break;
     }
     const std::string compte_id = texte_de(*session, "compte_id");
     const json* compte = nullptr;
@@ -157,18 +86,6 @@ std::variant<Authentifie, ReponseHttp> authentifier(EtatServeur& etat, const std
     }
     (*session)["derniere_activite_ms"] = maintenant;
     return Authentifie{session, *compte};
-}
-
-bool meme_cible(const json& objet, const std::string& table, const std::string& id) {
-    return texte_de(objet, "table") == table && texte_de(objet, "id") == id;
-}
-
-void retirer_tombstones(EtatServeur& etat, const std::string& table, const std::string& id) {
-    json gardees = json::array();
-    for (auto& tombstone : etat.tombstones) {
-        if (!meme_cible(tombstone, table, id)) gardees.push_back(std::move(tombstone));
-    }
-    etat.tombstones = std::move(gardees);
 }
 
 }  // namespace
@@ -232,7 +149,7 @@ ReponseHttp api_rejoindre(EtatServeur& etat, const json& demande, const std::str
         noter_echec_invitation(etat, adresse_client, maintenant);
         return erreur(statut, message);
     };
-    const std::string code = rogner(texte_de(demande, "code"));
+    const std::string code(rogner(texte_de(demande, "code")));
     json* invitation = nullptr;
     for (auto& candidate : etat.invitations) {
         if (candidate.is_object() && candidate.contains("code") && candidate["code"] == code) {
@@ -283,14 +200,14 @@ ReponseHttp api_rejoindre(EtatServeur& etat, const json& demande, const std::str
 
 ReponseHttp api_login(EtatServeur& etat, const json& demande, const std::string& adresse_client) {
     const std::string identifiant = minuscules(rogner(texte_de(demande, "identifiant")));
-    const std::string code_invite = rogner(texte_de(demande, "code_invite"));
+    const std::string code_invite(rogner(texte_de(demande, "code_invite")));
     std::string appareil = "Appareil collaborateur";
     if (auto it = demande.find("device_label"); it != demande.end() && it->is_string()) {
         appareil = premiers_caracteres(it->get<std::string>(), max_caracteres_appareil);
     }
     const std::int64_t maintenant = maintenant_ms(etat);
     const CleEchecs cle{identifiant, adresse_client};
-    if (bloque(etat, cle, maintenant)) {
+    if (connexion_bloquee(etat, cle, maintenant)) {
         return erreur(429,
                       "Trop de tentatives de connexion pour cet identifiant. Réessayez dans 30 secondes.");
     }
@@ -302,13 +219,13 @@ ReponseHttp api_login(EtatServeur& etat, const json& demande, const std::string&
 
     const std::string pin = texte_de(demande, "pin_hash_hex");
     if (pin.empty() || !egal_temps_constant(pin, texte_de(*compte, "pin_hash_hex"))) {
-        noter_echec(etat, cle, maintenant);
+        noter_echec_connexion(etat, cle, maintenant);
         return erreur(401, "Code PIN incorrect.");
     }
     const std::string mot_de_passe_attendu = texte_de(*compte, "mot_de_passe_hash_hex");
     if (!mot_de_passe_attendu.empty() &&
         !egal_temps_constant(texte_de(demande, "mot_de_passe_hash_hex"), mot_de_passe_attendu)) {
-        noter_echec(etat, cle, maintenant);
+        noter_echec_connexion(etat, cle, maintenant);
         return erreur(401, "Mot de passe incorrect.");
     }
     if (est_vrai(*compte, "premier_acces")) {
@@ -346,7 +263,7 @@ ReponseHttp api_login(EtatServeur& etat, const json& demande, const std::string&
                                  {"device_label", appareil},
                                  {"cree_le_ms", maintenant},
                                  {"derniere_activite_ms", maintenant},
-                                 {"expire_le_ms", maintenant + 86400000},
+                                 {"expire_le_ms", maintenant + duree_max_session_ms},
                                  {"revoquee", false}});
     ecrire_fichier_etat(etat);
     return repondre(200, json{{"ok", true},
@@ -399,85 +316,34 @@ ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, json demande
     // Only the main device creates tables: a collaborator's change goes into one that its snapshot holds.
     if (!etat.tables.contains(table)) return erreur(400, "Table inconnue sur l'appareil maître.");
 
-    const std::int64_t maintenant = maintenant_ms(etat);
-    json mutation;
+    Changement changement{.type = type, .table = table, .op_uuid = op_uuid, .utilisateur = utilisateur};
     if (type == "delete") {
-        const std::string id = texte_de(demande, "id");
-        if (id.empty()) return erreur(400, "Identifiant à supprimer manquant.");
-        mutation = json{{"op_uuid", op_uuid},
-                        {"type", "delete"},
-                        {"table", table},
-                        {"id", id},
-                        {"utilisateur", utilisateur}};
-        rejouer_mutation(etat.tables, mutation);
-        retirer_tombstones(etat, table, id);
-        etat.tombstones.push_back(json{{"table", table},
-                                       {"id", id},
-                                       {"deleted_at", texte_iso(maintenant)},
-                                       {"deleted_by", utilisateur}});
+        changement.id = texte_de(demande, "id");
+        if (changement.id.empty()) return erreur(400, "Identifiant à supprimer manquant.");
     } else {
         const auto it = demande.find("record");
         if (it == demande.end() || !it->is_object()) return erreur(400, "Enregistrement manquant.");
-        json record = std::move(*it);
-        const std::string id = texte_de(record, "id");
-        if (id.empty()) return erreur(400, "Identifiant d'enregistrement manquant.");
+        if (texte_de(*it, "id").empty()) return erreur(400, "Identifiant d'enregistrement manquant.");
         // Every change is kept in the queue and the state file until pulled: one record may not swell them.
-        if (compact(record).size() > taille_max_fiche) {
+        if (compact(*it).size() > taille_max_fiche) {
             return erreur(413, "Fiche trop volumineuse : 256 Ko au plus par modification.");
         }
         auto version_lue = lire_version_base(demande);
         if (auto* refus = std::get_if<ReponseHttp>(&version_lue)) return std::move(*refus);
-        const auto base_version = std::get<std::optional<std::int64_t>>(version_lue);
-
-        json& lignes = etat.tables[table];
-        if (!lignes.is_array()) lignes = json::array();
-        json* stocke = nullptr;
-        for (auto& ligne : lignes) {
-            if (ligne.is_object() && texte_de(ligne, "id") == id) {
-                stocke = &ligne;
-                break;
-            }
-        }
-        std::int64_t version = 1;
-        if (stocke != nullptr) {
-            const std::int64_t actuelle =
-                std::min(entier_non_negatif(*stocke, "version_enregistrement").value_or(1), version_max - 1);
-            if (base_version && !force && *base_version < actuelle) {
-                return repondre(409,
-                                json{{"ok", false},
-                                     {"conflit", true},
-                                     {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
-                                     {"current", *stocke},
-                                     {"revision", etat.revision}});
-            }
-            version = std::max(actuelle, base_version.value_or(0)) + 1;
-        }
-        record["version_enregistrement"] = version;
-        record["op_uuid"] = op_uuid;
-        const auto ancien = stocke != nullptr ? stocke->find("cree_le") : json::iterator();
-        record["cree_le"] = stocke != nullptr && ancien != stocke->end() && ancien->is_string()
-                                ? ancien->get<std::string>()
-                                : texte_iso(maintenant);
-        record["modifie_le"] = texte_iso(maintenant);
-        record["est_formation"] = false;
-        if (stocke != nullptr)
-            *stocke = record;
-        else
-            lignes.push_back(record);
-        retirer_tombstones(etat, table, id);
-        mutation = json{{"op_uuid", op_uuid},
-                        {"type", "upsert"},
-                        {"table", table},
-                        {"record", record},
-                        {"utilisateur", utilisateur}};
+        changement.base_version = std::get<std::optional<std::int64_t>>(version_lue);
+        changement.force = force;
+        changement.record = std::move(*it);
     }
-    noter_operation(etat, op_uuid);
-    etat.lecture_en_cache.reset();
-    etat.mutations.push_back(mutation);
-    ++etat.revision;
-    ecrire_fichier_etat(etat);
+    auto resultat_changement = appliquer_changement(etat, std::move(changement));
+    if (resultat_changement.conflit) {
+        return repondre(409, json{{"ok", false},
+                                  {"conflit", true},
+                                  {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
+                                  {"current", std::move(resultat_changement.valeur)},
+                                  {"revision", etat.revision}});
+    }
     json reponse{{"ok", true}, {"revision", etat.revision}};
-    if (type == "upsert") reponse["record"] = mutation["record"];
+    if (type == "upsert") reponse["record"] = std::move(resultat_changement.valeur["record"]);
     return repondre(200, reponse);
 }
 

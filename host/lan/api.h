@@ -8,21 +8,14 @@
 
 #include "etat.h"
 #include "http.h"
+#include "sessions.h"
+#include "tentatives.h"
 
 namespace vantro::lan {
 
-inline constexpr int echecs_avant_blocage = 5;
-inline constexpr std::int64_t fenetre_echecs_ms = 60000;
-inline constexpr std::int64_t duree_blocage_ms = 30000;
 inline constexpr std::size_t max_caracteres_appareil = 80;
-// Wrong invitation codes: 30 a minute in all keep a 15-minute code out of reach of guessing.
-inline constexpr std::size_t echecs_invitation_par_adresse = 5;
-inline constexpr std::size_t echecs_invitation_tous = 30;
-inline constexpr std::int64_t fenetre_invitation_ms = 60000;
-inline constexpr std::size_t max_sessions_par_compte = 10;
 inline constexpr std::size_t profondeur_max_corps = 64;
 inline constexpr std::size_t taille_max_fiche = 256 * 1024;
-inline constexpr std::int64_t version_max = 9007199254740991;  // 2^53 - 1: exact in the page's numbers
 
 // A request body as the handlers read it: the object, or {} when the text is not a JSON object. The 400 to
 // send when it nests deeper than the handlers accept. Called before the state lock is taken.

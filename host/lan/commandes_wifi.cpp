@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "sessions.h"
+
 namespace vantro::lan {
 namespace {
 

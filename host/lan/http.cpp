@@ -4,22 +4,10 @@
 #include <cctype>
 #include <limits>
 
+#include "texte.h"
+
 namespace vantro::lan {
 namespace {
-
-bool est_blanc(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-std::string_view rogner(std::string_view texte) {
-    while (!texte.empty() && est_blanc(texte.front())) texte.remove_prefix(1);
-    while (!texte.empty() && est_blanc(texte.back())) texte.remove_suffix(1);
-    return texte;
-}
-
-std::string minuscules(std::string_view texte) {
-    std::string resultat(texte);
-    for (char& c : resultat) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return resultat;
-}
 
 int valeur_hex(char c) {
     if (c >= '0' && c <= '9') return c - '0';

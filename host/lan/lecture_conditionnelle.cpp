@@ -18,7 +18,7 @@ template <typename Fonction>
 void pour_chaque_element(std::string_view valeur, Fonction fonction) {
     while (!valeur.empty()) {
         const auto virgule = valeur.find(',');
-        const std::string element = rogner(valeur.substr(0, virgule));
+        const std::string element(rogner(valeur.substr(0, virgule)));
         fonction(std::string_view(element));
         if (virgule == std::string_view::npos) break;
         valeur.remove_prefix(virgule + 1);
@@ -43,7 +43,7 @@ bool accepte_gzip(std::string_view accept_encoding) {
             const std::string parametres = minuscules(element.substr(point_virgule + 1));
             const auto q = parametres.find("q=");
             if (q != std::string::npos) {
-                const std::string valeur = rogner(parametres.substr(q + 2));
+                const std::string valeur(rogner(std::string_view(parametres).substr(q + 2)));
                 refuse = valeur.find_first_not_of("0.") == std::string::npos || valeur.empty();
             }
         }

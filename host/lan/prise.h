@@ -111,6 +111,19 @@ inline Prise accepter(Prise ecoute, sockaddr_in* pair) {
 #endif
 }
 
+// A listening port taken back at once after a restart, and never shared with a second live server.
+inline void port_ecoute_exclusif(Prise p) {
+    const int un = 1;
+#ifdef _WIN32
+    // On Windows SO_REUSEADDR would let a second server steal a live port; this option forbids that.
+    ::setsockopt(p, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&un), sizeof un);
+#else
+    // Lets a restarted server take its port back while old connections linger in TIME_WAIT; two live
+    // listeners on one port stay impossible on Linux.
+    ::setsockopt(p, SOL_SOCKET, SO_REUSEADDR, &un, sizeof un);
+#endif
+}
+
 inline bool non_bloquante(Prise p) {
 #ifdef _WIN32
     u_long oui = 1;

@@ -1,7 +1,6 @@
 #include "routeur.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,24 +88,6 @@ bool corps_json_annonce(const Requete& requete) {
 
 }  // namespace
 
-std::string type_contenu(const std::string& nom) {
-    if (nom.size() < 3) return "application/octet-stream";
-    const auto point = nom.rfind('.');
-    if (point == std::string::npos) return "application/octet-stream";
-    std::string ext = nom.substr(point + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (ext == "html") return "text/html; charset=utf-8";
-    if (ext == "js" || ext == "mjs") return "application/javascript; charset=utf-8";
-    if (ext == "css") return "text/css; charset=utf-8";
-    if (ext == "svg") return "image/svg+xml";
-    if (ext == "png") return "image/png";
-    if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
-    if (ext == "json") return "application/json; charset=utf-8";
-    if (ext == "woff2") return "font/woff2";
-    if (ext == "ico") return "image/x-icon";
-    return "application/octet-stream";
-}
-
 std::string marquer_page(const std::string& page) {
     constexpr std::string_view fin_tete = "</head>";
     if (page.find(fin_tete) == std::string::npos) return std::string(marqueur) + page;
@@ -141,52 +122,83 @@ std::optional<Fichier> lire_fichier(const std::string& nom, const std::string& d
     if (!flux) return std::nullopt;
     std::ostringstream contenu;
     contenu << flux.rdbuf();
-    return Fichier{contenu.str(), type_contenu(nom)};
+    return Fichier{contenu.str(), std::string(type_mime_pour(nom))};
 }
+
+namespace {
+
+// A handler of the API, called once the cross-cutting checks passed; `demande` is the parsed body of a POST.
+using Gestionnaire = ReponseHttp (*)(WifiRuntime& runtime, const Requete& requete, json& demande);
+
+struct Route {
+    std::string_view methode;
+    std::string_view chemin;
+    Gestionnaire gestionnaire;
+};
+
+// The API, written once. Checks and parsing happen before the state lock, which covers the state only.
+constexpr Route routes[] = {
+    {"GET", "/api/wifi/info",
+     [](WifiRuntime& r, const Requete&, json&) { return avec_etat(r, [](auto& e) { return api_info(e); }); }},
+    {"GET", "/api/wifi/salt",
+     [](WifiRuntime& r, const Requete& q, json&) {
+         return avec_etat(r, [&](auto& e) { return api_salt(e, q.requete); });
+     }},
+    {"GET", "/api/wifi/snapshot",
+     [](WifiRuntime& r, const Requete& q, json&) {
+         // Compressed once the lock is released: the other requests need not wait for it.
+         return compresser_si_accepte(avec_etat(r, [&](auto& e) { return api_snapshot_conditionnel(e, q); }),
+                                      q);
+     }},
+    {"POST", "/api/wifi/rejoindre",
+     [](WifiRuntime& r, const Requete& q, json& d) {
+         return avec_etat(r, [&](auto& e) { return api_rejoindre(e, d, q.adresse_client); });
+     }},
+    {"POST", "/api/wifi/login",
+     [](WifiRuntime& r, const Requete& q, json& d) {
+         return avec_etat(r, [&](auto& e) { return api_login(e, d, q.adresse_client); });
+     }},
+    {"POST", "/api/wifi/mutate",
+     [](WifiRuntime& r, const Requete& q, json& d) {
+         return avec_etat(r, [&](auto& e) { return api_mutate(e, q.jeton, std::move(d)); });
+     }},
+    {"POST", "/api/wifi/logout",
+     [](WifiRuntime& r, const Requete& q, json&) {
+         return avec_etat(r, [&](auto& e) { return api_logout(e, q.jeton); });
+     }},
+};
+
+}  // namespace
 
 ReponseHttp router(WifiRuntime& runtime, const Requete& requete) {
     const std::string& m = requete.methode;
-    const std::string& p = requete.chemin;
     if (m == "OPTIONS") return reponse_texte(204, "");
-    const bool lecture =
-        m == "GET" && (p == "/api/wifi/info" || p == "/api/wifi/salt" || p == "/api/wifi/snapshot");
-    const bool ecriture = m == "POST" && (p == "/api/wifi/rejoindre" || p == "/api/wifi/login" ||
-                                          p == "/api/wifi/mutate" || p == "/api/wifi/logout");
-    if (!lecture && !ecriture) {
+    const Route* route = nullptr;
+    for (const auto& candidate : routes) {
+        if (candidate.chemin == requete.chemin && candidate.methode == m) route = &candidate;
+    }
+    if (route == nullptr) {
+        // An API path asked with another method is a page like any other for GET and HEAD.
         if (m == "GET" || m == "HEAD") return statique(requete, runtime.options.dossier_dist);
         return reponse_texte(405, "Method Not Allowed");
     }
-    // Checks and parsing happen before the state lock, which covers the state only.
     if (!origine_acceptee(requete)) return refus_json(403, "Requête d'une autre origine refusée.");
-    if (p == "/api/wifi/info") return avec_etat(runtime, [](auto& e) { return api_info(e); });
-    if (p == "/api/wifi/salt")
-        return avec_etat(runtime, [&](auto& e) { return api_salt(e, requete.requete); });
-    if (p == "/api/wifi/snapshot") {
-        // Compressed once the lock is released: the other requests need not wait for it.
-        return compresser_si_accepte(
-            avec_etat(runtime, [&](auto& e) { return api_snapshot_conditionnel(e, requete); }), requete);
+    json demande = json::object();
+    if (route->methode == "POST") {
+        if (!corps_json_annonce(requete)) {
+            return refus_json(415,
+                              "Type de contenu refusé : les requêtes de l'API sont en application/json.");
+        }
+        auto corps = [&] {
+            // Large bodies are parsed one at a time: eight at once would take every core from the others.
+            if (requete.corps.size() <= seuil_gros_corps) return lire_corps(requete.corps);
+            std::lock_guard tour(runtime.verrou_gros_corps);
+            return lire_corps(requete.corps);
+        }();
+        if (auto* refus = std::get_if<ReponseHttp>(&corps)) return std::move(*refus);
+        demande = std::move(std::get<json>(corps));
     }
-    if (!corps_json_annonce(requete)) {
-        return refus_json(415, "Type de contenu refusé : les requêtes de l'API sont en application/json.");
-    }
-    auto corps = [&] {
-        // Large bodies are parsed one at a time: eight at once would take every core from the others.
-        if (requete.corps.size() <= seuil_gros_corps) return lire_corps(requete.corps);
-        std::lock_guard tour(runtime.verrou_gros_corps);
-        return lire_corps(requete.corps);
-    }();
-    if (auto* refus = std::get_if<ReponseHttp>(&corps)) return std::move(*refus);
-    json& demande = std::get<json>(corps);
-    const std::string& client = requete.adresse_client;
-    if (p == "/api/wifi/rejoindre") {
-        return avec_etat(runtime, [&](auto& e) { return api_rejoindre(e, demande, client); });
-    }
-    if (p == "/api/wifi/login")
-        return avec_etat(runtime, [&](auto& e) { return api_login(e, demande, client); });
-    if (p == "/api/wifi/mutate") {
-        return avec_etat(runtime, [&](auto& e) { return api_mutate(e, requete.jeton, std::move(demande)); });
-    }
-    return avec_etat(runtime, [&](auto& e) { return api_logout(e, requete.jeton); });
+    return route->gestionnaire(runtime, requete, demande);
 }
 
 }  // namespace vantro::lan

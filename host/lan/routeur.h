@@ -12,9 +12,6 @@ struct WifiRuntime;
 
 ReponseHttp router(WifiRuntime& runtime, const Requete& requete);
 
-// Content type of a file read from the folder, by extension.
-std::string type_contenu(const std::string& nom);
-
 // Adds the marker that tells the page it was served by the main device's LAN server.
 std::string marquer_page(const std::string& page);
 

@@ -166,15 +166,7 @@ thread_local int derniere_erreur_ecoute = 0;
 Prise ouvrir_ecoute(const in_addr& adresse, std::uint16_t port) {
     const Prise fd = prise::nouvelle(SOCK_STREAM);
     if (fd == prise::invalide) return prise::invalide;
-    const int un = 1;
-#ifdef _WIN32
-    // On Windows SO_REUSEADDR would let a second server steal a live port; this option forbids that.
-    ::setsockopt(fd, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&un), sizeof un);
-#else
-    // Lets a restarted server take its port back while old connections linger in TIME_WAIT; two live
-    // listeners on one port stay impossible on Linux.
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &un, sizeof un);
-#endif
+    prise::port_ecoute_exclusif(fd);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr = adresse;

@@ -91,7 +91,7 @@ TEST_P(ApiRejoindre, Repond) {
         attendre_erreur(reponse, cas.statut, cas.message_ou_identifiant);
     }
     const json demande = json::parse(cas.corps, nullptr, false);
-    const std::string code = rogner(texte_de(demande, "code"));
+    const std::string code(rogner(texte_de(demande, "code")));
     for (const auto& invitation : etat.invitations) {
         if (invitation["code"] == code) EXPECT_EQ(invitation["statut"], cas.statut_invitation);
     }

@@ -269,16 +269,22 @@ TEST_F(Etat, FichierIllisibleMisDeCoteSansEcraserNiPerdre) {
     EXPECT_EQ(message, "Fichier d'état Wi-Fi illisible, mis de côté sous " + ecarte + "-1\n");
 }
 
+// Only the names the server's own writes take are removed: a user's file that merely starts like the state
+// file (a copy named "….backup", six characters like an old temporary name) stays.
 TEST_F(Etat, TemporairesDUneEcritureInterrompueRetiresAuDemarrage) {
     const auto dossier_etat = std::filesystem::path(etat.fichier_etat).parent_path();
-    std::ofstream(etat.fichier_etat + ".Ab12Cd") << "{\"sessions\":[";
-    std::ofstream(dossier_etat / "autre.json.Ab12Cd") << "garde";
-    std::ofstream(etat.fichier_etat + ".illisible-1") << "garde";
+    const std::pair<std::string, bool> cas[] = {{etat.fichier_etat + ".1234567890123.tmp", false},
+                                                {etat.fichier_etat + ".7.tmp", false},
+                                                {etat.fichier_etat + ".backup", true},
+                                                {etat.fichier_etat + ".Ab12Cd", true},
+                                                {etat.fichier_etat + ".12a.tmp", true},
+                                                {etat.fichier_etat + "..tmp", true},
+                                                {(dossier_etat / "autre.json.123.tmp").string(), true},
+                                                {etat.fichier_etat + ".illisible-1", true}};
+    for (const auto& [nom, garde] : cas) std::ofstream(nom) << "{\"sessions\":[";
     connecter("alice");
     restaurer_etat(etat);
-    EXPECT_FALSE(std::filesystem::exists(etat.fichier_etat + ".Ab12Cd"));
-    EXPECT_TRUE(std::filesystem::exists(dossier_etat / "autre.json.Ab12Cd"));
-    EXPECT_TRUE(std::filesystem::exists(etat.fichier_etat + ".illisible-1"));
+    for (const auto& [nom, garde] : cas) EXPECT_EQ(std::filesystem::exists(nom), garde) << nom;
     EXPECT_EQ(etat.sessions.size(), 1u);
 }
 
@@ -377,6 +383,9 @@ TEST(CheminFichierEtat, DossierDeDonneesLocalesOuImpose) {
     setenv("HOME", "/maison", 1);
     etat.identifiant_paquet = "com.x";
     EXPECT_EQ(chemin_fichier_etat(etat), "/maison/.local/share/VANTRO/com.x/wifi_state.json");
+    setenv("XDG_DATA_HOME", "relatif", 1);
+    EXPECT_EQ(chemin_fichier_etat(etat), "/maison/.local/share/VANTRO/com.x/wifi_state.json");
+    unsetenv("XDG_DATA_HOME");
     unsetenv("HOME");
     EXPECT_EQ(chemin_fichier_etat(etat), "");
     etat.fichier_etat = "/ailleurs/e.json";

@@ -25,6 +25,7 @@ class Routage : public ::testing::Test {
         std::filesystem::create_directories(dist / "sous");
         std::filesystem::create_directories(dist / "dossier.d");
         std::ofstream(dist / "essai-lan.txt") << "contenu";
+        std::ofstream(dist / "module-essai.JS") << "export{}";
         std::ofstream(dist / "sous" / "Style-Essai.CSS") << "body{}";
         std::ofstream(dossier.chemin() / "secret.txt") << "secret";
 #ifndef _WIN32
@@ -73,28 +74,29 @@ const std::string html = "text/html; charset=utf-8";
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, Routes,
-    ::testing::Values(CasRoute{"OPTIONS", "/api/wifi/login", 204, "text/plain", ""},
-                      CasRoute{"POST", "/api/wifi/info", 405, "text/plain", "Method Not Allowed"},
-                      CasRoute{"POST", "/api/wifi/snapshot", 405, "text/plain", "Method Not Allowed"},
-                      CasRoute{"PUT", "/", 405, "text/plain", "Method Not Allowed"},
-                      CasRoute{"DELETE", "/api/wifi/mutate", 405, "text/plain", "Method Not Allowed"},
-                      CasRoute{"GET", "/", 200, html, "PAGE"}, CasRoute{"HEAD", "/", 200, html, "PAGE"},
-                      CasRoute{"GET", "/equipe", 200, html, "PAGE"},
-                      CasRoute{"GET", "/api/wifi/login", 200, html, "PAGE"},
-                      CasRoute{"GET", "/rejoindre-equipe", 200, html, "PAGE"},
-                      CasRoute{"GET", "/rejoindre-equipe/lien.v2", 200, html, "PAGE"},
-                      CasRoute{"GET", "/essai-lan.txt", 200, "application/octet-stream", "contenu"},
-                      CasRoute{"HEAD", "//sous/Style-Essai.CSS", 200, "text/css; charset=utf-8", "body{}"},
-                      CasRoute{"GET", "/assets/absent.js", 404, "text/plain", "Not Found"},
-                      CasRoute{"GET", "/a/../b.js", 404, "text/plain", "Not Found"},
-                      CasRoute{"GET", "/../secret.txt", 404, "text/plain", "Not Found"},
-                      CasRoute{"GET", "/dossier.d", 404, "text/plain", "Not Found"},
+    ::testing::Values(
+        CasRoute{"OPTIONS", "/api/wifi/login", 204, "text/plain", ""},
+        CasRoute{"POST", "/api/wifi/info", 405, "text/plain", "Method Not Allowed"},
+        CasRoute{"POST", "/api/wifi/snapshot", 405, "text/plain", "Method Not Allowed"},
+        CasRoute{"PUT", "/", 405, "text/plain", "Method Not Allowed"},
+        CasRoute{"DELETE", "/api/wifi/mutate", 405, "text/plain", "Method Not Allowed"},
+        CasRoute{"GET", "/", 200, html, "PAGE"}, CasRoute{"HEAD", "/", 200, html, "PAGE"},
+        CasRoute{"GET", "/equipe", 200, html, "PAGE"}, CasRoute{"GET", "/api/wifi/login", 200, html, "PAGE"},
+        CasRoute{"GET", "/rejoindre-equipe", 200, html, "PAGE"},
+        CasRoute{"GET", "/rejoindre-equipe/lien.v2", 200, html, "PAGE"},
+        // Files of the folder get the embedded table's types: the browser needs text/javascript for a module.
+        CasRoute{"GET", "/essai-lan.txt", 200, "text/plain; charset=utf-8", "contenu"},
+        CasRoute{"GET", "/module-essai.JS", 200, "text/javascript; charset=utf-8", "export{}"},
+        CasRoute{"HEAD", "//sous/Style-Essai.CSS", 200, "text/css; charset=utf-8", "body{}"},
+        CasRoute{"GET", "/assets/absent.js", 404, "text/plain", "Not Found"},
+        CasRoute{"GET", "/a/../b.js", 404, "text/plain", "Not Found"},
+        CasRoute{"GET", "/../secret.txt", 404, "text/plain", "Not Found"},
+        CasRoute{"GET", "/dossier.d", 404, "text/plain", "Not Found"},
 #ifndef _WIN32  // links need a privilege on Windows
-                      CasRoute{"GET", "/lien-sortant.txt", 404, "text/plain", "Not Found"},
-                      CasRoute{"GET", "/lien-interne.txt", 200, "application/octet-stream", "contenu"},
+        CasRoute{"GET", "/lien-sortant.txt", 404, "text/plain", "Not Found"},
+        CasRoute{"GET", "/lien-interne.txt", 200, "text/plain; charset=utf-8", "contenu"},
 #endif
-                      CasRoute{"GET", std::string("/essai-lan.txt\0.js", 18), 404, "text/plain",
-                               "Not Found"}));
+        CasRoute{"GET", std::string("/essai-lan.txt\0.js", 18), 404, "text/plain", "Not Found"}));
 
 TEST_F(Routage, ApiSousLeVerrouAvecSonTypeJson) {
     const auto reponse = demander("GET", "/api/wifi/info");
@@ -217,24 +219,6 @@ TEST(MarquagePage, AvantChaqueFinDeTeteOuEnTete) {
         {"<p>sans tete</p>", marqueur + "<p>sans tete</p>"},
         {"", marqueur}};
     for (const auto& [page, attendu] : cas) EXPECT_EQ(marquer_page(page), attendu);
-}
-
-TEST(TypeContenu, ParExtensionSansCasse) {
-    const std::pair<const char*, const char*> cas[] = {{"index.html", "text/html; charset=utf-8"},
-                                                       {"a.JS", "application/javascript; charset=utf-8"},
-                                                       {"m.mjs", "application/javascript; charset=utf-8"},
-                                                       {"s.css", "text/css; charset=utf-8"},
-                                                       {"i.svg", "image/svg+xml"},
-                                                       {"i.png", "image/png"},
-                                                       {"i.jpg", "image/jpeg"},
-                                                       {"i.jpeg", "image/jpeg"},
-                                                       {"d.json", "application/json; charset=utf-8"},
-                                                       {"f.woff2", "font/woff2"},
-                                                       {"favicon.ico", "image/x-icon"},
-                                                       {"x.pdf", "application/octet-stream"},
-                                                       {".js", "application/javascript; charset=utf-8"},
-                                                       {"sans-extension", "application/octet-stream"}};
-    for (const auto& [nom, type] : cas) EXPECT_EQ(type_contenu(nom), type) << nom;
 }
 
 }  // namespace
