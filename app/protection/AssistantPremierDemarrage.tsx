@@ -4,7 +4,7 @@ import { filtrerPin, estPinValide } from "../comptes/crypto";
 import { effacerBrouillon, ecrireBrouillon, lireBrouillon, type BrouillonAssistant } from "./brouillon";
 import { creerCompteProprietaire } from "../comptes/compteProprietaire";
 import { EnTeteMarque } from "./EnTeteMarque";
-import { MessageErreur } from "./MessageErreur";
+import { MessageErreur } from "../ui";
 import { ListePays } from "./ListePays";
 import { ecrireMarqueurSession } from "./session";
 import { structureDepuisAssistant } from "../core/structure";

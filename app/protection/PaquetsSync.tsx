@@ -1,8 +1,8 @@
 // The two sync package buttons of the Équipe screen. Conflicts found by an import go to the shell's
 // pending list, whose dialog opens by itself.
-import { useRef, useState, type ChangeEvent } from "react";
+import { useState, type ChangeEvent } from "react";
 import { ajouterConflits } from "../depot/conflits";
-import { BarreMessage, Icone, type TypeMessage } from "../ui";
+import { BarreMessage, BoutonFichier, Icone, type TypeMessage } from "../ui";
 import { lireFichier } from "./images";
 import { exporterPaquetSync, importerPaquetSync, MESSAGES_PAQUET, messageImportPaquet } from "./paquetSync";
 import "./protection.css";
@@ -17,7 +17,6 @@ export interface ProprietesPaquetsSync {
 }
 
 export function PaquetsSync({ utilisateur, onDonneesModifiees, onMessage }: ProprietesPaquetsSync) {
-  const choix = useRef<HTMLInputElement>(null);
   const [enCours, setEnCours] = useState(false);
   const [message, setMessage] = useState<{ texte: string; type: TypeMessage } | null>(null);
 
@@ -68,23 +67,14 @@ export function PaquetsSync({ utilisateur, onDonneesModifiees, onMessage }: Prop
         >
           <Icone nom="exporter" /> Exporter paquet sync (.json)
         </button>
-        <input
-          ref={choix}
-          className="protection-champ-fichier"
-          type="file"
+        <BoutonFichier
+          libelleFichier="Fichier de paquet sync"
           accept="application/json,.json"
-          aria-label="Fichier de paquet sync"
-          tabIndex={-1}
-          onChange={(e) => void importer(e)}
-        />
-        <button
-          type="button"
-          className="btn btn-secondaire"
           disabled={enCours}
-          onClick={() => choix.current?.click()}
+          onChange={(e) => void importer(e)}
         >
           <Icone nom="importer" /> Importer paquet sync (.json)
-        </button>
+        </BoutonFichier>
       </div>
     </div>
   );
