@@ -3,7 +3,8 @@ SHELL := /bin/bash
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all install web host build run test test-lint test-unit test-host test-e2e test-windows bench fuzz clean
+.PHONY: all install web host build run test test-lint test-unit test-host test-e2e test-windows test-paquets \
+	paquet-linux paquet-windows bench fuzz clean
 
 all: build
 
@@ -42,6 +43,18 @@ test-e2e:
 # The host's portable core built for Windows and tested under wine64 (needs the Linux build for its tools).
 test-windows: build
 	bash scripts/test-windows.sh
+
+# The installers: build/vantro-logivo-pro_<version>_amd64.deb and
+# build-windows/VANTRO-Logivo-Pro-<version>-installation.exe.
+paquet-linux: build
+	bash scripts/paquet-linux.sh
+
+paquet-windows: build
+	bash scripts/paquet-windows.sh
+
+# Both installers end to end: lintian and dpkg for the .deb, silent install, use and uninstall under wine.
+test-paquets: build
+	bash scripts/test-paquets.sh
 
 bench: build
 	bash bench/run.sh

@@ -3,6 +3,10 @@ import "./ui/style.css";
 import { Application } from "./application/Application";
 import { installerFonctionnalites } from "./application/fonctionnalites";
 import { lireTheme } from "./ui/theme";
+import { installerPontNavigateur } from "./plateforme/pontNavigateur";
+
+// In the browser window the host's bridge is ours to install, before anything asks whether a host is there.
+installerPontNavigateur();
 
 // The device's theme before the first paint, so a dark page never flashes light while loading.
 document.documentElement.setAttribute("data-theme", lireTheme(null));

@@ -1,15 +1,16 @@
-// VANTRO Logivo Pro: the desktop host. Builds the command registry and runs the window.
+// VANTRO Logivo Pro: the desktop host. Builds the command registry and runs the window: the GTK window by
+// default on Linux, the machine's browser in application mode with --navigateur (always on Windows).
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
 #include "fenetre.h"
-#include "pont/commandes_natives.h"
-#ifdef VANTRO_AVEC_LAN
 #include "lan/commandes_wifi.h"
-#endif
+#include "navigateur/mode_navigateur.h"
+#include "pont/commandes_natives.h"
 
 namespace {
 
@@ -33,10 +34,17 @@ int main(int argc, char** argv) {
     try {
         vantro::RegistreCommandes registre;
         vantro::enregistrer_commandes_natives(registre);
-#ifdef VANTRO_AVEC_LAN
         auto wifi = vantro::lan::creer_runtime();
         vantro::lan::enregistrer_commandes_wifi(registre, wifi);
-#endif
+
+        bool navigateur = false;
+        vantro::navigateur::Options options_navigateur;
+        for (int i = 1; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--navigateur") == 0) navigateur = true;
+            if (std::strcmp(argv[i], "--sans-navigateur") == 0)
+                navigateur = options_navigateur.sans_navigateur = true;
+        }
+        if (navigateur) return vantro::navigateur::executer(registre, options_navigateur);
         return vantro::fenetre::executer(argc, argv, registre, options_depuis_environnement());
     } catch (const std::exception& e) {
         std::cerr << "Erreur au démarrage de l'application VANTRO : " << e.what() << std::endl;

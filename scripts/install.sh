@@ -16,6 +16,7 @@ PAQUETS=(
   qpdf poppler-utils python3 zbar-tools librsvg2-bin
   wrk nginx-light
   g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev
+  nsis icoutils lintian desktop-file-utils appstream
 )
 
 manquants=()

@@ -7,7 +7,7 @@ import type { DefinitionModule } from "../core";
 import type { StructureHebergee } from "../ui/contrats";
 import { totalComptages, type Comptages } from "../depot/donnees";
 import type { ContexteSectionTableauDeBord, SectionTableauDeBord } from "./sectionsTableauDeBord";
-import { BarreMessage, Icone } from "../ui";
+import { BarreMessage, Icone, LimiteErreur } from "../ui";
 
 export interface ProprietesTableauDeBord {
   compte: Compte;
@@ -122,16 +122,18 @@ export function TableauDeBord({
         ) : null}
       </div>
       {sections.map(({ id, Composant }) => (
-        <Composant
-          key={id}
-          compte={compte}
-          structure={structure}
-          modeCollaborateur={modeCollaborateur}
-          largeur={largeur}
-          comptages={comptages}
-          tablesExternes={tablesExternes}
-          onOuvrirFiche={onOuvrirFiche}
-        />
+        // One section that fails leaves the cards and the other sections in place.
+        <LimiteErreur key={id} module={`Tableau de bord (${id})`}>
+          <Composant
+            compte={compte}
+            structure={structure}
+            modeCollaborateur={modeCollaborateur}
+            largeur={largeur}
+            comptages={comptages}
+            tablesExternes={tablesExternes}
+            onOuvrirFiche={onOuvrirFiche}
+          />
+        </LimiteErreur>
       ))}
       <h2>Accès rapide aux cinq modules</h2>
       <div className="acces-rapide">

@@ -1,6 +1,6 @@
 // Top-level screen: start-up, then the wizard, the PIN screen or the working frame, in that precedence.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { catalogue, genererExemples } from "../core";
+import { catalogue, genererExemples, moduleParId } from "../core";
 import {
   AssistantPremierDemarrage,
   EcranPin,
@@ -28,12 +28,12 @@ import { Cadre } from "./Cadre";
 import { lireConflits, viderConflits } from "../depot/conflits";
 import { creerDepotCollaborateur, depotProprietaire, FournisseurDepot } from "../depot";
 import { EVENEMENT_RETOUR_CALENDRIER, type SousVueModule } from "../ui/contrats";
-import { ECRANS_DISPONIBLES, entreeEcran } from "./ecrans";
+import { CARTE_ECRANS, ECRANS_DISPONIBLES, entreeEcran } from "./ecrans";
 import { estDispositionTelephone, useFenetre, useMarqueClavier } from "../ui/disposition";
 import { chargerComptes, chargerStructure, compterEnregistrements, type Comptages } from "../depot/donnees";
 import { EnTeteNu } from "./EnTeteNu";
 import { ModaleConflitsSync } from "./ModaleConflitsSync";
-import { BarreMessage } from "../ui";
+import { BarreMessage, LimiteErreur } from "../ui";
 import { TEXTE_CHARGEMENT } from "../ui/marque";
 import {
   basculerMenuPlus,
@@ -267,6 +267,15 @@ export function Application() {
     void recompter();
   }
 
+  /** The first-run wizard restored a backup: its accounts lead to the PIN screen, else the wizard stays. */
+  async function apresRestauration() {
+    const [tous, profil] = await Promise.all([chargerComptes(), chargerStructure()]);
+    setStructure(profil);
+    setComptes(tous);
+    setCompte(null);
+    void recompter();
+  }
+
   async function apresAssistant(c: Compte) {
     setComptes([c]);
     setStructure(await chargerStructure());
@@ -315,7 +324,10 @@ export function Application() {
     return (
       <>
         <EnTeteNu largeur={fenetre.largeur} telephone={telephone} />
-        <AssistantPremierDemarrage onTermine={(c) => void apresAssistant(c)} />
+        <AssistantPremierDemarrage
+          onTermine={(c) => void apresAssistant(c)}
+          onRestaure={() => void apresRestauration()}
+        />
       </>
     );
   }
@@ -338,9 +350,9 @@ export function Application() {
           invite={detection?.invite ?? ""}
           structureNom={detection?.info?.structure_nom ?? ""}
           message={collab.etat.message}
-          onConnecte={(r) => {
+          onConnecte={(r, cleFile) => {
             setNav((e) => ({ ...fermerMenus(e), ecran: "accueil", sousVue: "liste", pile: [] }));
-            void collab.client.connecte(r);
+            void collab.client.connecte(r, cleFile);
           }}
         />
       </>
@@ -435,7 +447,14 @@ export function Application() {
           utilisateur={compte.identifiant}
           onDonneesModifiees={surDonnees}
         />
-        {ecran}
+        <LimiteErreur
+          module={
+            nav.ecran === "module" ? moduleParId(nav.moduleId).nom : CARTE_ECRANS[nav.ecran].titreDefaut
+          }
+          cle={`${nav.ecran}|${nav.moduleId}`}
+        >
+          {ecran}
+        </LimiteErreur>
       </Cadre>
     </FournisseurDepot>
   );

@@ -215,3 +215,28 @@ describe("menus et dialogue", () => {
     expect(r.onQuitterFormation).toHaveBeenCalledOnce();
   });
 });
+
+describe("titre des écrans secondaires", () => {
+  const SECONDAIRES: [CleEcran, string][] = [
+    ["equipe", "Équipe & Wi-Fi local"],
+    ["journal", "Journal d'audit SHA-256"],
+    ["parametres", "Paramètres"],
+    ["formation", "Formation hors ligne"],
+    ["aide", "Aide interactive"],
+    ["apropos", "À propos"],
+    ["rentabilite", "Rentabilité par bien"],
+  ];
+  it.each(SECONDAIRES.flatMap(([ecran, titre]) => [390, 800, 1366].map((l) => [ecran, titre, l] as const)))(
+    "%s : « %s » à %i px, titre principal unique",
+    (ecran, titre, largeur) => {
+      dessiner(largeur, {}, { ecran });
+      const titres = screen.getAllByRole("heading", { level: 1 });
+      expect(titres.map((t) => t.textContent)).toEqual([titre]);
+    },
+  );
+
+  it("le tableau de bord et les modules gardent leur propre titre", () => {
+    dessiner(1366, {}, { ecran: "module", moduleId: "module2" });
+    expect(screen.queryAllByRole("heading", { level: 1 })).toEqual([]);
+  });
+});

@@ -270,7 +270,7 @@ export function Cadre(p: ProprietesCadre) {
                 <Icone nom="chevron-gauche" />
                 Retour
               </button>
-              <span className="barre-contextuelle-titre">{carte.titreDefaut}</span>
+              <h1 className="barre-contextuelle-titre">{carte.titreDefaut}</h1>
               {carte.afficherBoutonAccueil ? (
                 <button
                   type="button"
@@ -283,6 +283,9 @@ export function Cadre(p: ProprietesCadre) {
                 <span className="barre-contextuelle-vide" aria-hidden="true" />
               )}
             </div>
+          ) : carte.estSecondaire ? (
+            // Wider than a phone there is no contextual bar: the screen's title heads the page itself.
+            <h1 className="titre-ecran">{carte.titreDefaut}</h1>
           ) : null}
           <div className="zone-ecran">{p.children}</div>
         </main>

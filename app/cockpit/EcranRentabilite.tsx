@@ -77,8 +77,8 @@ export function EcranRentabilite({ structure, onOuvrirModule }: ProprietesEcranR
 
   const vide = rapport !== null && rapport.lignes.length === 0;
   return (
-    <section className="rapport-rentabilite pile" aria-labelledby="titre-rentabilite">
-      <h1 id="titre-rentabilite">Rentabilité par bien</h1>
+    // The frame gives the screen its title heading.
+    <section className="rapport-rentabilite pile" aria-label="Rentabilité par bien">
       <div className="rapport-outils">
         <label className="champ-annee">
           <span className="libelle">Année</span>

@@ -70,6 +70,28 @@ describe("documents du rapport de rentabilité", () => {
     ]);
   });
 
+  it("CSV : rendement à virgule décimale, montants en entiers bruts", () => {
+    const r = rentabiliteParBien(
+      {
+        [biens]: [{ code_bien: "B3", designation_bien: "Duplex", valeur_stock: 1_000_000 }],
+        [loyers]: [{ code_bien: "B3", date_echeance: "05/01/2026", montant_verse: 22_500, statut: "Payé" }],
+      },
+      2026,
+    );
+    const [, ligne] = csvRentabilite(r).split("\r\n");
+    expect(lireLigneCsv(ligne, ";")).toEqual([
+      "B3",
+      "Duplex",
+      "22500",
+      "0",
+      "0",
+      "0",
+      "22500",
+      "1000000",
+      "2,25",
+    ]);
+  });
+
   it("sans aucun bien : pas de ligne de totaux dans le PDF", () => {
     expect(requeteRentabilite(rentabiliteParBien({}, 2026), {}).ligneTotaux).toBeUndefined();
   });

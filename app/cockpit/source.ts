@@ -1,6 +1,6 @@
 // Where the cockpit reads its records. Every screen of the cockpit reads through a `SourceCockpit`, so a
 // collaborator's browser hands its snapshot tables instead of the main device's store.
-import { catalogue, ouvrirBase, type ValeursFiche } from "../core";
+import { catalogue, fichesLisibles, ouvrirBase, type ValeursFiche } from "../core";
 import type { Depot } from "../depot";
 import type { TablesCockpit } from "./regles";
 
@@ -13,7 +13,7 @@ export async function lireTablesLocales(): Promise<TablesCockpit> {
   const tx = db.transaction(tables, "readonly");
   const lues = await Promise.all(tables.map((t) => tx.objectStore(t).getAll()));
   await tx.done;
-  return Object.fromEntries(tables.map((t, i) => [t, lues[i] as ValeursFiche[]]));
+  return Object.fromEntries(tables.map((t, i) => [t, fichesLisibles(lues[i] as ValeursFiche[])]));
 }
 
 /** Tables already in memory (a collaborator's snapshot), or this device's store. */
@@ -27,6 +27,8 @@ export function sourceCockpit(tablesExternes?: Readonly<Record<string, readonly 
 export function sourceDepot(depot: Depot): SourceCockpit {
   return async () =>
     Object.fromEntries(
-      await Promise.all(catalogue.map(async (m) => [m.table, (await depot.lire(m.table)) as ValeursFiche[]])),
+      await Promise.all(
+        catalogue.map(async (m) => [m.table, fichesLisibles((await depot.lire(m.table)) as ValeursFiche[])]),
+      ),
     );
 }

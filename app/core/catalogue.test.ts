@@ -104,6 +104,24 @@ describe("champs calculés", () => {
 });
 
 describe("indicateurs", () => {
+  // What the owner owes on works and taxes is "to pay"; what tenants owe stays "to collect".
+  it.each([
+    [
+      "Biens",
+      biens,
+      ["Valeur totale du patrimoine", "Biens sans lot renseigné", "Biens (Loué)", "Total biens"],
+    ],
+    ["Locations", locations, ["Total dû", "Reste à recouvrer", "Locations (Payé)", "Total locations"]],
+    ["Travaux", travaux, ["Coût total", "Reste à payer", "Travaux (Terminé)", "Total travaux"]],
+    [
+      "Taxes",
+      taxes,
+      ["Total encaissé", "Reste à payer", "Taxes & Impôts (Acquitté)", "Total taxes & impôts"],
+    ],
+  ])("nomme les indicateurs de %s", (_nom, module, libelles) => {
+    expect(module.indicateurs.map((i) => i.libelle)).toEqual(libelles);
+  });
+
   it("laisse une fiche « Annulée » hors des sommes mais la compte dans les totaux", () => {
     const annulee = {
       statut: "Annulée",
@@ -113,12 +131,14 @@ describe("indicateurs", () => {
       reste_a_payer: 1000,
     };
     const payee = { statut: "Payé", montant_total: 500, reste_a_payer: 0 };
-    expect(indicateur(locations, "Total total dû")([annulee, payee])).toBe(500);
+    expect(indicateur(locations, "Total dû")([annulee, payee])).toBe(500);
     expect(indicateur(locations, "Reste à recouvrer")([annulee, payee])).toBe(0);
     expect(indicateur(locations, "Locations (Payé)")([annulee, payee])).toBe(1);
     expect(indicateur(locations, "Total locations")([annulee, payee])).toBe(2);
     expect(indicateur(biens, "Total biens")([{ statut: "Annulée" }])).toBe(1);
-    expect(indicateur(biens, "Valeur totale du stock")([{ statut: "Annulée", valeur_stock: 9 }])).toBe(0);
+    expect(indicateur(biens, "Valeur totale du patrimoine")([{ statut: "Annulée", valeur_stock: 9 }])).toBe(
+      0,
+    );
     expect(indicateur(taxes, "Total taxes & impôts")([{ statut: "Annulée" }])).toBe(1);
     expect(indicateur(taxes, "Total encaissé")([{ statut: "Annulée", montant_verse: 7 }])).toBe(0);
     expect(indicateur(travaux, "Total travaux")([{ statut: "Annulée" }])).toBe(1);
@@ -137,8 +157,8 @@ describe("indicateurs", () => {
     expect(indicateur(tresorerie, "Rentabilité (Encaissé)")(flux)).toBe(1);
   });
 
-  it("met en alerte un bien sans unité, à zéro ou « Stock bas »", () => {
-    const alerte = indicateur(biens, "Articles en alerte stock");
+  it("compte comme « Biens sans lot renseigné » un bien sans unité, à zéro ou « Stock bas »", () => {
+    const alerte = indicateur(biens, "Biens sans lot renseigné");
     expect(
       alerte([
         { quantite_stock: 0 },

@@ -136,10 +136,10 @@ const module1: DefinitionModule = {
   colonnes: ["code_bien", "designation_bien", "type_bien", "date_acquisition", "valeur_stock", "statut"],
   triDefaut: { colonne: "code_bien", sens: "asc" },
   indicateurs: [
-    indicateurMontant("Valeur totale du stock", somme("valeur_stock")),
+    indicateurMontant("Valeur totale du patrimoine", somme("valeur_stock")),
     // No threshold field exists, so the threshold reads as 0: units at 0 or below (or missing) raise it.
     indicateurNombre(
-      "Articles en alerte stock",
+      "Biens sans lot renseigné",
       (fiches) =>
         fiches.filter(
           (f) =>
@@ -234,7 +234,7 @@ const module2: DefinitionModule = {
   ],
   triDefaut: { colonne: "date_echeance", sens: "desc" },
   indicateurs: [
-    indicateurMontant("Total total dû", somme("montant_total")),
+    indicateurMontant("Total dû", somme("montant_total")),
     indicateurMontant("Reste à recouvrer", somme("reste_a_payer")),
     indicateurNombre("Locations (Payé)", compteStatut("Payé")),
     indicateurNombre("Total locations", compteTout),
@@ -325,8 +325,8 @@ const module3: DefinitionModule = {
   ],
   triDefaut: { colonne: "date_intervention", sens: "desc" },
   indicateurs: [
-    indicateurMontant("Total coût total", somme("montant_total")),
-    indicateurMontant("Reste à recouvrer", somme("reste_a_payer")),
+    indicateurMontant("Coût total", somme("montant_total")),
+    indicateurMontant("Reste à payer", somme("reste_a_payer")),
     indicateurNombre("Travaux (Terminé)", compteStatut("Terminé")),
     indicateurNombre("Total travaux", compteTout),
   ],
@@ -405,7 +405,7 @@ const module4: DefinitionModule = {
   triDefaut: { colonne: "date_limite", sens: "asc" },
   indicateurs: [
     indicateurMontant("Total encaissé", somme("montant_verse")),
-    indicateurMontant("Reste à recouvrer", somme("reste_a_payer")),
+    indicateurMontant("Reste à payer", somme("reste_a_payer")),
     indicateurNombre("Taxes & Impôts (Acquitté)", compteStatut("Acquitté")),
     indicateurNombre("Total taxes & impôts", compteTout),
   ],

@@ -5,16 +5,26 @@ import { estObjet } from "./valeurs";
 import {
   enUneTransaction,
   ouvrirBase,
+  STORE_COMPTES,
   STORE_JOURNAL,
   STORE_META,
   STORE_PARAMETRES,
   type TransactionEcriture,
 } from "./base";
 import { appliquerCalculs, catalogue, moduleParTable, valeurNumerique } from "./catalogue";
-import { journaliserDans } from "./journal";
+import { chaineIntacte, journaliserDans } from "./journal";
+import {
+  fichesLisibles,
+  profondeur,
+  refusLignesPlates,
+  validerFiche,
+  validerFiches,
+  validerTombstones,
+} from "./validation";
 import type {
   ContenuRestaure,
   DefinitionModule,
+  EntreeJournal,
   Fiche,
   ResultatRestauration,
   Tombstone,
@@ -36,8 +46,14 @@ function texteNonVide(valeur: unknown): string | undefined {
   return t === "" ? undefined : t;
 }
 
-/** Map keyed by "table|id": a known key keeps its place, a new one goes last; the newest 2000 stay. */
-export function fusionListeTombstones(stockees: unknown, nouvelles: readonly unknown[]): Tombstone[] {
+/**
+ * A deletion dropped from the list of 2000 is kept as one small `meta` row of its own, under this prefix
+ * and its "table|id", with its time: a package written before the deletion can then never bring the
+ * record back, however many deletions came after it. A later save of the record removes the row.
+ */
+export const PREFIXE_TOMBSTONE_ARCHIVEE = "tombstone_archivee|";
+
+function toutesTombstones(stockees: unknown, nouvelles: readonly unknown[]): Tombstone[] {
   const parCle = new Map<string, Tombstone>();
   const toutes = [...(Array.isArray(stockees) ? stockees : []), ...nouvelles];
   for (const t of toutes) {
@@ -45,7 +61,47 @@ export function fusionListeTombstones(stockees: unknown, nouvelles: readonly unk
     const tombstone = t as Tombstone;
     parCle.set(`${tombstone.table}|${tombstone.id}`, tombstone);
   }
-  return [...parCle.values()].slice(-MAX_TOMBSTONES);
+  return [...parCle.values()];
+}
+
+/** Map keyed by "table|id": a known key keeps its place, a new one goes last; the newest 2000 stay. */
+export function fusionListeTombstones(stockees: unknown, nouvelles: readonly unknown[]): Tombstone[] {
+  return toutesTombstones(stockees, nouvelles).slice(-MAX_TOMBSTONES);
+}
+
+/** Merges into the stored list inside the caller's transaction; what drops out of the 2000 is archived. */
+async function fusionnerTombstonesDans(
+  tx: TransactionEcriture,
+  nouvelles: readonly unknown[],
+): Promise<Tombstone[]> {
+  const toutes = toutesTombstones(await lireTombstonesDans(tx), nouvelles);
+  const gardees = toutes.slice(-MAX_TOMBSTONES);
+  const meta = tx.objectStore(STORE_META);
+  for (const t of toutes.slice(0, toutes.length - gardees.length)) {
+    await meta.put({ cle: `${PREFIXE_TOMBSTONE_ARCHIVEE}${t.table}|${t.id}`, valeur: t.deleted_at });
+  }
+  await ecrireTombstonesDans(tx, gardees);
+  return gardees;
+}
+
+/** Every deletion this device knows, "table|id" → when: the archived ones, then the list over them. */
+export async function suppressionsConnuesDans(tx: TransactionEcriture): Promise<Map<string, string>> {
+  const plage = IDBKeyRange.bound(PREFIXE_TOMBSTONE_ARCHIVEE, `${PREFIXE_TOMBSTONE_ARCHIVEE}\uffff`);
+  const archivees = (await tx.objectStore(STORE_META).getAll(plage)) as { cle: string; valeur?: unknown }[];
+  const connues = new Map<string, string>();
+  for (const a of archivees)
+    connues.set(a.cle.slice(PREFIXE_TOMBSTONE_ARCHIVEE.length), String(a.valeur ?? ""));
+  for (const t of await lireTombstonesDans(tx)) connues.set(`${t.table}|${t.id}`, String(t.deleted_at ?? ""));
+  return connues;
+}
+
+/** A record saved again, or brought back, is no longer deleted anywhere. */
+export async function oublierSuppressionDans(
+  tx: TransactionEcriture,
+  table: string,
+  id: string,
+): Promise<void> {
+  await tx.objectStore(STORE_META).delete(`${PREFIXE_TOMBSTONE_ARCHIVEE}${table}|${id}`);
 }
 
 /** The stored tombstone list, read inside the caller's transaction. */
@@ -68,6 +124,9 @@ export async function enregistrerFiche(
 ): Promise<Fiche> {
   const module = exigerModule(table);
   if (!estObjet(valeurs)) throw new Error("Fiche invalide : les valeurs des champs manquent.");
+  // Doors coerce before calling; here a value the stores cannot hold is refused whoever sends it.
+  const controle = validerFiche(table, valeurs);
+  if (!controle.ok) throw new Error(controle.erreur);
   const maintenant = new Date().toISOString();
   const id = texteNonVide(valeurs.id) ?? crypto.randomUUID();
   const opUuid = texteNonVide(valeurs.op_uuid) ?? crypto.randomUUID();
@@ -93,6 +152,7 @@ export async function enregistrerFiche(
       const tombstones = await lireTombstonesDans(tx);
       const restantes = tombstones.filter((t) => !(t.table === table && t.id === id));
       if (restantes.length !== tombstones.length) await ecrireTombstonesDans(tx, restantes);
+      else await oublierSuppressionDans(tx, table, id);
       await journaliserDans(
         tx,
         utilisateur,
@@ -124,7 +184,7 @@ export async function supprimerFiches(
       deleted_at: maintenant,
       deleted_by: String(utilisateur),
     }));
-    await ecrireTombstonesDans(tx, fusionListeTombstones(await lireTombstonesDans(tx), nouvelles));
+    await fusionnerTombstonesDans(tx, nouvelles);
     await journaliserDans(tx, utilisateur, "SUPPRESSION_GROUPEE", table, `nb=${ids.length}`);
     return ids.length;
   });
@@ -134,7 +194,7 @@ export async function supprimerFiches(
 export async function lireFiches(table: string): Promise<Fiche[]> {
   if (!moduleParTable(table)) return [];
   const db = await ouvrirBase();
-  return (await db.getAll(table)) as Fiche[];
+  return fichesLisibles((await db.getAll(table)) as Fiche[]);
 }
 
 export async function lireTombstones(): Promise<Tombstone[]> {
@@ -146,9 +206,7 @@ export async function lireTombstones(): Promise<Tombstone[]> {
 /** Merges received tombstones into the stored list (whatever their table) and returns the new list. */
 export async function fusionnerTombstones(liste: readonly unknown[]): Promise<Tombstone[]> {
   return enUneTransaction([STORE_META], async (tx) => {
-    const fusion = fusionListeTombstones(await lireTombstonesDans(tx), Array.isArray(liste) ? liste : []);
-    await ecrireTombstonesDans(tx, fusion);
-    return fusion;
+    return fusionnerTombstonesDans(tx, Array.isArray(liste) ? liste : []);
   });
 }
 
@@ -196,7 +254,7 @@ export async function appliquerTombstonesDans(
     await store.delete(cle);
     supprimees++;
   }
-  await ecrireTombstonesDans(tx, fusionListeTombstones(await lireTombstonesDans(tx), liste));
+  await fusionnerTombstonesDans(tx, liste);
   if (supprimees > 0)
     await journaliserDans(tx, utilisateur, "SYNC_TOMBSTONES", "sync_locale", `nb=${supprimees}`);
   return supprimees;
@@ -267,9 +325,54 @@ function cleValide(id: unknown): boolean {
   return (typeof id === "string" && id !== "") || (typeof id === "number" && Number.isFinite(id));
 }
 
+/** A restored setting's value may be a profile or a list, never a structure without end. */
+const PROFONDEUR_MAX_PARAMETRE = 8;
+
+/** What of the device besides its records a restore puts back, checked before anything is written. */
+interface RestesDuContenu {
+  comptes?: Record<string, unknown>[];
+  journal?: EntreeJournal[];
+  parametres?: { cle: string; valeur: unknown }[];
+  tombstones?: Tombstone[];
+}
+
+function lireRestes(contenu: ContenuRestaure): RestesDuContenu {
+  const invalide = (raison: string) => new Error(`Contenu de sauvegarde invalide : ${raison}`);
+  const restes: RestesDuContenu = {};
+  if (Array.isArray(contenu.comptes)) {
+    const refus = refusLignesPlates(contenu.comptes, "id", "comptes");
+    if (refus) throw invalide(refus);
+    restes.comptes = contenu.comptes as Record<string, unknown>[];
+  }
+  if (Array.isArray(contenu.journal)) {
+    const refus = refusLignesPlates(contenu.journal, "id", "journal d'audit");
+    if (refus) throw invalide(refus);
+    if (!chaineIntacte(contenu.journal as EntreeJournal[]))
+      throw invalide("la chaîne du journal d'audit de la sauvegarde est rompue.");
+    restes.journal = contenu.journal as EntreeJournal[];
+  }
+  if (Array.isArray(contenu.parametres)) {
+    for (const p of contenu.parametres) {
+      if (!estObjet(p) || typeof p.cle !== "string" || p.cle === "")
+        throw invalide("un réglage n'a pas de nom.");
+      if (profondeur(p.valeur, PROFONDEUR_MAX_PARAMETRE) > PROFONDEUR_MAX_PARAMETRE)
+        throw invalide(`le réglage « ${p.cle.slice(0, 40)} » est imbriqué trop profondément.`);
+    }
+    restes.parametres = contenu.parametres as { cle: string; valeur: unknown }[];
+  }
+  if (Array.isArray(contenu.tombstones)) {
+    const r = validerTombstones(contenu.tombstones);
+    if (!r.ok) throw invalide(r.erreur);
+    restes.tombstones = r.tombstones;
+  }
+  return restes;
+}
+
 /**
  * Replaces the module stores present in a restored backup, and the organisation profile when it carries
- * one, in one transaction with its journal entry: a failure part-way leaves the data as it was.
+ * one, in one transaction with its journal entry: a failure part-way leaves the data as it was. A backup
+ * of the whole device also brings back its accounts, settings, tombstones and journal; the restore's own
+ * entry then continues that journal's chain. An older backup without them leaves those stores as they are.
  */
 export async function appliquerDonneesRestaurees(
   contenu: ContenuRestaure,
@@ -277,25 +380,43 @@ export async function appliquerDonneesRestaurees(
 ): Promise<ResultatRestauration> {
   if (!estObjet(contenu)) throw new Error("Contenu de sauvegarde illisible : aucune donnée à restaurer.");
   const aRemplacer = catalogue.filter((m) => Array.isArray(contenu[m.table]));
+  const listes = new Map<string, Fiche[]>();
   for (const module of aRemplacer) {
-    const fautive = (contenu[module.table] as unknown[]).some((f) => !estObjet(f) || !cleValide(f.id));
+    const liste = contenu[module.table] as unknown[];
+    const fautive = liste.some((f) => !estObjet(f) || !cleValide(f.id));
     if (fautive) {
       throw new Error(
         `Contenu de sauvegarde invalide : un enregistrement de « ${module.nom} » n'a pas d'identifiant.`,
       );
     }
+    const r = validerFiches(module.table, liste, { exigerId: true });
+    if (!r.ok) throw new Error(`Contenu de sauvegarde invalide : ${r.erreur}`);
+    listes.set(module.table, r.fiches as Fiche[]);
   }
+  const restes = lireRestes(contenu);
   const structure = estObjet(contenu.structure) ? contenu.structure : undefined;
-  return enUneTransaction([...tablesModules(), STORE_PARAMETRES, STORE_JOURNAL], async (tx) => {
+  if (structure && profondeur(structure, PROFONDEUR_MAX_PARAMETRE) > PROFONDEUR_MAX_PARAMETRE)
+    throw new Error(
+      "Contenu de sauvegarde invalide : le profil de l'organisation est imbriqué trop profondément.",
+    );
+  const stores = [...tablesModules(), STORE_PARAMETRES, STORE_JOURNAL, STORE_COMPTES, STORE_META];
+  return enUneTransaction(stores, async (tx) => {
     let lignes = 0;
-    for (const module of aRemplacer) {
-      const fiches = contenu[module.table] as Fiche[];
-      const store = tx.objectStore(module.table);
+    const remplacer = async (nom: string, lignesStore: readonly unknown[]) => {
+      const store = tx.objectStore(nom);
       await store.clear();
       // One at a time: a record that cannot be stored throws before any later request is pending.
-      for (const f of fiches) await store.put(f);
+      for (const f of lignesStore) await store.put(f);
+    };
+    for (const module of aRemplacer) {
+      const fiches = listes.get(module.table) ?? [];
+      await remplacer(module.table, fiches);
       lignes += fiches.length;
     }
+    if (restes.comptes) await remplacer(STORE_COMPTES, restes.comptes);
+    if (restes.parametres) await remplacer(STORE_PARAMETRES, restes.parametres);
+    if (restes.journal) await remplacer(STORE_JOURNAL, restes.journal);
+    if (restes.tombstones) await fusionnerTombstonesDans(tx, restes.tombstones);
     if (structure) await tx.objectStore(STORE_PARAMETRES).put({ cle: "structure", valeur: structure });
     await journaliserDans(
       tx,

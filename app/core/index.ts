@@ -50,6 +50,9 @@ export {
   appliquerTombstonesDans,
   fusionListeTombstones,
   lireTombstonesDans,
+  suppressionsConnuesDans,
+  oublierSuppressionDans,
+  PREFIXE_TOMBSTONE_ARCHIVEE,
   modifieeApres,
   type OptionsTombstones,
   genererExemples,
@@ -67,6 +70,7 @@ export {
   lireJournal,
   texteVerification,
   journaliserDans,
+  chaineIntacte,
 } from "./journal";
 export {
   DEVISE_PAR_DEFAUT,
@@ -92,6 +96,19 @@ export {
   type ResultatDate,
   type ResultatSaisieDate,
 } from "./formats";
+export {
+  TAILLE_MAX_FICHE,
+  LONGUEUR_MAX_IDENTIFIANT,
+  validerFiche,
+  validerFiches,
+  validerTombstones,
+  estValeurSimple,
+  texteSur,
+  ficheLisible,
+  fichesLisibles,
+  type ResultatValidation,
+  type OptionsValidation,
+} from "./validation";
 export {
   STRUCTURE_DEFAUT,
   MESSAGE_STRUCTURE_ENREGISTREE,

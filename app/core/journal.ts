@@ -88,6 +88,19 @@ export async function journaliserDans(
   return entree;
 }
 
+/**
+ * Whether entries (a restored journal) form one unbroken chain from the genesis, in chain order. Checked
+ * before they replace this device's journal, so a restore never brings in an altered history.
+ */
+export function chaineIntacte(entrees: readonly EntreeJournal[]): boolean {
+  let attendu = HASH_GENESE;
+  for (const e of [...entrees].sort(comparerEntrees)) {
+    if (e.hash_precedent !== attendu || sha256HexSync(contenuChaine(e)) !== e.hash_courant) return false;
+    attendu = e.hash_courant;
+  }
+  return true;
+}
+
 /** Appends one entry, in the given transaction or in its own one over the journal. */
 export async function journaliser(
   utilisateur: string,

@@ -112,7 +112,8 @@ export type ActionJournal =
   | "REACTIVATION_COLLAB"
   | "REVOCATION_APPAREIL_WIFI"
   | "INVITATION_VALIDEE"
-  | "RELANCE_LOYER";
+  | "RELANCE_LOYER"
+  | "CHANGEMENT_WIFI_REFUSE";
 
 export interface EntreeJournal {
   id: string;

@@ -18,6 +18,7 @@ import type { PageRendue } from "../plateforme/hote";
 import { REMPLISSAGE_ECRAN, type MiseEnPageCellule } from "./preferencesTableau";
 import type { RequeteDocument } from "./requete";
 import { BoutonsOrientation } from "./SelecteurOrientation";
+import { useFermetureEchap } from "../ui";
 import "./documents.css";
 
 export interface ProprietesApercuA4 extends Omit<
@@ -67,6 +68,7 @@ export function ApercuA4(p: ProprietesApercuA4) {
   const scene = useRef<HTMLDivElement>(null);
   const contenuFeuille = useRef<HTMLDivElement>(null);
   const dialogue = useRef<HTMLDivElement>(null);
+  useFermetureEchap(p.onFermer);
 
   const pagesHtml = pagesApercu(p.lignes, orientation);
   const total = rendues.length || pagesHtml.length;
@@ -182,12 +184,6 @@ export function ApercuA4(p: ProprietesApercuA4) {
         aria-modal="true"
         aria-label={nomTitre}
         tabIndex={-1}
-        onKeyDown={(e) => {
-          if (e.key === "Escape" && p.onFermer) {
-            e.stopPropagation();
-            p.onFermer();
-          }
-        }}
       >
         <div className="apercu-haut">
           <button
@@ -408,6 +404,7 @@ function FeuilleHtml(p: ProprietesApercuA4 & { orientation: Orientation; numero:
         </div>
       </div>
       <div className="feuille-titre">{p.titre.toUpperCase()}</div>
+      {p.mention ? <div className="feuille-mention">{p.mention}</div> : null}
       <div className="feuille-sous-titre">
         Format {libelleOrientation(p.orientation)} {format}
         {p.entetes.length ? ` · ${p.entetes.length} colonnes` : ""}

@@ -47,7 +47,9 @@ describe("cellules et lignes", () => {
   it.each([
     [undefined, ""],
     [48000000, "48000000"],
-    [0.5, "0.5"],
+    [0.5, "0,5"],
+    [2.25, "2,25"],
+    [-0.75, "-0,75"],
     [-1500, "-1500"],
     ["a, b ", "a, b "],
     ["a;b", '"a;b"'],
@@ -103,7 +105,7 @@ describe("export", () => {
     ]);
     expect(texte.startsWith("\uFEFFCode bien;Nom du bien;Type de bien;")).toBe(true);
     expect(texte.endsWith("\r\n")).toBe(false);
-    expect(texte).toContain(';48000000;48000000;0.5;Occupé propriétaire;"TF n° 1234\nBornage 2020"');
+    expect(texte).toContain(';48000000;48000000;0,5;Occupé propriétaire;"TF n° 1234\nBornage 2020"');
     expect(texte).toContain(";-2;;");
   });
 
@@ -126,7 +128,7 @@ describe("export", () => {
       "1",
       "48000000",
       "48000000",
-      "0.5",
+      "0,5",
       "Occupé propriétaire",
       "TF n° 1234\nBornage 2020",
     ]);
@@ -222,6 +224,30 @@ describe("import", () => {
       .mockResolvedValueOnce({ id: "4" });
     const r = await importerCsv(biens, fichier("code_bien\nA\nB\nC\nD"), { peutEcrire: true, enregistrer });
     expect(r).toEqual({ ok: true, importees: 2, message: "2 ligne(s) importée(s) depuis le fichier CSV." });
+  });
+
+  it("nomme une ligne refusée par le catalogue et importe les autres", async () => {
+    const enregistrer = vi.fn().mockResolvedValue({ id: "x" });
+    const trop = "x".repeat(300 * 1024);
+    const r = await importerCsv(
+      biens,
+      fichier(`code_bien;designation_bien\nA;Villa\nB;${trop}\nC;{"toString":0}`),
+      {
+        peutEcrire: true,
+        enregistrer,
+      },
+    );
+    expect(r).toEqual({
+      ok: true,
+      importees: 2,
+      message:
+        "2 ligne(s) importée(s) depuis le fichier CSV. 1 ligne(s) refusée(s), dont la ligne 3 : Fiche refusée (« Biens, lots et titres fonciers ») : la fiche dépasse 256 Ko.",
+    });
+    // A cell that reads like an object is text, and stays text.
+    expect(enregistrer.mock.calls[1][0]).toMatchObject({
+      code_bien: "C",
+      designation_bien: '{"toString":0}',
+    });
   });
 
   it("un export réimporté recrée les mêmes enregistrements, fins de ligne et formules comprises", async () => {

@@ -1,7 +1,14 @@
-// CSV export and import of a module's records: UTF-8 with BOM, ";" separator, CR LF, RFC 4180 quoting.
+// CSV export and import of a module's records: UTF-8 with BOM, ";" separator, CR LF, RFC 4180 quoting,
+// decimal comma.
 // Text cells that a spreadsheet would run as a formula are written behind one apostrophe; the import
 // removes it again, so an export re-imports exactly.
-import { dateDuJour, enregistrerFiche, type DefinitionModule, type ValeursFiche } from "../core";
+import {
+  dateDuJour,
+  enregistrerFiche,
+  validerFiche,
+  type DefinitionModule,
+  type ValeursFiche,
+} from "../core";
 import { enregistrerFichier, texteVersBase64, type Resultat } from "./partage";
 
 const DEBUT_FORMULE = /^'*[=+\-@\t\r]/;
@@ -16,7 +23,8 @@ export const MESSAGES_CSV = {
 
 function texteCellule(valeur: unknown): string {
   if (valeur === undefined || valeur === null) return "";
-  if (typeof valeur === "number") return Number.isFinite(valeur) ? String(valeur) : "";
+  // French spreadsheets read a comma as the decimal mark; whole numbers (amounts) stay bare digits.
+  if (typeof valeur === "number") return Number.isFinite(valeur) ? String(valeur).replace(".", ",") : "";
   const texte = String(valeur);
   return DEBUT_FORMULE.test(texte) ? `'${texte}` : texte;
 }
@@ -200,12 +208,19 @@ export async function importerCsv(
     ((valeurs: ValeursFiche) =>
       enregistrerFiche(module.table, valeurs, options.utilisateur ?? "proprietaire"));
   let importees = 0;
+  const refusees: string[] = [];
   try {
     const fiches = fichesDepuisCsv(module, await lireTexte(fichier));
     if (!fiches) return { ok: false, importees: 0, message: MESSAGES_CSV.vide };
-    for (const valeurs of fiches) {
+    for (const [i, brutes] of fiches.entries()) {
+      // Checked against the catalogue like every other door; a refused line is named, the others go on.
+      const controle = validerFiche(module.table, brutes);
+      if (!controle.ok) {
+        refusees.push(`ligne ${i + 2} : ${controle.erreur}`);
+        continue;
+      }
       try {
-        if ((await enregistrer(valeurs)) !== false) importees++;
+        if ((await enregistrer(controle.fiche)) !== false) importees++;
       } catch {
         // a refused save skips its line
       }
@@ -214,5 +229,11 @@ export async function importerCsv(
     const deja = importees ? ` ${importees} ligne(s) importée(s) avant l'erreur.` : "";
     return { ok: false, importees, message: `${MESSAGES_CSV.illisible}${deja}` };
   }
-  return { ok: true, importees, message: `${importees} ligne(s) importée(s) depuis le fichier CSV.` };
+  const message = `${importees} ligne(s) importée(s) depuis le fichier CSV.`;
+  if (refusees.length === 0) return { ok: true, importees, message };
+  return {
+    ok: importees > 0,
+    importees,
+    message: `${message} ${refusees.length} ligne(s) refusée(s), dont la ${refusees[0]}`,
+  };
 }

@@ -10,6 +10,7 @@ import {
   BarreOutilsDocuments,
   useDocumentsModule,
   type DocumentsModule,
+  type EnteteFiche,
 } from "./documentsModule";
 import { CLE_ORIENTATION, orientationPour } from "./orientation";
 import { preferencesTableau } from "./preferencesTableau";
@@ -39,9 +40,11 @@ let docs: DocumentsModule;
 function Ecran({
   peutEcrire = true,
   enregistrer,
+  enteteFiche,
 }: {
   peutEcrire?: boolean;
   enregistrer?: (v: ValeursFiche) => Promise<unknown>;
+  enteteFiche?: (f: ValeursFiche) => EnteteFiche | undefined;
 }) {
   const [message, setMessage] = useState("");
   const [importe, setImporte] = useState(0);
@@ -50,9 +53,9 @@ function Ecran({
     structure: { nomOrganisme: "Mon Entreprise", devise: "FCFA" },
     peutEcrire,
     informer: setMessage,
-    message,
     enregistrer,
     onImporte: () => setImporte((n) => n + 1),
+    enteteFiche,
   });
   const alignement = useAlignementTableau(locations.id);
   return (
@@ -71,6 +74,12 @@ function Ecran({
         double-clic en-tête
       </button>
       <ActionsDocumentsFiche documents={docs} fiche={fiches[0]} />
+      <button
+        type="button"
+        onClick={() => setMessage("Encaissement de 120 000 FCFA enregistré (loyer soldé).")}
+      >
+        encaisser ailleurs
+      </button>
       <p data-testid="message">{message}</p>
       <p data-testid="importe">{importe}</p>
       {docs.apercu}
@@ -113,6 +122,39 @@ describe("outils documentaires de l'écran de module", () => {
     act(() => expect(docs.fermerApercu()).toBe(true));
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(docs.fermerApercu()).toBe(false);
+  }, 40_000);
+
+  it.each([
+    ["l'objet central par défaut", undefined, "Quittance loyer", null],
+    [
+      "le titre et la mention donnés pour la fiche",
+      (f: ValeursFiche) => ({
+        titre: `Fiche de suivi — quittance ${String(f.reference_loyer)}`,
+        mention: "Interne",
+      }),
+      "Fiche de suivi — quittance QTT-1",
+      "Interne",
+    ],
+  ])("aperçu d'une fiche : %s", async (_cas, enteteFiche, titre, mention) => {
+    const u = userEvent.setup();
+    render(<Ecran enteteFiche={enteteFiche} />);
+    await u.click(screen.getAllByRole("button", { name: "Aperçu" }).at(-1)!);
+    const d = screen.getByRole("dialog", { name: `Visualiseur PDF A4 : ${titre}` });
+    expect(within(d).getByText(titre.toUpperCase())).toBeTruthy();
+    expect(d.querySelector(".feuille-mention")?.textContent ?? null).toBe(mention);
+  });
+
+  it("l'aperçu d'une fiche ne reprend pas le message fait pour une autre, seulement ceux de son document", async () => {
+    const u = userEvent.setup();
+    render(<Ecran />);
+    await u.click(screen.getByRole("button", { name: "encaisser ailleurs" }));
+    await u.click(screen.getAllByRole("button", { name: "Aperçu" }).at(-1)!);
+    const d = screen.getByRole("dialog", { name: "Visualiseur PDF A4 : Quittance loyer" });
+    expect(d.textContent).not.toContain("Encaissement de 120 000 FCFA");
+    await u.click(within(d).getByRole("button", { name: "Enregistrer PDF" }));
+    await vi.waitFor(() => expect(d.textContent).toMatch(/Fichier enregistré dans : .*module2-/), {
+      timeout: 20_000,
+    });
   }, 40_000);
 
   it("fiche vierge : orientation de la liste choisie ici, sinon celle des fiches vierges", async () => {

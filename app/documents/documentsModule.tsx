@@ -27,19 +27,25 @@ export interface OptionsDocumentsModule {
   peutEcrire: boolean;
   /** Shows one outcome sentence in the screen's message bar. */
   informer: (message: string, type?: TypeInfo) => void;
-  /** The screen's current message, shown in the preview's status line. */
-  message?: string;
   utilisateur?: string;
   /** Save path of imported records (a collaborator's change hook); the main device's store by default. */
   enregistrer?: (valeurs: ValeursFiche) => Promise<boolean | unknown>;
   /** After an import: reload the list and tell the shell that data changed. */
   onImporte?: () => void;
+  /** A record sheet's own title and mention; the module's central object by default. */
+  enteteFiche?: (fiche: ValeursFiche) => EnteteFiche | undefined;
+}
+
+export interface EnteteFiche {
+  titre: string;
+  mention?: string;
 }
 
 interface DemandeApercu {
   type: TypeRequete;
   fiches: readonly ValeursFiche[];
   titre: string;
+  mention?: string;
 }
 
 export interface DocumentsModule {
@@ -68,7 +74,18 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
   const { module, structure, informer } = o;
   const [orientationListe, setOrientationListe] = useState<Orientation>(() => orientationPour("liste"));
   const [orientationFiche, setOrientationFiche] = useState<Orientation>(() => orientationPour("fiche"));
-  const [demande, setDemande] = useState<DemandeApercu | null>(null);
+  const [demande, setDemandeBrute] = useState<DemandeApercu | null>(null);
+  // The preview's status line shows only what its own document did: a message made for another record
+  // (a payment recorded on the previous receipt) stays out of it.
+  const [messageApercu, setMessageApercu] = useState("");
+  const setDemande = (d: DemandeApercu | null) => {
+    setMessageApercu("");
+    setDemandeBrute(d);
+  };
+  const signaler = (texte: string, type: TypeInfo) => {
+    setMessageApercu(texte);
+    informer(texte, type);
+  };
   const listeChoisieIci = useRef(false);
 
   // Entering a module takes both orientations from the stored preferences.
@@ -76,34 +93,49 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
     setOrientationListe(orientationPour("liste"));
     setOrientationFiche(orientationPour("fiche"));
     listeChoisieIci.current = false;
-    setDemande(null);
+    setDemandeBrute(null);
   }, [module.id]);
 
   const orientationDe = (type: TypeRequete) => (type === "liste" ? orientationListe : orientationFiche);
-  const requete = (type: TypeRequete, fiches: readonly ValeursFiche[], titre: string) =>
-    requeteDocument(module, fiches, titre, orientationDe(type), type, structure);
+  const requete = (type: TypeRequete, fiches: readonly ValeursFiche[], titre: string, mention?: string) => ({
+    ...requeteDocument(module, fiches, titre, orientationDe(type), type, structure),
+    mention,
+  });
+  const entete = (fiche: ValeursFiche): EnteteFiche =>
+    o.enteteFiche?.(fiche) ?? { titre: module.objetCentral };
 
-  async function exporter(type: TypeRequete, fiches: readonly ValeursFiche[], titre: string, ouvrir = false) {
+  async function exporter(
+    type: TypeRequete,
+    fiches: readonly ValeursFiche[],
+    titre: string,
+    ouvrir = false,
+    mention?: string,
+  ) {
     const orientation = orientationDe(type);
     try {
       const r = await exporterPdf(
-        requete(type, fiches, titre),
+        requete(type, fiches, titre, mention),
         nomFichierDocument(module.id, orientation),
         ouvrir,
       );
-      informer(messageExportPdf(r, orientation), r.ok ? "succes" : "erreur");
+      signaler(messageExportPdf(r, orientation), r.ok ? "succes" : "erreur");
     } catch (erreur) {
-      informer(messageExportPdf({ erreur }, orientation), "erreur");
+      signaler(messageExportPdf({ erreur }, orientation), "erreur");
     }
   }
 
-  async function imprimer(type: TypeRequete, fiches: readonly ValeursFiche[], titre: string) {
+  async function imprimer(
+    type: TypeRequete,
+    fiches: readonly ValeursFiche[],
+    titre: string,
+    mention?: string,
+  ) {
     const orientation = orientationDe(type);
     try {
-      const r = await imprimerDocument(requete(type, fiches, titre));
-      informer(messageImpression(r, orientation), r.ok ? "succes" : "erreur");
+      const r = await imprimerDocument(requete(type, fiches, titre, mention));
+      signaler(messageImpression(r, orientation), r.ok ? "succes" : "erreur");
     } catch (erreur) {
-      informer(messageImpression({ erreur }, orientation), "erreur");
+      signaler(messageImpression({ erreur }, orientation), "erreur");
     }
   }
 
@@ -119,20 +151,23 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
 
   async function partagerFiche(fiche: ValeursFiche) {
     await ouvrirWhatsApp(resumeFichePourWhatsApp(module, fiche, structure), destinataireFiche(module, fiche));
-    informer("WhatsApp ouvert avec le récapitulatif de la fiche.", "succes");
+    signaler("WhatsApp ouvert avec le récapitulatif de la fiche.", "succes");
   }
 
   const requeteApercu = useMemo(
     () =>
       demande
-        ? requeteDocument(
-            module,
-            demande.fiches,
-            demande.titre,
-            demande.type === "liste" ? orientationListe : orientationFiche,
-            demande.type,
-            structure,
-          )
+        ? {
+            ...requeteDocument(
+              module,
+              demande.fiches,
+              demande.titre,
+              demande.type === "liste" ? orientationListe : orientationFiche,
+              demande.type,
+              structure,
+            ),
+            mention: demande.mention,
+          }
         : null,
     [demande, module, structure, orientationListe, orientationFiche],
   );
@@ -143,7 +178,7 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
 
   let apercu: ReactNode = null;
   if (demande && requeteApercu) {
-    const { type, fiches, titre } = demande;
+    const { type, fiches, titre, mention } = demande;
     const orientation = orientationDe(type);
     apercu = (
       <ApercuA4
@@ -153,12 +188,12 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
         genererPdfBase64={genererPdfBase64}
         nomFichierPdf={nomFichierApercu(module.id, orientation)}
         onChangerOrientation={type === "liste" ? changerOrientationListe : changerOrientationFiche}
-        onImprimer={() => imprimer(type, fiches, titre)}
-        onTelechargerPdf={() => exporter(type, fiches, titre)}
-        onOuvrirExterne={() => exporter(type, fiches, titre, true)}
+        onImprimer={() => imprimer(type, fiches, titre, mention)}
+        onTelechargerPdf={() => exporter(type, fiches, titre, false, mention)}
+        onOuvrirExterne={() => exporter(type, fiches, titre, true, mention)}
         onPartager={type === "fiche" && fiches.length === 1 ? () => partagerFiche(fiches[0]) : undefined}
         onFermer={() => setDemande(null)}
-        statutOperation={o.message}
+        statutOperation={messageApercu}
       />
     );
   }
@@ -171,10 +206,16 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
     changerOrientationListe,
     changerOrientationFiche,
     ouvrirApercuListe: (fiches) => setDemande({ type: "liste", fiches, titre: `État — ${module.nom}` }),
-    ouvrirApercuFiche: (fiche) => setDemande({ type: "fiche", fiches: [fiche], titre: module.objetCentral }),
+    ouvrirApercuFiche: (fiche) => setDemande({ type: "fiche", fiches: [fiche], ...entete(fiche) }),
     exporterSelection: (fiches) => exporter("liste", fiches, `${module.nom} — Sélection`),
-    exporterFiche: (fiche) => exporter("fiche", [fiche], module.objetCentral),
-    imprimerFiche: (fiche) => imprimer("fiche", [fiche], module.objetCentral),
+    exporterFiche: (fiche) => {
+      const e = entete(fiche);
+      return exporter("fiche", [fiche], e.titre, false, e.mention);
+    },
+    imprimerFiche: (fiche) => {
+      const e = entete(fiche);
+      return imprimer("fiche", [fiche], e.titre, e.mention);
+    },
     partagerFiche,
     async ficheVierge() {
       const orientation = listeChoisieIci.current ? orientationListe : orientationPour("vierge");

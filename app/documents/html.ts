@@ -104,6 +104,7 @@ body { margin: 0; font-family: Inter, Arial, sans-serif; color: ${C.texte}; back
 .logo { max-height: 54px; max-width: 110px; }
 .mentions { text-align: right; font-size: 11.5px; color: ${C.mentions}; }
 h1 { text-align: center; font-size: 16px; text-transform: uppercase; margin: 14px 0 12px; }
+.mention-document { text-align: center; font-style: italic; color: #526072; margin: -6px 0 10px; }
 table { width: 100%; border-collapse: collapse; border: 1pt solid ${C.regleExterieure}; font-size: ${orientation === "portrait" ? 12 : 11}px; }
 thead { display: table-header-group; }
 tr { break-inside: avoid; page-break-inside: avoid; }
@@ -130,6 +131,7 @@ tbody tr.totaux td { background: ${C.totaux}; font-weight: bold; }
 <div class="mentions">${droite}</div>
 </div>
 <h1>${echapperHtml(req.titre.toUpperCase())}</h1>
+${req.mention ? `<p class="mention-document">${echapperHtml(req.mention)}</p>` : ""}
 <table>
 <thead><tr>${tete}</tr></thead>
 <tbody>${corps}${totaux}</tbody>

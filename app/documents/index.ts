@@ -112,5 +112,6 @@ export {
   BarreOutilsDocuments,
   ActionsDocumentsFiche,
   type DocumentsModule,
+  type EnteteFiche,
   type OptionsDocumentsModule,
 } from "./documentsModule";

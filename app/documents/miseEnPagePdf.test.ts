@@ -69,6 +69,13 @@ describe("page et en-tête", () => {
       "Date : 12/12/2026",
     ]);
     expect(contenu(doc)[3].text).toBe("ÉTAT — LOCATIONS");
+    expect(contenu(doc)[4].table).toBeDefined();
+  });
+
+  it("mention sous le titre, en italique, avant le tableau", () => {
+    const doc = construireDocument(requete({ mention: "Document interne, ne vaut pas quittance" }));
+    expect(contenu(doc)[4]).toMatchObject({ text: "Document interne, ne vaut pas quittance", italics: true });
+    expect(contenu(doc)[5].table).toBeDefined();
   });
 
   it("logo demandé mais absent : colonne du milieu vide ; présent : ajusté à 96 × 54", () => {

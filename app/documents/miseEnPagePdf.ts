@@ -299,6 +299,17 @@ export function construireDocument(req: RequeteDocument, largeur?: LargeurTexte)
       margin: [0, 0, 0, 14],
     },
     { text: req.titre.toUpperCase(), style: "titre", alignment: "center", margin: [0, 0, 0, 12] },
+    ...(req.mention
+      ? [
+          {
+            text: req.mention,
+            italics: true,
+            alignment: "center",
+            margin: [0, -6, 0, 10],
+            color: COULEURS.attenue,
+          },
+        ]
+      : []),
     tableau(req, orientation, largeur),
   ];
   if (req.signable) contenu.push(blocSignature(req.structure, req.dateDocument));

@@ -39,6 +39,8 @@ export interface ProfilDocument {
 
 export interface RequeteDocument {
   titre: string;
+  /** One line under the title (what the document is, or is not). */
+  mention?: string;
   reference?: string;
   dateDocument: string;
   structure: ProfilDocument;

@@ -1,6 +1,6 @@
 // "Encaisser": amount (the arrears by default), date (today), mode of payment, and the treasury movement.
 import { useState } from "react";
-import { dateDuJour, formaterMontant, lireNombreSaisi, type Fiche } from "../core";
+import { afficherNombre, dateDuJour, formaterMontant, lireNombreSaisi, type Fiche } from "../core";
 import type { ContexteModule } from "../modules";
 import { Dialogue } from "../ui";
 import { ActionsDialogue } from "./ActionsDialogue";
@@ -69,7 +69,8 @@ export function DialogueEncaissement({
         <input
           className="champ"
           inputMode="numeric"
-          value={saisie.montant === "" ? "" : String(saisie.montant)}
+          // Grouped as it is typed ("50 000"), so a missing or extra zero shows at once.
+          value={afficherNombre(saisie.montant, "montant", false)}
           onChange={(e) => changer({ montant: lireNombreSaisi(e.target.value, false) })}
         />
       </label>

@@ -9,7 +9,7 @@ import { DialogueQuittancesMois, TITRE_QUITTANCES_MOIS } from "./DialogueQuittan
 import { exporterQuittance } from "./documentsLoyer";
 import { arriere } from "./encaissement";
 import { estEnRetard, relancerLoyer } from "./relance";
-import { titreDocumentLoyer } from "./quittance";
+import { enteteFicheLoyer, titreDocumentLoyer } from "./quittance";
 import { SectionBienLoue } from "./SectionBienLoue";
 import "./loyers.css";
 
@@ -17,6 +17,7 @@ const encaisser = {
   id: "encaisser",
   libelle: "Encaisser",
   icone: "banque",
+  surLaLigne: true,
   visible: (f: Fiche, ctx: ContexteModule) => ctx.droits.peutEcrire && arriere(f) > 0,
   executer: (f: Fiche, ctx: ContexteModule) => (fermer: () => void) => (
     <DialogueEncaissement ctx={ctx} fiche={f} fermer={fermer} />
@@ -83,6 +84,7 @@ export const extensionLoyers: ExtensionModule = {
     },
   ],
   texteRecherche: texteRechercheLoyer,
+  enteteFiche: enteteFicheLoyer,
 };
 
 export const extensionBiens: ExtensionModule = {

@@ -3,8 +3,10 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { ValeursFiche } from "../core";
-import { produirePdfDepuis } from "../documents";
+import { moduleParId, type ValeursFiche } from "../core";
+import { produirePdf, produirePdfDepuis, requeteDocument } from "../documents";
+import { enteteFichePour } from "../modules";
+import { installerLoyers } from "./extension";
 import { definitionQuittances, nomFichierQuittance, pageQuittance, titreDocumentLoyer } from "./quittance";
 
 const dossier = mkdtempSync(join(tmpdir(), "vantro-quittance-"));
@@ -108,5 +110,29 @@ describe("quittance et reçu partiel en PDF", { timeout: 60_000 }, () => {
     ]);
     expect(outil("qpdf", ["--show-npages", chemin]).trim()).toBe("2");
     expect(outil("pdftotext", ["-f", "2", "-l", "2", chemin, "-"])).toContain("Pharmacie La Confiance");
+  });
+});
+
+describe("fiche de suivi d'une location", { timeout: 60_000 }, () => {
+  installerLoyers();
+  const locations = moduleParId("module2");
+
+  it.each([
+    [{}, "Fiche de suivi — quittance QTT-KLV-101"],
+    [{ reference_loyer: "", id: "a1b2c3d4e5f6" }, "Fiche de suivi — quittance a1b2c3d4"],
+  ])("%# : titre interne et mention, jamais « Quittance de loyer »", async (extra, titre) => {
+    const f = quittance(extra);
+    const entete = enteteFichePour(locations.id, f);
+    expect(entete).toEqual({ titre, mention: "Document interne, ne vaut pas quittance" });
+    const requete = {
+      ...requeteDocument(locations, [f], entete!.titre, "portrait", "fiche", profil),
+      ...entete,
+    };
+    const chemin = join(dossier, `fiche-suivi-${titre.length}.pdf`);
+    writeFileSync(chemin, Buffer.from((await produirePdf(requete)).base64, "base64"));
+    const texte = outil("pdftotext", ["-layout", chemin, "-"]).replace(/\s+/g, " ");
+    expect(texte).toContain(titre.toUpperCase());
+    expect(texte).toContain("Document interne, ne vaut pas quittance");
+    expect(texte).not.toContain("QUITTANCE DE LOYER");
   });
 });

@@ -27,6 +27,17 @@ export function titreDocumentLoyer(f: ValeursFiche): string | null {
   return arriere(f) === 0 ? TITRE_QUITTANCE : TITRE_RECU_PARTIEL;
 }
 
+/**
+ * The generic record sheet of a rental is an internal data sheet: its title and mention say so, so that it is
+ * never taken for the tenant's receipt.
+ */
+export function enteteFicheLoyer(f: ValeursFiche): { titre: string; mention: string } {
+  const ref = texte(f.reference_loyer) || texte(f.id).slice(0, 8);
+  return { titre: `Fiche de suivi — quittance ${ref}`, mention: MENTION_FICHE_INTERNE };
+}
+
+export const MENTION_FICHE_INTERNE = "Document interne, ne vaut pas quittance";
+
 /** "Quittance-{N° quittance}.pdf" or "Recu-partiel-{N° quittance}.pdf", with only safe characters. */
 export function nomFichierQuittance(f: ValeursFiche): string {
   const numero = texte(f.reference_loyer).replace(/[^A-Za-z0-9_-]+/g, "-") || "sans-numero";

@@ -388,6 +388,41 @@ describe("écran de module", { timeout: 20_000 }, () => {
 });
 
 describe("points d'extension de l'écran de module", { timeout: 20_000 }, () => {
+  it("une action « sur la ligne » est un bouton de sa ligne ; son message s'efface quand une autre fiche s'ouvre", async () => {
+    await genererExemples("proprio");
+    retirer.push(
+      enregistrerExtensionModule({
+        id: "essai-ligne",
+        module: "module2",
+        actionsLigne: [
+          {
+            id: "encaisser",
+            libelle: "Encaisser",
+            surLaLigne: true,
+            visible: (f) => f.reference_loyer !== "QTT-KLV-101",
+            executer: (f, ctx) => ctx.informer(`Encaissement sur ${String(f.reference_loyer)}`, "succes"),
+          },
+        ],
+      }),
+    );
+    render(<EcranModule {...proprietes({ config: moduleParId("module2") })} />);
+    const ligne = async (ref: string) => within((await screen.findByText(ref)).closest("tr")!);
+    expect((await ligne("QTT-KLV-101")).queryByRole("button", { name: "Encaisser" })).toBeNull();
+
+    await userEvent.click((await ligne("QTT-KLV-102")).getByRole("button", { name: "Encaisser" }));
+    await screen.findByText("Encaissement sur QTT-KLV-102");
+    await userEvent.click((await ligne("QTT-KLV-103")).getByRole("button", { name: "Ouvrir" }));
+    await screen.findByRole("heading", { name: /^Fiche Quittance loyer — QTT-KLV-103/ });
+    expect(screen.queryByText("Encaissement sur QTT-KLV-102")).toBeNull();
+    await userEvent.click(screen.getByRole("button", { name: "Retour à la liste" }));
+
+    // Opened on the record it was made for, the message stays.
+    await userEvent.click((await ligne("QTT-KLV-102")).getByRole("button", { name: "Encaisser" }));
+    await userEvent.click((await ligne("QTT-KLV-102")).getByRole("button", { name: "Ouvrir" }));
+    await screen.findByRole("heading", { name: /^Fiche Quittance loyer — QTT-KLV-102/ });
+    expect(screen.getByText("Encaissement sur QTT-KLV-102")).toBeTruthy();
+  });
+
   it("ajoute outils, actions de ligne et de fiche, sections et recherche, et écrit par le chemin commun", async () => {
     await genererExemples("proprio");
     let vu: ContexteModule | undefined;

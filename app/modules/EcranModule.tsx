@@ -5,7 +5,7 @@ import { creerDepotCollaborateur, depotDuMode, useDepot } from "../depot";
 import type { StructureHebergee } from "../ui/contrats";
 import type { ProprietesEcranModule } from "./contrats";
 import { estDispositionTelephone, useFenetre } from "../ui/disposition";
-import { BarreMessage, Dialogue, Icone, type TypeMessage } from "../ui";
+import { BarreMessage, Dialogue, Icone, LimiteErreur, type TypeMessage } from "../ui";
 import { permissionsDuRole } from "../comptes/roles";
 import {
   ActionsDocumentsFiche,
@@ -22,7 +22,7 @@ import { TableModule } from "./TableModule";
 import { champsVisibles, cleAffichage, type Valeurs } from "./formulaire";
 import { champStatut, entreeIndicateurs, TOUS, type Sens } from "./liste";
 import { ecrireMemoireVue, lireMemoireVue } from "./memoireVue";
-import type { ContexteModule } from "./extensions";
+import { enteteFichePour, type ContexteModule } from "./extensions";
 import { useListeModule } from "./useListeModule";
 import { useSelection } from "./useSelection";
 import { useFormulaireModule } from "./useFormulaireModule";
@@ -39,6 +39,8 @@ type SousVue = "liste" | "formulaire" | "fiche";
 interface Message {
   texte: string;
   type: TypeMessage;
+  /** The record the message is about; it clears when another record is opened. */
+  ficheId?: string;
 }
 interface DemandeSuppression {
   ids: string[];
@@ -90,6 +92,12 @@ export function EcranModule(props: ProprietesModule) {
     [],
   );
   const signalerErreur = useCallback((texte: string) => informer(texte, "erreur"), [informer]);
+  const informerPour = useCallback(
+    (ficheId: string) =>
+      (texte: string, type: TypeMessage = "info") =>
+        setMessage({ texte, type, ficheId }),
+    [],
+  );
 
   const liste = useListeModule({
     config,
@@ -199,10 +207,10 @@ export function EcranModule(props: ProprietesModule) {
     peutEcrire: droits.peutEcrire,
     utilisateur,
     informer,
-    message: message?.texte,
     // Imported records take the form's save path: training records in training mode, the main device's
     // check from a collaborator's browser.
     enregistrer: async (v) => (await chemin(config.table, v)).ok,
+    enteteFiche: (fiche) => enteteFichePour(config.id, fiche),
     onImporte: () => {
       void charger();
       props.onDonneesModifiees();
@@ -228,7 +236,7 @@ export function EcranModule(props: ProprietesModule) {
       props.onDonneesModifiees();
     },
   };
-  const ext = useExtensionsModule(config.id, contexte);
+  const ext = useExtensionsModule(config.id, contexte, informerPour);
 
   fermerOutilsDocuments.current = () => {
     if (alignement.actif) alignement.basculer();
@@ -270,6 +278,7 @@ export function EcranModule(props: ProprietesModule) {
   function ouvrirFiche(fiche: Fiche) {
     memoriserDefilement();
     setActionsLigne(null);
+    setMessage((m) => (m?.ficheId === String(fiche.id) ? m : null));
     setFicheOuverte(fiche);
     setSousVue("fiche");
   }
@@ -515,6 +524,14 @@ export function EcranModule(props: ProprietesModule) {
               onBasculerSelection={selection.basculer}
               onToutSelectionner={() => selection.toutSelectionner(visibles)}
               actionsEnPlus={ext.actionsLigne.length + ext.documentsFiche.length > 0}
+              actionsVisibles={(f) => (
+                <BoutonsActionsFiche
+                  ext={ext}
+                  actions={ext.actionsLigne.filter((a) => a.surLaLigne)}
+                  fiche={f}
+                  ctx={contexte}
+                />
+              )}
               onOuvrir={ouvrirFiche}
               onModifier={demarrerEdition}
               onActionsLigne={(f) => setActionsLigne((a) => (a?.id === f.id ? null : f))}
@@ -543,30 +560,32 @@ export function EcranModule(props: ProprietesModule) {
       ) : null}
 
       {sousVue === "fiche" && ficheOuverte ? (
-        <FicheDetail
-          config={config}
-          fiche={ficheOuverte}
-          devise={devise}
-          peutEcrire={droits.peutEcrire}
-          peutSupprimer={droits.peutSupprimer}
-          onSupprimer={() => demanderSuppression([ficheOuverte.id], `cette fiche (${config.objetCentral})`)}
-          onModifier={() => demarrerEdition(ficheOuverte)}
-          actionsEnPlus={
-            <BoutonsActionsFiche ext={ext} actions={ext.actionsFiche} fiche={ficheOuverte} ctx={contexte} />
-          }
-          actionsDocuments={
-            <>
-              <ActionsDocumentsFiche documents={docs} fiche={ficheOuverte} telephone={telephone} />
-              <BoutonsActionsFiche
-                ext={ext}
-                actions={ext.documentsFiche}
-                fiche={ficheOuverte}
-                ctx={contexte}
-              />
-            </>
-          }
-          sections={<SectionsFiche ext={ext} fiche={ficheOuverte} ctx={contexte} />}
-        />
+        <LimiteErreur module={config.nom} fiche={String(ficheOuverte.id)} cle={String(ficheOuverte.id)}>
+          <FicheDetail
+            config={config}
+            fiche={ficheOuverte}
+            devise={devise}
+            peutEcrire={droits.peutEcrire}
+            peutSupprimer={droits.peutSupprimer}
+            onSupprimer={() => demanderSuppression([ficheOuverte.id], `cette fiche (${config.objetCentral})`)}
+            onModifier={() => demarrerEdition(ficheOuverte)}
+            actionsEnPlus={
+              <BoutonsActionsFiche ext={ext} actions={ext.actionsFiche} fiche={ficheOuverte} ctx={contexte} />
+            }
+            actionsDocuments={
+              <>
+                <ActionsDocumentsFiche documents={docs} fiche={ficheOuverte} telephone={telephone} />
+                <BoutonsActionsFiche
+                  ext={ext}
+                  actions={ext.documentsFiche}
+                  fiche={ficheOuverte}
+                  ctx={contexte}
+                />
+              </>
+            }
+            sections={<SectionsFiche ext={ext} fiche={ficheOuverte} ctx={contexte} />}
+          />
+        </LimiteErreur>
       ) : null}
 
       {actionsLigne ? (

@@ -1,5 +1,6 @@
 // Modal panel whose accessible name differs from its visible title (row actions, quick creation).
 import { useEffect, useRef, type ReactNode } from "react";
+import { useFermetureEchap } from "../ui";
 
 export function Panneau({
   nom,
@@ -13,6 +14,7 @@ export function Panneau({
   children: ReactNode;
 }) {
   const boite = useRef<HTMLDivElement>(null);
+  useFermetureEchap(onFermer);
   useEffect(() => {
     boite.current?.querySelector<HTMLElement>("button, input, select, textarea")?.focus();
   }, []);
@@ -29,13 +31,6 @@ export function Panneau({
         role="dialog"
         aria-modal="true"
         aria-label={nom}
-        onKeyDown={(e) => {
-          // The date field's calendar inside handles its own Escape first.
-          if (e.key === "Escape" && !document.body.dataset.calendrierOuvert) {
-            e.stopPropagation();
-            onFermer();
-          }
-        }}
       >
         {children}
       </div>

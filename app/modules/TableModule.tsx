@@ -33,6 +33,8 @@ export interface ProprietesTableModule {
   alignement?: AlignementTableau;
   /** The module's extensions add row actions: the full table opens the row's action sheet too. */
   actionsEnPlus?: boolean;
+  /** Row actions shown as buttons on the row itself (the rent's "Encaisser"). */
+  actionsVisibles?: (fiche: Fiche) => ReactNode;
 }
 
 export function BadgeStatut({ valeur, petit }: { valeur: unknown; petit?: boolean }) {
@@ -140,7 +142,8 @@ export function TableModule(p: ProprietesTableModule) {
         );
       })}
       {compact ? (
-        <td>
+        <td className="cellule-actions-compacte">
+          {p.actionsVisibles?.(f)}
           <button
             type="button"
             className="btn btn-discret btn-icone"
@@ -166,6 +169,7 @@ export function TableModule(p: ProprietesTableModule) {
               <Icone nom="crayon" />
             </button>
           ) : null}
+          {p.actionsVisibles?.(f)}
           {p.actionsEnPlus ? (
             <button
               type="button"

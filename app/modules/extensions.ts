@@ -3,7 +3,8 @@
 // actions, sheet actions and documents, sheet sections, search text and reference suggestions. The
 // screen lends it its data, the one save path and its message bar through a `ContexteModule`.
 import type { ReactNode } from "react";
-import type { DefinitionModule, Fiche } from "../core";
+import type { DefinitionModule, Fiche, ValeursFiche } from "../core";
+import type { EnteteFiche } from "../documents";
 import type { StructureHebergee } from "../ui/contrats";
 import type { Permissions } from "../comptes/roles";
 import type { ResultatEnregistrement } from "../depot";
@@ -62,6 +63,8 @@ export interface ActionFiche {
   icone?: string;
   /** Absent means always shown. */
   visible?(fiche: Fiche, ctx: ContexteModule): boolean;
+  /** A row action that also shows as a button on the row, not only in its "⋯" sheet. */
+  surLaLigne?: boolean;
   executer(fiche: Fiche, ctx: ContexteModule): IssueAction | Promise<IssueAction>;
 }
 
@@ -93,6 +96,8 @@ export interface ExtensionModule {
    * value put into the field stays its display key.
    */
   libelleSuggestion?(fiche: Fiche): string;
+  /** Title (and mention) of a record's sheet document when the central object alone would mislead. */
+  enteteFiche?(fiche: ValeursFiche): EnteteFiche;
 }
 
 const registre = new Map<string, ExtensionModule>();
@@ -129,6 +134,15 @@ export function libelleSuggestionPour(moduleId: string, fiche: Fiche): string | 
   for (const e of extensionsDuModule(moduleId)) {
     const libelle = e.libelleSuggestion?.(fiche);
     if (libelle) return libelle;
+  }
+  return undefined;
+}
+
+/** A record sheet's own title from the first extension of its module that gives one. */
+export function enteteFichePour(moduleId: string, fiche: ValeursFiche): EnteteFiche | undefined {
+  for (const e of extensionsDuModule(moduleId)) {
+    const entete = e.enteteFiche?.(fiche);
+    if (entete) return entete;
   }
   return undefined;
 }

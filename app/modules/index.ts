@@ -7,6 +7,7 @@ export { cleAffichage } from "./formulaire";
 export { cheminEnregistrement, type ResultatEnregistrement } from "../depot";
 export {
   enregistrerExtensionModule,
+  enteteFichePour,
   extensionsDuModule,
   type ActionFiche,
   type ActionListe,

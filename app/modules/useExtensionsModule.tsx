@@ -29,7 +29,12 @@ export interface ExtensionsEcran {
 }
 
 // The registry is filled once at start-up; the module id (and a re-render) is enough to follow it.
-export function useExtensionsModule(moduleId: string, ctx: ContexteModule): ExtensionsEcran {
+// `informerPour` ties what a record's action reports to that record, so it never shows on another one.
+export function useExtensionsModule(
+  moduleId: string,
+  ctx: ContexteModule,
+  informerPour?: (ficheId: string) => ContexteModule["informer"],
+): ExtensionsEcran {
   const extensions = useMemo(() => extensionsDuModule(moduleId), [moduleId]);
   const [rendu, setRendu] = useState<RenduPanneau | null>(null);
   const fermer = () => setRendu(null);
@@ -59,7 +64,10 @@ export function useExtensionsModule(moduleId: string, ctx: ContexteModule): Exte
       return true;
     },
     lancerListe: (action) => void suivre(action.executer(ctx)),
-    lancerFiche: (action, fiche) => void suivre(action.executer(fiche, ctx)),
+    lancerFiche: (action, fiche) =>
+      void suivre(
+        action.executer(fiche, informerPour ? { ...ctx, informer: informerPour(String(fiche.id)) } : ctx),
+      ),
   };
 }
 

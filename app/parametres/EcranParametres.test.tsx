@@ -227,7 +227,10 @@ describe("backup dialog", () => {
 
     await choix();
     await u.click(await screen.findByRole("button", { name: "Remplacer les données" }));
-    await u.type(await screen.findByLabelText("Phrase secrète *"), "123457");
+    // Nothing was tried yet: no error under the empty field.
+    await screen.findByLabelText("Phrase secrète *");
+    expect(screen.queryByRole("alert")).toBeNull();
+    await u.type(screen.getByLabelText("Phrase secrète *"), "123457");
     await u.click(screen.getByRole("button", { name: "Déchiffrer et restaurer" }));
     expect((await screen.findByRole("alert")).textContent).toBe(
       "Phrase secrète incorrecte ou fichier de sauvegarde invalide.",

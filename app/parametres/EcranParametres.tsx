@@ -10,9 +10,9 @@ import {
 } from "../core";
 import {
   DialogueSauvegarde,
+  erreurRestauration,
   exporterSauvegarde,
   messageRestauration,
-  MESSAGES_SAUVEGARDE,
   restaurerSauvegarde,
   type ModeSauvegarde,
 } from "../protection";
@@ -105,8 +105,8 @@ export function EcranParametres({
     let r;
     try {
       r = await restaurerSauvegarde(dialogue?.texte ?? "", phrase, compte.identifiant);
-    } catch {
-      throw new Error(MESSAGES_SAUVEGARDE.restaurationImpossible);
+    } catch (err) {
+      throw erreurRestauration(err);
     }
     if (r.structure) enregistrer(fusionnerStructure(r.structure), true);
     onDonneesModifiees();

@@ -1,12 +1,15 @@
-import { useId, useState, type FormEvent } from "react";
+import { useId, useRef, useState, type ChangeEvent, type FormEvent } from "react";
+import { lireFichier } from "./images";
 import type { ProprietesAssistant } from "./contrats";
 import { filtrerPin, estPinValide } from "../comptes/crypto";
 import { effacerBrouillon, ecrireBrouillon, lireBrouillon, type BrouillonAssistant } from "./brouillon";
 import { creerCompteProprietaire } from "../comptes/compteProprietaire";
+import { DialogueSauvegarde } from "./DialogueSauvegarde";
 import { EnTeteMarque } from "./EnTeteMarque";
 import { MessageErreur } from "../ui";
 import { ListePays } from "./ListePays";
 import { ecrireMarqueurSession } from "./session";
+import { erreurRestauration, MESSAGES_SAUVEGARDE, restaurerSauvegarde } from "./sauvegarde";
 import { structureDepuisAssistant } from "../core/structure";
 import "./protection.css";
 
@@ -29,7 +32,7 @@ const ETAPE_2: [ChampTexte, string][] = [
 ];
 
 /** Two-step first-run wizard. Its progress survives a closed window; the PIN never leaves memory. */
-export function AssistantPremierDemarrage({ onTermine }: ProprietesAssistant) {
+export function AssistantPremierDemarrage({ onTermine, onRestaure }: ProprietesAssistant) {
   const [brouillon, setBrouillon] = useState(lireBrouillon);
   const [pin, setPin] = useState("");
   const [confirmationPin, setConfirmationPin] = useState("");
@@ -37,6 +40,29 @@ export function AssistantPremierDemarrage({ onTermine }: ProprietesAssistant) {
   const [enCours, setEnCours] = useState(false);
   const ids = { identifiant: useId(), pin: useId(), confirmation: useId(), pays: useId() };
   const idEtape2 = useId();
+  // A new computer may start from a backup of the old one instead of an empty account.
+  const fichierSauvegarde = useRef<HTMLInputElement>(null);
+  const [sauvegarde, setSauvegarde] = useState<string | null>(null);
+
+  async function choisirSauvegarde(e: ChangeEvent<HTMLInputElement>) {
+    const fichier = e.target.files?.[0];
+    e.target.value = "";
+    if (!fichier) return;
+    try {
+      setSauvegarde(await lireFichier(fichier, "texte"));
+    } catch {
+      setErreur(MESSAGES_SAUVEGARDE.restaurationImpossible);
+    }
+  }
+
+  async function restaurer(phrase: string) {
+    await restaurerSauvegarde(sauvegarde ?? "", phrase, "proprietaire").catch((err: unknown) => {
+      throw erreurRestauration(err);
+    });
+    effacerBrouillon();
+    setSauvegarde(null);
+    onRestaure?.();
+  }
 
   function modifier(changement: Partial<BrouillonAssistant>) {
     const suivant = { ...brouillon, ...changement };
@@ -160,7 +186,30 @@ export function AssistantPremierDemarrage({ onTermine }: ProprietesAssistant) {
           )}
           {boutonCreer}
         </div>
+        {onRestaure ? (
+          <div className="rangee">
+            <input
+              ref={fichierSauvegarde}
+              className="protection-champ-fichier"
+              type="file"
+              accept="application/json,.json"
+              aria-label="Restaurer une sauvegarde"
+              tabIndex={-1}
+              onChange={(e) => void choisirSauvegarde(e)}
+            />
+            <button
+              type="button"
+              className="btn btn-secondaire"
+              onClick={() => fichierSauvegarde.current?.click()}
+            >
+              Restaurer une sauvegarde
+            </button>
+          </div>
+        ) : null}
       </form>
+      {sauvegarde !== null ? (
+        <DialogueSauvegarde mode="restauration" onFermer={() => setSauvegarde(null)} onValider={restaurer} />
+      ) : null}
     </main>
   );
 }

@@ -36,6 +36,7 @@ export {
   exporterSauvegarde,
   restaurerSauvegarde,
   messageRestauration,
+  erreurRestauration,
 } from "./sauvegarde";
 export { DialogueSauvegarde, type ModeSauvegarde } from "./DialogueSauvegarde";
 export { ListePays } from "./ListePays";

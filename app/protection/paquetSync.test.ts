@@ -119,6 +119,13 @@ describe("fusionnerEnregistrements", () => {
   });
 });
 
+/** A value nested `n` levels deep, as a hostile package would carry it. */
+function imbrique(n: number): unknown {
+  let v: unknown = "fond";
+  for (let i = 0; i < n; i++) v = { v };
+  return v;
+}
+
 describe("importerPaquetSync", () => {
   interface Cas {
     nom: string;
@@ -238,6 +245,27 @@ describe("importerPaquetSync", () => {
     expect((await construirePaquet()).appareil_emetteur).toBe(p.appareil_emetteur);
   });
 
+  it("une suppression sortie des 2000 empêche toujours un ancien paquet de ramener la fiche", async () => {
+    const vieux = paquet({
+      [BIENS]: [fiche("t0", 1), fiche("t1", 1), fiche("t2", 2, {}, "2099-01-01T00:00:00.000Z")],
+    });
+    await poser([fiche("t0", 1), fiche("t1", 1), fiche("t2", 1)]);
+    await supprimerFiches(BIENS, ["t0", "t1", "t2"], "awa");
+    await supprimerFiches(
+      BIENS,
+      Array.from({ length: MAX_TOMBSTONES }, (_, i) => `autre${i}`),
+      "awa",
+    );
+    expect((await lireTombstones()).some((t) => t.id.startsWith("t"))).toBe(false);
+    // t1 is saved again here: it is no longer deleted, so the package's older copy changes nothing.
+    await enregistrerFiche(BIENS, { id: "t1", designation_bien: "Revenue" }, "awa");
+    const r = await importerPaquetSync(vieux, "awa");
+    // t0 stays deleted; t2 was changed after its deletion on the other device, so it comes back.
+    expect(resume(r)).toMatchObject({ ajoutes: 1, remplaces: 0 });
+    expect((await lireFiches(BIENS)).map((f) => f.id).sort()).toEqual(["t1", "t2"]);
+    expect((await importerPaquetSync(vieux, "awa")).ajoutes).toBe(0);
+  });
+
   it("refuse ce qui n'est pas un paquet ou ne peut être appliqué, sans rien changer", async () => {
     await poser([fiche("a", 1)], BIENS, [tombe("vieille")]);
     const sauvegarde = serialiserEnveloppe(await chiffrerSauvegarde({ [BIENS]: [] }, "phrase secrète"));
@@ -252,6 +280,19 @@ describe("importerPaquetSync", () => {
         MESSAGES_PAQUET.invalide,
       ],
       [paquet({ [BIENS]: [fiche("b", 1), null] }), MESSAGES_PAQUET.invalide],
+      // A value with methods of its own, and a record nested 600 levels deep, never reach the store.
+      [
+        paquet({ [BIENS]: [{ ...fiche("b", 1), quantite_stock: { toString: 0 } }] }),
+        "Fichier de synchronisation invalide. Fiche refusée (« Biens, lots et titres fonciers », fiche b) : le champ « Unités / Lots » contient une valeur composée",
+      ],
+      [
+        paquet({ [BIENS]: [{ ...fiche("b", 1), observations: imbrique(600) }] }),
+        "le champ « Titre foncier et détails » contient une valeur composée",
+      ],
+      [
+        paquet({}, [{ ...tombe("a"), id: imbrique(600) }]),
+        "Suppression refusée : « id » n'est pas un texte.",
+      ],
     ];
     for (const [texte, message] of cas) {
       await expect(importerPaquetSync(texte, "awa")).rejects.toThrow(message);

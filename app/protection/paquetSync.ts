@@ -11,9 +11,13 @@ import {
   lireTombstonesDans,
   modifieeApres,
   moduleParTable,
+  oublierSuppressionDans,
+  suppressionsConnuesDans,
   ouvrirBase,
   STORE_JOURNAL,
   STORE_META,
+  validerFiches,
+  validerTombstones,
   type Fiche,
   type Tombstone,
   estObjet,
@@ -163,9 +167,15 @@ export function lirePaquet(texte: string): PaquetLu {
     const liste = brutes[module.table];
     if (!Array.isArray(liste)) continue;
     if (liste.some((f) => !estObjet(f) || !idValide(f.id))) throw new Error(MESSAGES_PAQUET.invalide);
-    tables.set(module.table, liste as Fiche[]);
+    // Every record checked against the catalogue before anything is written: one bad record refuses
+    // the package, saying which.
+    const r = validerFiches(module.table, liste, { exigerId: true });
+    if (!r.ok) throw new Error(`${MESSAGES_PAQUET.invalide} ${r.erreur}`);
+    tables.set(module.table, r.fiches as Fiche[]);
   }
-  return { tables, tombstones: Array.isArray(donnees.tombstones) ? donnees.tombstones : [] };
+  const tombstones = validerTombstones(Array.isArray(donnees.tombstones) ? donnees.tombstones : []);
+  if (!tombstones.ok) throw new Error(`${MESSAGES_PAQUET.invalide} ${tombstones.erreur}`);
+  return { tables, tombstones: tombstones.tombstones };
 }
 
 // Records put before the page gets a turn: a large package then never freezes the screen for long.
@@ -203,20 +213,24 @@ export async function importerPaquetSync(texte: string, utilisateur: string): Pr
         epargnerModifieesApres: true,
       });
       const tombes = await lireTombstonesDans(tx);
-      const suppressions = new Map(tombes.map((t) => [`${t.table}|${t.id}`, t.deleted_at]));
+      const suppressions = await suppressionsConnuesDans(tx);
       const revenues = new Set<string>();
       const resultat: ResultatImportPaquet = { ajoutes: 0, remplaces: 0, supprimes, conflits: [] };
       for (const [table, entrants] of paquet.tables) {
         const store = tx.objectStore(table);
         const fusion = fusionnerEnregistrements((await store.getAll()) as Fiche[], entrants, table);
-        // No resurrection: a record deleted here comes back only if it was changed after the deletion.
-        const ajoutes = fusion.ajoutes.filter((f) => {
+        // No resurrection: a record deleted here comes back only if it was changed after the deletion,
+        // however long ago the deletion left the list of 2000.
+        const ajoutes: Fiche[] = [];
+        for (const f of fusion.ajoutes) {
           const cle = `${table}|${f.id}`;
-          if (!suppressions.has(cle)) return true;
-          if (!modifieeApres(f, suppressions.get(cle))) return false;
-          revenues.add(cle);
-          return true;
-        });
+          if (suppressions.has(cle)) {
+            if (!modifieeApres(f, suppressions.get(cle))) continue;
+            revenues.add(cle);
+            await oublierSuppressionDans(tx, table, String(f.id));
+          }
+          ajoutes.push(f);
+        }
         await ecrireTout(store, [...ajoutes, ...fusion.remplaces]);
         resultat.ajoutes += ajoutes.length;
         resultat.remplaces += fusion.remplaces.length;

@@ -1,5 +1,19 @@
 import { IDBFactory } from "fake-indexeddb";
-import { catalogue, fermerBase, genererExemples, lireFiches, lireJournal, lireParametre } from "../core";
+import {
+  catalogue,
+  enregistrerFiche,
+  fermerBase,
+  genererExemples,
+  journaliser,
+  lireFiches,
+  lireJournal,
+  lireParametre,
+  lireTombstones,
+  ouvrirBase,
+  STORE_COMPTES,
+  supprimerFiches,
+  verifierJournal,
+} from "../core";
 import { chiffrerSauvegarde, serialiserEnveloppe } from "./enveloppe";
 import {
   construireChargeUtile,
@@ -86,12 +100,86 @@ describe("export then restore on another device", () => {
       "exporte_le",
       "structure",
       ...catalogue.map((m) => m.table),
+      "comptes",
+      "parametres",
+      "tombstones",
+      "journal",
     ]);
     expect(charge).toMatchObject({
       application: "com.vantro.logivo",
       exporte_le: "1970-01-01T00:00:00.000Z",
       structure,
     });
+  });
+});
+
+describe("a backup of the whole device", () => {
+  const proprietaire = {
+    id: "c1",
+    identifiant: "proprio",
+    role: "proprietaire",
+    sel_hex: "0a0b",
+    pin_hash_hex: "ff".repeat(32),
+    actif: true,
+    cree_le: "2026-01-01T00:00:00.000Z",
+  };
+
+  it("brings back accounts, settings, tombstones and the journal, whose chain goes on and verifies", async () => {
+    const db = await ouvrirBase();
+    await db.put(STORE_COMPTES, proprietaire);
+    await db.put("parametres", { cle: "devise", valeur: "XAF" });
+    await enregistrerFiche("biens_immobiliers", { id: "b1", designation_bien: "Villa" }, "proprio");
+    await supprimerFiches("biens_immobiliers", ["b0"], "proprio");
+    await journaliser("proprio", "MAJ_PARAMETRES", "structure", "nom");
+    const journalAvant = await lireJournal();
+    await exporterSauvegarde(structure, "phrase-longue", 5);
+    const fichier = Buffer.from(enregistres[0].base64, "base64").toString("utf8");
+
+    // A new computer: its own first steps, then the backup.
+    await nouvelAppareil();
+    await journaliser("nouveau", "INITIALISATION", "base_locale", "");
+    await restaurerSauvegarde(fichier, "phrase-longue", "proprio");
+    const db2 = await ouvrirBase();
+    expect(await db2.getAll(STORE_COMPTES)).toEqual([proprietaire]);
+    expect(await lireParametre("devise")).toBe("XAF");
+    expect(await lireParametre("structure")).toEqual(structure);
+    expect((await lireTombstones()).map((t) => t.id)).toEqual(["b0"]);
+    const journal = await lireJournal();
+    expect(journal.slice(0, -1)).toEqual(journalAvant);
+    expect(journal.at(-1)).toMatchObject({
+      action: "RESTAURATION_SAUVEGARDE",
+      hash_precedent: journalAvant.at(-1)?.hash_courant,
+    });
+    expect(await verifierJournal()).toEqual({ intact: true, total: journalAvant.length + 1 });
+  });
+
+  it.each<[string, (charge: Record<string, unknown>) => void, string]>([
+    [
+      "a record holding an object",
+      (c) => ((c.locations_loyers as unknown[])[0] = { id: "l1", locataire_nom: { toString: 0 } }),
+      "« Nom locataire » contient une valeur composée",
+    ],
+    [
+      "an altered journal",
+      (c) => ((c.journal as { details: string }[])[0].details = "autre"),
+      "la chaîne du journal d'audit de la sauvegarde est rompue",
+    ],
+    [
+      "an account holding a list",
+      (c) => ((c.comptes as unknown[])[0] = { ...proprietaire, role: ["proprietaire"] }),
+      "comptes : le champ « role » contient une valeur composée",
+    ],
+  ])("%s is refused and changes nothing", async (_cas, alterer, attendu) => {
+    const db = await ouvrirBase();
+    await db.put(STORE_COMPTES, proprietaire);
+    await enregistrerFiche("locations_loyers", { id: "l1", locataire_nom: "Awa" }, "proprio");
+    const charge = await construireChargeUtile(structure, 0);
+    alterer(charge);
+    const fichier = serialiserEnveloppe(await chiffrerSauvegarde(charge, "phrase-longue", 1000));
+    const journal = await lireJournal();
+    await expect(restaurerSauvegarde(fichier, "phrase-longue", "p")).rejects.toThrow(attendu);
+    expect(await lireJournal()).toEqual(journal);
+    expect(await lireFiches("locations_loyers")).toMatchObject([{ id: "l1", locataire_nom: "Awa" }]);
   });
 });
 
@@ -111,7 +199,13 @@ describe("restore", () => {
     expect(await lireFiches(m1.table)).toEqual([{ id: "seul", version_enregistrement: 4 }]);
     expect(await lireFiches(m2.table)).toEqual([]);
     expect(await lireFiches(catalogue[2].table)).toHaveLength(3);
+    // An older backup, without accounts or journal: those of this device stay, the chain goes on.
+    expect((await lireJournal()).map((e) => e.action)).toEqual([
+      "GENERATION_EXEMPLES",
+      "RESTAURATION_SAUVEGARDE",
+    ]);
     expect((await lireJournal()).at(-1)?.utilisateur).toBe("proprietaire");
+    expect((await verifierJournal()).intact).toBe(true);
   });
 
   it.each<[string, (fichier: string) => string, string?]>([

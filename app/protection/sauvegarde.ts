@@ -1,5 +1,15 @@
 // Export and restore of the encrypted backup: all business records and the organisation profile.
-import { appliquerDonneesRestaurees, catalogue, ouvrirBase, type ResultatRestauration } from "../core";
+import {
+  appliquerDonneesRestaurees,
+  catalogue,
+  CLE_TOMBSTONES,
+  ouvrirBase,
+  STORE_COMPTES,
+  STORE_JOURNAL,
+  STORE_META,
+  STORE_PARAMETRES,
+  type ResultatRestauration,
+} from "../core";
 import { enregistrerFichier, texteVersBase64 } from "../documents";
 import {
   chiffrerSauvegarde,
@@ -24,21 +34,38 @@ export function phraseAssezLongue(phrase: string): boolean {
   return phrase.length >= LONGUEUR_MIN_PHRASE;
 }
 
-/** Plain payload: the profile held in memory, then every module store in catalogue order. */
+/**
+ * Plain payload: the profile held in memory, every module store in catalogue order, then the rest of the
+ * device so a new computer starts from it: the accounts (their digests, never a PIN or password), the
+ * settings, the tombstones and the audit journal, whose chain goes on after a restore.
+ */
 export async function construireChargeUtile(
   structure: Structure,
   ms: number,
 ): Promise<Record<string, unknown>> {
   const db = await ouvrirBase();
   const tables = catalogue.map((m) => m.table);
-  const tx = db.transaction(tables, "readonly");
-  const contenus = await Promise.all(tables.map((t) => tx.objectStore(t).getAll()));
+  const tx = db.transaction(
+    [...tables, STORE_COMPTES, STORE_PARAMETRES, STORE_JOURNAL, STORE_META],
+    "readonly",
+  );
+  const [contenus, comptes, parametres, journal, tombstones] = await Promise.all([
+    Promise.all(tables.map((t) => tx.objectStore(t).getAll())),
+    tx.objectStore(STORE_COMPTES).getAll(),
+    tx.objectStore(STORE_PARAMETRES).getAll(),
+    tx.objectStore(STORE_JOURNAL).getAll(),
+    tx.objectStore(STORE_META).get(CLE_TOMBSTONES) as Promise<{ valeur?: unknown } | undefined>,
+  ]);
   const chargeUtile: Record<string, unknown> = {
     application: IDENTIFIANT_PAQUET,
     exporte_le: new Date(ms).toISOString(),
     structure,
   };
   tables.forEach((t, i) => (chargeUtile[t] = contenus[i]));
+  chargeUtile.comptes = comptes;
+  chargeUtile.parametres = parametres;
+  chargeUtile.tombstones = Array.isArray(tombstones?.valeur) ? tombstones.valeur : [];
+  chargeUtile.journal = journal;
   return chargeUtile;
 }
 
@@ -75,6 +102,13 @@ export async function restaurerSauvegarde(
 ): Promise<ResultatRestauration> {
   const chargeUtile = await dechiffrerSauvegarde(JSON.parse(texteFichier), phrase);
   return appliquerDonneesRestaurees(chargeUtile, utilisateur || "proprietaire");
+}
+
+/** The one sentence of a failed restore; a readable backup refused by the checks also says which record and why. */
+export function erreurRestauration(err: unknown): Error {
+  const detail =
+    err instanceof Error && err.message.startsWith("Contenu de sauvegarde") ? ` ${err.message}` : "";
+  return new Error(`${MESSAGES_SAUVEGARDE.restaurationImpossible}${detail}`, { cause: err });
 }
 
 export function messageRestauration(r: ResultatRestauration): string {

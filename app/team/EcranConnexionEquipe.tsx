@@ -12,7 +12,7 @@ export interface ProprietesEcranConnexionEquipe {
   structureNom: string;
   /** Handed over by the shell (after a revocation, an expiry or a sign-out). */
   message: string;
-  onConnecte: (r: ResultatRequete) => void;
+  onConnecte: (r: ResultatRequete, cleFile: string) => void;
 }
 
 function Champ(p: {

@@ -233,3 +233,89 @@ describe("Équipe screen", () => {
     expect(screen.queryByText(/Appareils secondaires connectés/)).toBeNull();
   });
 });
+
+describe("Équipe screen: what the server's side reports", () => {
+  /** A host whose publishes fail while `publication.cassee` holds; pulls hand out `lots` in turn. */
+  function hote(lots: unknown[][] = []) {
+    const publication = { cassee: false };
+    (window as { __VANTRO_HOTE__?: unknown }).__VANTRO_HOTE__ = {
+      appeler: async (nom: string) => {
+        if (nom === "etat_serveur_wifi" || nom === "demarrer_serveur_wifi")
+          return JSON.stringify({
+            actif: true,
+            url_base: "http://192.0.2.5:47820",
+            sessions: [],
+            revision: 1,
+          });
+        if (nom === "tirer_mutations_wifi")
+          return JSON.stringify({
+            mutations: lots.shift() ?? [],
+            comptes_maj: null,
+            invitations_maj: null,
+            revision: 2,
+          });
+        if (nom === "maj_snapshot_wifi") {
+          if (publication.cassee)
+            throw new Error("Snapshot JSON invalide : données imbriquées sur plus de 512 niveaux.");
+          return JSON.stringify({ ok: true, revision: 3 });
+        }
+        return null;
+      },
+    };
+    return publication;
+  }
+
+  it("a revocation with publishing broken is reported pending, then done once the server has it", async () => {
+    const publication = hote();
+    const db = await ouvrirBase();
+    await db.put(STORE_COMPTES, compte("c2", "awa", "gestionnaire"));
+    await demarrer();
+    await ouvrirEquipe();
+    await screen.findByText("Actif · http://192.0.2.5:47820");
+    publication.cassee = true;
+    const u = userEvent.setup();
+    const ligne = within(screen.getByRole("table", { name: "Comptes de l'appareil" })).getByRole("row", {
+      name: /awa/,
+    });
+    await u.click(within(ligne).getByRole("button", { name: "Révoquer" }));
+    await waitFor(() =>
+      expect(message()).toMatch(
+        /^Révocation de awa enregistrée sur cet appareil, en attente du serveur Wi-Fi local : .*Le serveur Wi-Fi local n'a pas reçu les dernières données .*512 niveaux\.$/,
+      ),
+    );
+    expect(message()).not.toContain("révoqué immédiatement");
+    publication.cassee = false;
+    await waitFor(() => expect(message()).toBe("Accès de awa révoqué immédiatement."), { timeout: 5000 });
+  });
+
+  it("a change the catalogue refuses is shown in the message box, and the next change still arrives", async () => {
+    hote([
+      [
+        {
+          op_uuid: "o1",
+          type: "upsert",
+          table: "biens_immobiliers",
+          utilisateur: "awa",
+          record: { id: "b1", quantite_stock: { toString: 0 } },
+        },
+        {
+          op_uuid: "o2",
+          type: "upsert",
+          table: "biens_immobiliers",
+          utilisateur: "awa",
+          record: { id: "b2", designation_bien: "Villa" },
+        },
+      ],
+    ]);
+    await demarrer();
+    await ouvrirEquipe();
+    await waitFor(() =>
+      expect(message()).toMatch(
+        /^Modification reçue de « awa » refusée et mise de côté\. .*« Unités \/ Lots » contient une valeur composée/,
+      ),
+    );
+    expect((await (await ouvrirBase()).getAll("biens_immobiliers")).map((f: { id: string }) => f.id)).toEqual(
+      ["b2"],
+    );
+  });
+});

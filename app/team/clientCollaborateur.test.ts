@@ -5,7 +5,14 @@ import {
   MESSAGES_COLLABORATEUR,
   type ConflitWifi,
 } from "./clientCollaborateur";
-import { CLE_FILE, lireFile, type ChangementFile } from "./fileAttente";
+import {
+  CLE_FILE,
+  cleFileAttente,
+  lireFile,
+  scellerChangement,
+  versChangement,
+  type ChangementFile,
+} from "./fileAttente";
 import type { ApiWifi, ResultatRequete } from "./requetesWifi";
 
 class StockageMemoire implements Storage {
@@ -87,10 +94,10 @@ async function clientConnecte(identifiant = "alice", stockage = new StockageMemo
     compte: { id: `id-${identifiant}`, identifiant, nom_complet: identifiant, role: "gestionnaire" },
     tables: { biens_immobiliers: [{ id: "b1", designation: "Villa", version_enregistrement: 2 }] },
   }));
-  await client.connecte({
-    token: "t",
-    compte: { id: `id-${identifiant}`, identifiant, role: "gestionnaire" },
-  });
+  await client.connecte(
+    { token: "t", compte: { id: `id-${identifiant}`, identifiant, role: "gestionnaire" } },
+    cleFileAttente(identifiant, `pin-${identifiant}`),
+  );
   return { client, s, stockage, horloge, conflits };
 }
 
@@ -246,6 +253,36 @@ describe("rejeu de la file", () => {
     ]);
     const restantes: ChangementFile[] = lireFile(stockage);
     expect(restantes.map((e) => [e.identifiant, e.record?.designation])).toEqual([["alice", "par Alice"]]);
+  });
+
+  it("une entrée au nom d'un compte mais sans son sceau n'est jamais envoyée sous ce nom", async () => {
+    const stockage = new StockageMemoire();
+    // Written into local storage by someone else on the phone: Alice's name, no seal or another's seal.
+    const plantee = (designation: string) =>
+      versChangement(modifier("b1", designation), "alice", "2026-01-01T00:00:00.000Z", () => designation);
+    const posees = [
+      plantee("sans sceau"),
+      scellerChangement(plantee("sceau de bob"), cleFileAttente("bob", "pin-bob")),
+      {
+        ...scellerChangement(plantee("sceau d'alice"), cleFileAttente("alice", "pin-alice")),
+        record: fiche("b1", "modifiée"),
+      },
+    ];
+    stockage.setItem(CLE_FILE, JSON.stringify(posees));
+    const alice = await clientConnecte("alice", stockage);
+    expect(alice.client.lire().enAttente).toBe(0);
+    alice.s.surMutation(() => HORS_LIGNE);
+    await alice.client.muter(modifier("b2", "par Alice"));
+    expect(alice.client.lire().enAttente).toBe(1);
+    alice.s.surMutation(() => ({ ok: true }));
+    await alice.client.synchroniser();
+    expect(alice.s.envoyes.map((e) => (e.corps.record as { designation: string }).designation)).toEqual([
+      "par Alice",
+      "par Alice",
+    ]);
+    expect(alice.s.envoyes.every((e) => !("preuve" in e.corps) && !("identifiant" in e.corps))).toBe(true);
+    // The planted entries stay (nothing is lost), unsent.
+    expect(lireFile(stockage)).toHaveLength(3);
   });
 
   it("un conflit pendant le rejeu va au dialogue ; garder ma version renvoie avec force, l'autre abandonne", async () => {

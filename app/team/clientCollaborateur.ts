@@ -7,6 +7,8 @@ import { ajouterConflits, viderConflits, type ConflitSync } from "../depot/confl
 import {
   ajouterALaFile,
   ecrireFile,
+  estScelle,
+  scellerChangement,
   lireFile,
   MESSAGE_STOCKAGE_PLEIN,
   retirerEnvoyes,
@@ -77,6 +79,8 @@ export interface Dependances {
   maintenant?: () => number;
   uuid?: () => string;
   lireJeton?: () => string;
+  /** The queue's sealing key kept with the token (session storage); cleared with it. */
+  lireCleFile?: () => string;
   effacerJeton?: () => void;
   stockage?: Storage | null;
   conflits?: ListeConflits;
@@ -103,6 +107,8 @@ export class ClientCollaborateur {
   private cacheDepuis: number | null = null;
   /** What the storage could not keep stays here until it is sent. */
   private fileMemoire: ChangementFile[];
+  /** The signed-in account's sealing key; queue entries sealed with another key are never sent here. */
+  private cleFile = "";
   private readonly maintenant: () => number;
   private readonly uuid: () => string;
   private readonly api: ApiWifi;
@@ -155,9 +161,13 @@ export class ClientCollaborateur {
     return [...stockee, ...this.fileMemoire.filter((e) => !connus.has(e.op_uuid))];
   }
 
+  /**
+   * The signed-in account's queued changes: its name on the entry proves nothing (local storage is open
+   * to anyone holding the phone), so an entry also needs the seal that only this account's session makes.
+   */
   private fileDuCompte(file = this.fileMemoire): ChangementFile[] {
     const id = this.etat.compte?.identifiant;
-    return id ? file.filter((e) => e.identifiant === id) : [];
+    return id ? file.filter((e) => e.identifiant === id && estScelle(e, this.cleFile)) : [];
   }
 
   /** Answers false when storage refused the queue; memory keeps it anyway. */
@@ -181,6 +191,7 @@ export class ClientCollaborateur {
   async reprendre(): Promise<boolean> {
     const jeton = (this.d.lireJeton ?? (() => ""))();
     if (!jeton) return false;
+    this.cleFile = (this.d.lireCleFile ?? (() => ""))();
     const r = await this.api.snapshot(jeton);
     const compte = compteDe(r.ok === true ? r.compte : null);
     if (!compte) {
@@ -194,8 +205,9 @@ export class ClientCollaborateur {
     return true;
   }
 
-  /** After a successful sign-in on the connection screen. */
-  async connecte(r: ResultatRequete): Promise<void> {
+  /** After a successful sign-in on the connection screen, with the account's queue key (`cleFileAttente`). */
+  async connecte(r: ResultatRequete, cleFile = ""): Promise<void> {
+    this.cleFile = cleFile;
     this.derniereActivite = this.maintenant();
     this.cacheDepuis = null;
     this.tablesSnapshot = null;
@@ -223,6 +235,7 @@ export class ClientCollaborateur {
   /** Local sign-out: the token, the account and the tables are forgotten; the queue stays. */
   private deconnecterLocalement(message: string) {
     this.d.effacerJeton?.();
+    this.cleFile = "";
     this.tablesSnapshot = null;
     this.cleTables = "";
     this.conflits().vider();
@@ -285,7 +298,8 @@ export class ClientCollaborateur {
       return { ok: false, message };
     }
     if (r.offline) {
-      const garde = this.garderFile(ajouterALaFile(this.file(), changement));
+      const scelle = scellerChangement(changement, this.cleFile);
+      const garde = this.garderFile(ajouterALaFile(this.file(), scelle));
       this.changer({ enLigne: false });
       this.reconstruireTables();
       return {
@@ -389,7 +403,12 @@ export class ClientCollaborateur {
         throw new Error(chaine(r.erreur) || MESSAGES_COLLABORATEUR.refus);
       }
     }
-    const file = this.file().filter((e) => !(e.table === conflit.table && e.record?.id === conflit.id));
+    // Only this account's own entries of that record go; another account's wait for their author.
+    const toute = this.file();
+    const propres = new Set(this.fileDuCompte(toute));
+    const file = toute.filter(
+      (e) => !(propres.has(e) && e.table === conflit.table && e.record?.id === conflit.id),
+    );
     this.garderFile(file);
     this.reconstruireTables();
     await this.rafraichir();
@@ -429,6 +448,7 @@ export class ClientCollaborateur {
 /** The author stays in the queue; the server takes the author from the session. */
 function sansAuteur(e: ChangementFile): Omit<ChangementFile, "identifiant"> {
   const copie: Partial<ChangementFile> = { ...e };
+  delete copie.preuve;
   delete copie.identifiant;
   return copie as Omit<ChangementFile, "identifiant">;
 }

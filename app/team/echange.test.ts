@@ -12,7 +12,14 @@ import {
 import { baseNeuve } from "../core/outils-test";
 import { fusionnerStructure } from "../core/structure";
 import type { Compte } from "../comptes/compte";
-import { BoucleEchange, CLE_LOT, CLE_POSITION_LOT } from "./echange";
+import {
+  BoucleEchange,
+  CLE_LOT,
+  CLE_POSITION_LOT,
+  CLE_REFUSES,
+  ESSAIS_MAX,
+  type ChangementRefuse,
+} from "./echange";
 import type { HoteWifi, Tirage } from "./hoteWifi";
 import { creerInvitation, type Invitation } from "./invitations";
 import { construireInstantane, type Instantane } from "./instantane";
@@ -226,6 +233,68 @@ describe("exchange", () => {
     expect((await lireJournal()).map((e) => e.action)).toEqual(["CREATION", "CREATION"]);
     expect(tirer).toHaveBeenCalledTimes(1);
     expect(await lireMeta(CLE_LOT)).toBeUndefined();
+  });
+
+  it("goes on past a refused change: sets it aside, journals it, tells the owner, applies the next ones", async () => {
+    const piege = upsert("op1", "b1", "Piège");
+    piege.record = { ...piege.record, quantite_stock: { toString: 0 } } as typeof piege.record;
+    const suppression = {
+      op_uuid: "op3",
+      type: "delete",
+      table: BIENS,
+      id: "x".repeat(400),
+      utilisateur: "awa",
+    };
+    const { hote, publies } = hoteFactice([
+      { ...vide(), mutations: [piege, upsert("op2", "b2", "Deux", "koffi"), suppression] },
+    ]);
+    const surRefus = vi.fn();
+    const b = new BoucleEchange({
+      hote: () => hote,
+      instantane: async () => JSON.stringify(await construireInstantane(fusionnerStructure(undefined), [])),
+      surRefus,
+    });
+    await b.echanger();
+    expect((await lireFiches(BIENS)).map((f) => f.id)).toEqual(["b2"]);
+    expect(await lireMeta(CLE_LOT)).toBeUndefined();
+    const refuses = (await lireMeta<ChangementRefuse[]>(CLE_REFUSES)) ?? [];
+    expect(refuses.map((r) => [r.utilisateur, r.table, r.id])).toEqual([
+      ["awa", BIENS, "b1"],
+      ["awa", BIENS, "x".repeat(200)],
+    ]);
+    expect(refuses[0].changement).toContain('"quantite_stock":{"toString":0}');
+    const journal = await lireJournal();
+    expect(journal.filter((e) => e.action === "CHANGEMENT_WIFI_REFUSE").map((e) => e.cible)).toEqual([
+      `${BIENS}:b1`,
+      `${BIENS}:${"x".repeat(200)}`,
+    ]);
+    const [messages] = surRefus.mock.calls[0] as [string[]];
+    expect(messages[0]).toMatch(
+      /^Modification reçue de « awa » refusée et mise de côté\. Fiche refusée .*« Unités \/ Lots » contient une valeur composée/,
+    );
+    expect(messages[1]).toContain("l'identifiant dépasse 200 caractères");
+    expect(publies).toHaveLength(1);
+  });
+
+  it("sets aside a change that keeps failing after a few exchanges, and the later ones arrive", async () => {
+    const { hote } = hoteFactice([
+      { ...vide(), mutations: [upsert("op1", "b1", "Un"), upsert("op2", "b2", "Deux")] },
+    ]);
+    const put = IDBObjectStore.prototype.put;
+    vi.spyOn(IDBObjectStore.prototype, "put").mockImplementation(function (this: IDBObjectStore, ...args) {
+      if (this.name === BIENS && (args[0] as { id?: string }).id === "b1")
+        throw new DOMException("refus", "DataError");
+      return put.apply(this, args);
+    });
+    const b = boucle(hote);
+    for (let i = 1; i < ESSAIS_MAX; i++) {
+      await b.echanger();
+      expect(await lireFiches(BIENS)).toEqual([]);
+    }
+    await b.echanger();
+    vi.restoreAllMocks();
+    expect((await lireFiches(BIENS)).map((f) => f.id)).toEqual(["b2"]);
+    expect((await lireMeta<ChangementRefuse[]>(CLE_REFUSES))?.map((r) => r.id)).toEqual(["b1"]);
   });
 
   it("publishes only when something changed or the server lost its copy", async () => {

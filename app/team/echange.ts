@@ -7,7 +7,9 @@
 import {
   enregistrerFiche,
   enUneTransaction,
+  journaliserDans,
   lireMeta,
+  LONGUEUR_MAX_IDENTIFIANT,
   moduleParTable,
   ouvrirBase,
   STORE_COMPTES,
@@ -15,8 +17,8 @@ import {
   STORE_META,
   supprimerFiches,
   CLE_TOMBSTONES,
-  estObjet,
-  chaine,
+  texteSur,
+  validerFiche,
 } from "../core";
 import type { Compte } from "../comptes/compte";
 import type { HoteWifi, SessionWifi, Tirage } from "./hoteWifi";
@@ -25,6 +27,28 @@ import { CLE_INVITATIONS, type Invitation } from "./invitations";
 export const CLE_LOT = "lot_wifi_en_attente";
 export const CLE_POSITION_LOT = "lot_wifi_position";
 export const UTILISATEUR_PAR_DEFAUT = "collab_wifi";
+/** Changes refused here, kept aside (as text) for the owner to read; the newest stay. */
+export const CLE_REFUSES = "changements_wifi_refuses";
+export const MAX_REFUSES = 200;
+/** Exchanges a change may fail in before it is set aside, so a stuck change never holds back the rest. */
+export const ESSAIS_MAX = 3;
+const CLE_ESSAIS = "lot_wifi_essais";
+
+export interface ChangementRefuse {
+  recu_le: string;
+  utilisateur: string;
+  table: string;
+  id: string;
+  erreur: string;
+  /** The change as received, as text: it never goes back into a store by mistake. */
+  changement: string;
+}
+
+/** A change the store would refuse, refused before anything is written: the reason in French. */
+export class RefusChangement extends Error {}
+
+export const messageRefus = (utilisateur: string, erreur: string) =>
+  `Modification reçue de « ${utilisateur} » refusée et mise de côté. ${erreur}`;
 
 export interface DependancesEchange {
   hote: () => HoteWifi;
@@ -35,10 +59,17 @@ export interface DependancesEchange {
   surInvitations?: (liste: Invitation[]) => void;
   /** At least one change was applied: recount. */
   surDonnees?: () => void;
+  /** After each exchange: null when the server was reached and holds this device's state, else why not. */
+  surServeur?: (erreur: string | null) => void;
+  /** Changes were refused and set aside: the sentences to show the owner. */
+  surRefus?: (messages: string[]) => void;
   surSessions?: (sessions: SessionWifi[] | undefined, revision: number | undefined) => void;
 }
 
 type Objet = Record<string, unknown>;
+const estObjet = (v: unknown): v is Objet => v !== null && typeof v === "object" && !Array.isArray(v);
+const texte = (v: unknown) => (typeof v === "string" ? v : "");
+
 /** Where the store stands, read cheaply: the journal's last entry changes with every journalled write. */
 async function empreinteStore(): Promise<string> {
   const db = await ouvrirBase();
@@ -67,23 +98,65 @@ export function reprendreCompte(stocke: Compte, recu: Objet): Compte {
   return compte;
 }
 
-/** Applies one change; false when it is skipped (unknown shape or table). */
+const utilisateurDe = (m: unknown) =>
+  (estObjet(m) ? texte(m.utilisateur).slice(0, 100) : "") || UTILISATEUR_PAR_DEFAUT;
+
+/**
+ * Applies one change; false when it is skipped (unknown shape or table). A change whose record the
+ * catalogue refuses throws `RefusChangement` before anything is written.
+ */
 export async function appliquerMutation(m: unknown): Promise<boolean> {
   if (!estObjet(m)) return false;
-  const table = chaine(m.table);
+  const table = texte(m.table);
   if (!moduleParTable(table)) return false;
-  const utilisateur = chaine(m.utilisateur) || UTILISATEUR_PAR_DEFAUT;
-  if (m.type === "upsert" && estObjet(m.record)) {
-    await enregistrerFiche(table, m.record, utilisateur, false);
+  const utilisateur = utilisateurDe(m);
+  if (m.type === "upsert" && m.record !== undefined) {
+    const r = validerFiche(table, m.record);
+    if (!r.ok) throw new RefusChangement(r.erreur);
+    await enregistrerFiche(table, r.fiche, utilisateur, false);
     return true;
   }
-  const id = chaine(m.id);
+  const id = texte(m.id);
+  if (m.type === "delete" && id.length > LONGUEUR_MAX_IDENTIFIANT)
+    throw new RefusChangement(
+      `Suppression refusée : l'identifiant dépasse ${LONGUEUR_MAX_IDENTIFIANT} caractères.`,
+    );
   if (m.type === "delete" && id) {
     // Replayed after an interruption: a deletion already made is not journalled twice.
     if (!(await dejaSupprimee(table, id))) await supprimerFiches(table, [id], utilisateur);
     return true;
   }
   return false;
+}
+
+/**
+ * Sets a change aside in `meta`, journals the refusal and moves the batch past it, in one transaction.
+ * Returns the sentence for the owner.
+ */
+async function mettreDeCote(m: unknown, e: unknown, position: number): Promise<string> {
+  const utilisateur = utilisateurDe(m);
+  const erreur = e instanceof Error ? e.message : texteSur(e);
+  const o = estObjet(m) ? m : {};
+  const table = texte(o.table).slice(0, 100);
+  const record = estObjet(o.record) ? o.record : {};
+  const id = texteSur(o.id ?? record.id).slice(0, LONGUEUR_MAX_IDENTIFIANT);
+  const refuse: ChangementRefuse = {
+    recu_le: new Date().toISOString(),
+    utilisateur,
+    table,
+    id,
+    erreur,
+    changement: texteSur(m).slice(0, 300 * 1024),
+  };
+  await enUneTransaction([STORE_META, STORE_JOURNAL], async (tx) => {
+    const meta = tx.objectStore(STORE_META);
+    const lus = ((await meta.get(CLE_REFUSES)) as { valeur?: unknown } | undefined)?.valeur;
+    const liste = [...(Array.isArray(lus) ? lus : []), refuse].slice(-MAX_REFUSES);
+    await meta.put({ cle: CLE_REFUSES, valeur: liste });
+    await meta.put({ cle: CLE_POSITION_LOT, valeur: position + 1 });
+    await journaliserDans(tx, utilisateur, "CHANGEMENT_WIFI_REFUSE", `${table}:${id}`, erreur.slice(0, 300));
+  });
+  return messageRefus(utilisateur, erreur);
 }
 
 export class BoucleEchange {
@@ -111,6 +184,7 @@ export class BoucleEchange {
     const empreinte = await empreinteStore();
     try {
       const r = await hote.publier(await this.d.instantane());
+      if (!r.ok) throw new Error(r.erreur || "publication refusée par le serveur.");
       this.empreintePubliee = empreinte;
       this.revisionPubliee = r.revision;
     } catch (e) {
@@ -138,11 +212,24 @@ export class BoucleEchange {
       const perdu = typeof tirage.revision === "number" && tirage.revision < this.revisionPubliee;
       if (applique || perdu || this.modifie || (await empreinteStore()) !== this.empreintePubliee)
         await this.publier();
-    } catch {
-      // The next tick tries again; a pulled batch waits in `meta`.
+      this.d.surServeur?.(null);
+    } catch (e) {
+      // The next tick tries again; a pulled batch waits in `meta`. The owner is told meanwhile.
+      this.d.surServeur?.(e instanceof Error && e.message ? e.message : "erreur inconnue.");
     } finally {
       this.garde = false;
     }
+  }
+
+  /** One more failed attempt at position `i` of the kept batch; returns the attempts so far. */
+  private async compterEssai(i: number): Promise<number> {
+    return enUneTransaction([STORE_META], async (tx) => {
+      const lu = ((await tx.objectStore(STORE_META).get(CLE_ESSAIS)) as { valeur?: unknown } | undefined)
+        ?.valeur;
+      const avant = estObjet(lu) && lu.position === i && typeof lu.essais === "number" ? lu.essais : 0;
+      await tx.objectStore(STORE_META).put({ cle: CLE_ESSAIS, valeur: { position: i, essais: avant + 1 } });
+      return avant + 1;
+    });
   }
 
   private async terminerLotGarde(): Promise<boolean> {
@@ -156,23 +243,38 @@ export class BoucleEchange {
   private async appliquerLot(lot: Tirage, debut: number): Promise<boolean> {
     const mutations = Array.isArray(lot.mutations) ? lot.mutations : [];
     let applique = false;
+    const refus: string[] = [];
     for (let i = debut; i < mutations.length; i++) {
-      if (await appliquerMutation(mutations[i])) applique = true;
+      try {
+        if (await appliquerMutation(mutations[i])) applique = true;
+      } catch (e) {
+        // A refused change is set aside at once; any other failure (a full disk) waits for the next
+        // exchange, a few times, then is set aside too so the changes after it still arrive.
+        const essais = e instanceof RefusChangement ? ESSAIS_MAX : await this.compterEssai(i);
+        if (essais < ESSAIS_MAX) {
+          if (refus.length > 0) this.d.surRefus?.(refus);
+          throw e;
+        }
+        refus.push(await mettreDeCote(mutations[i], e, i));
+        continue;
+      }
       await enUneTransaction([STORE_META], (tx) =>
         tx.objectStore(STORE_META).put({ cle: CLE_POSITION_LOT, valeur: i + 1 }),
       );
     }
+    if (refus.length > 0) this.d.surRefus?.(refus);
     const comptes = Array.isArray(lot.comptes_maj) ? lot.comptes_maj.filter(estObjet) : [];
     const invitations = Array.isArray(lot.invitations_maj) ? (lot.invitations_maj as Invitation[]) : null;
     await enUneTransaction([STORE_COMPTES, STORE_META], async (tx) => {
       const store = tx.objectStore(STORE_COMPTES);
       for (const c of comptes) {
-        const stocke = chaine(c.id) ? ((await store.get(chaine(c.id))) as Compte | undefined) : undefined;
+        const stocke = texte(c.id) ? ((await store.get(texte(c.id))) as Compte | undefined) : undefined;
         if (stocke) await store.put(reprendreCompte(stocke, c));
       }
       if (invitations) await tx.objectStore(STORE_META).put({ cle: CLE_INVITATIONS, valeur: invitations });
       await tx.objectStore(STORE_META).delete(CLE_LOT);
       await tx.objectStore(STORE_META).delete(CLE_POSITION_LOT);
+      await tx.objectStore(STORE_META).delete(CLE_ESSAIS);
     });
     if (comptes.length > 0) {
       this.modifie = true;

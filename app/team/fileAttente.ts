@@ -1,6 +1,9 @@
 // The offline queue of a collaborator's browser: changes not yet accepted by the main device, kept in local
 // storage across reloads, sign-outs and restarts, and shown over the snapshot's tables.
-import { catalogue } from "../core";
+import { hmac } from "@noble/hashes/hmac.js";
+import { sha256 } from "@noble/hashes/sha2.js";
+import { bytesToHex, utf8ToBytes } from "@noble/hashes/utils.js";
+import { catalogue, fichesLisibles, sha256HexSync } from "../core";
 import type { Changement } from "../depot";
 
 export const CLE_FILE = "vantro-wifi-offline-queue";
@@ -18,6 +21,36 @@ export interface ChangementFile {
   cree_le: string;
   /** The account that made the change: a queue entry is only ever sent under its author's name. */
   identifiant: string;
+  /**
+   * The author's seal: an HMAC of the entry under a key only that account's sign-in gives (see
+   * `cleFileAttente`). Anyone may write local storage; only the author's session can seal an entry.
+   */
+  preuve?: string;
+}
+
+/** Session storage key of the queue's sealing key: it lives and dies with the session's token. */
+export const CLE_SCEAU_FILE = "vantro-wifi-queue-key";
+
+/**
+ * The sealing key of an account's queued changes, from its PIN digest: the same at every sign-in of that
+ * account on any phone, and out of reach of whoever does not know its PIN.
+ */
+export function cleFileAttente(identifiant: string, empreintePin: string): string {
+  return sha256HexSync(`vantro-file-attente|${identifiant}|${empreintePin}`);
+}
+
+function sceau(cle: string, e: ChangementFile): string {
+  const { preuve: _, ...sansPreuve } = e;
+  return bytesToHex(hmac(sha256, utf8ToBytes(cle), utf8ToBytes(JSON.stringify(sansPreuve))));
+}
+
+export function scellerChangement(e: ChangementFile, cle: string): ChangementFile {
+  return { ...e, preuve: sceau(cle, e) };
+}
+
+/** Whether the entry was sealed by the session holding `cle`. */
+export function estScelle(e: ChangementFile, cle: string): boolean {
+  return cle !== "" && typeof e.preuve === "string" && e.preuve === sceau(cle, e);
 }
 
 export type TablesWifi = Record<string, FicheWifi[]>;
@@ -134,9 +167,8 @@ export function superposerFile(tablesSnapshot: unknown, file: readonly Changemen
   const tables: TablesWifi = {};
   for (const m of catalogue) {
     const liste = source[m.table];
-    tables[m.table] = Array.isArray(liste)
-      ? (liste.filter((f) => f !== null && typeof f === "object") as FicheWifi[])
-      : [];
+    // Read as text where a value is not one: the screens then never throw on what the server holds.
+    tables[m.table] = Array.isArray(liste) ? (fichesLisibles(liste) as FicheWifi[]) : [];
   }
   for (const e of file) appliquer(tables, e);
   return tables;

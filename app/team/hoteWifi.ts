@@ -49,7 +49,7 @@ export interface HoteWifi {
   demarrer(snapshotJson: string): Promise<StatutPartage>;
   arreter(): Promise<void>;
   statut(): Promise<StatutPartage>;
-  publier(snapshotJson: string): Promise<{ ok: boolean; revision: number }>;
+  publier(snapshotJson: string): Promise<{ ok: boolean; revision: number; erreur?: string }>;
   tirer(): Promise<Tirage>;
   revoquer(token: string): Promise<void>;
 }
@@ -85,9 +85,10 @@ export function lireTirage(valeur: unknown): Tirage {
   };
 }
 
-function lirePublication(valeur: unknown): { ok: boolean; revision: number } {
+function lirePublication(valeur: unknown): { ok: boolean; revision: number; erreur?: string } {
   const o = objet(typeof valeur === "string" ? JSON.parse(valeur) : valeur);
-  return { ok: o.ok === true, revision: typeof o.revision === "number" ? o.revision : 0 };
+  const r = { ok: o.ok === true, revision: typeof o.revision === "number" ? o.revision : 0 };
+  return typeof o.erreur === "string" ? { ...r, erreur: o.erreur } : r;
 }
 
 function hoteBureau(): HoteWifi {

@@ -3,6 +3,7 @@
 import {
   catalogue,
   CLE_TOMBSTONES,
+  ficheLisible,
   ouvrirBase,
   STORE_COMPTES,
   STORE_JOURNAL,
@@ -38,6 +39,9 @@ export async function construireInstantane(
     await new FabriqueInstantane().texte(structureEnMemoire, invitationsEnMemoire),
   ) as Instantane;
 }
+
+/** A record as published: a value stored before the doors were checked goes out as its text. */
+const texteFiche = (f: Record<string, unknown>) => JSON.stringify(ficheLisible(f));
 
 // Journal actions that never touch a module store; any action not listed here, or unknown, rereads them all.
 const SANS_FICHES = new Set([
@@ -134,8 +138,7 @@ export class FabriqueInstantane {
 
     entieres.forEach((t, i) => {
       const partie = new Map<string, string>();
-      for (const f of entieresLues[i])
-        if (f.est_formation !== true) partie.set(String(f.id), JSON.stringify(f));
+      for (const f of entieresLues[i]) if (f.est_formation !== true) partie.set(String(f.id), texteFiche(f));
       this.parties.set(t, partie);
     });
     for (const tb of listeTombstones) {
@@ -144,7 +147,7 @@ export class FabriqueInstantane {
     unes.forEach(([t, id], i) => {
       const f = lues[i];
       const partie = this.parties.get(t);
-      if (f && f.est_formation !== true) partie?.set(id, JSON.stringify(f));
+      if (f && f.est_formation !== true) partie?.set(id, texteFiche(f));
       else partie?.delete(id);
     });
     this.depuis = dernier ? String(dernier.key) : "";

@@ -2,6 +2,8 @@
 // Failures are values: each request answers an object, never throws.
 import { chaine } from "../core";
 
+import { CLE_SCEAU_FILE } from "./fileAttente";
+
 export type ReponseJson = Record<string, unknown>;
 
 export const CLE_JETON = "vantro-wifi-secondary-token";
@@ -161,6 +163,7 @@ export function creerApiWifi(f: Fetch = fetchCourant()): ApiWifi {
     async deconnexion(jeton) {
       try {
         sessionStorage.removeItem(CLE_JETON);
+        sessionStorage.removeItem(CLE_SCEAU_FILE);
       } catch {
         // nothing stored
       }
@@ -180,8 +183,26 @@ export function lireJetonStocke(): string {
 export function effacerJetonStocke(): void {
   try {
     sessionStorage.removeItem(CLE_JETON);
+    sessionStorage.removeItem(CLE_SCEAU_FILE);
   } catch {
     // nothing stored
+  }
+}
+
+/** The queue's sealing key of the signed-in account, kept beside the token for the tab's life. */
+export function lireCleFileStockee(): string {
+  try {
+    return sessionStorage.getItem(CLE_SCEAU_FILE) ?? "";
+  } catch {
+    return "";
+  }
+}
+
+export function stockerCleFile(cle: string): void {
+  try {
+    sessionStorage.setItem(CLE_SCEAU_FILE, cle);
+  } catch {
+    // Without session storage the key lasts as long as the page, like the token.
   }
 }
 

@@ -10,7 +10,13 @@ import {
   type EtatCollaborateur,
 } from "./clientCollaborateur";
 import { detecter, indicesDeLaPage, type Detection } from "./detection";
-import { creerApiWifi, effacerJetonStocke, lireJetonStocke, type ApiWifi } from "./requetesWifi";
+import {
+  creerApiWifi,
+  effacerJetonStocke,
+  lireCleFileStockee,
+  lireJetonStocke,
+  type ApiWifi,
+} from "./requetesWifi";
 
 let clientPartage: ClientCollaborateur | null = null;
 let apiPartagee: ApiWifi | null = null;
@@ -25,6 +31,7 @@ export function clientCollaborateur(): ClientCollaborateur {
   clientPartage ??= new ClientCollaborateur({
     api: apiWifi(),
     lireJeton: lireJetonStocke,
+    lireCleFile: lireCleFileStockee,
     effacerJeton: effacerJetonStocke,
   });
   return clientPartage;

@@ -3,7 +3,8 @@
 import { chaine } from "../core";
 import { useState } from "react";
 import { empreinteSecret, selAleatoire } from "../comptes";
-import { libelleAppareil, type ApiWifi, type ResultatRequete } from "./requetesWifi";
+import { cleFileAttente } from "./fileAttente";
+import { libelleAppareil, stockerCleFile, type ApiWifi, type ResultatRequete } from "./requetesWifi";
 
 export const MESSAGES_CONNEXION = {
   codeInvalide: "Saisissez le code d'invitation à 6 chiffres fourni par le Propriétaire.",
@@ -55,7 +56,7 @@ export type Onglet = "rejoindre" | "connexion";
 export function useConnexionEquipe(
   api: ApiWifi,
   inviteInitial: string,
-  onConnecte: (r: ResultatRequete) => void,
+  onConnecte: (r: ResultatRequete, cleFile: string) => void,
 ) {
   const [onglet, setOnglet] = useState<Onglet>("rejoindre");
   const [code, setCode] = useState(() => chiffresSeulement(inviteInitial));
@@ -179,7 +180,10 @@ export function useConnexionEquipe(
       if (r.ok !== true || !chaine(r.token) || r.compte === null || typeof r.compte !== "object") {
         return setErreur(chaine(r.erreur) || MESSAGES_CONNEXION.connexionRefusee);
       }
-      onConnecte(r);
+      // The PIN that opens the next sessions (the new one on a first access) seals this account's queue.
+      const cle = cleFileAttente(identifiant, corps.nouveau_pin_hash_hex || corps.pin_hash_hex);
+      stockerCleFile(cle);
+      onConnecte(r, cle);
     } catch {
       setErreur(MESSAGES_CONNEXION.connexionReseau);
     } finally {

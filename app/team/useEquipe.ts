@@ -1,5 +1,5 @@
 // What the Équipe screen does: every action reports one sentence in the screen's message line.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { ouvrirWhatsApp } from "../documents";
 import type { Structure } from "../core/structure";
 import type { TypeMessage } from "../ui";
@@ -17,7 +17,7 @@ import type { Compte } from "../comptes/compte";
 import type { SessionWifi } from "./hoteWifi";
 import { messageInvitation, messageValidation, type Invitation } from "./invitations";
 import { NOM_APP } from "./instantane";
-import type { PartageWifi } from "./usePartageWifi";
+import { messageRevocationEnAttente, type PartageWifi } from "./usePartageWifi";
 
 export interface DependancesEquipe {
   compte: Compte;
@@ -35,6 +35,11 @@ export function useEquipe({ compte, partage, onRechargerComptes }: DependancesEq
   const info = (texte: string) => setMessage({ texte, type: "info" });
   const erreur = (texte: string) => setMessage({ texte, type: "erreur" });
   const utilisateur = compte.identifiant;
+  // What the exchange reports (a refused change, a server out of reach) shows in the same message line.
+  const alerte = partage.alerte;
+  useEffect(() => {
+    if (alerte) setMessage(alerte);
+  }, [alerte]);
 
   /** A refusal of the store is a sentence too; nothing was written. */
   async function tenter<T>(action: () => Promise<T>): Promise<T | undefined> {
@@ -91,8 +96,14 @@ export function useEquipe({ compte, partage, onRechargerComptes }: DependancesEq
     const change = await tenter(() => basculerAcces(c, utilisateur));
     if (!change) return;
     await onRechargerComptes();
-    // The server must hold the account's new state at once: its sessions end with this publish.
-    await partage.publier();
+    // The server must hold the account's new state at once: its sessions end with this publish. A
+    // revocation is reported done only once the server has it; until then it is said to be pending.
+    const publie = await partage.publier();
+    if (!publie && !change.actif) {
+      partage.confirmerApresPublication(messageAcces(change), messageRevocationEnAttente(change.identifiant));
+      await partage.echanger();
+      return;
+    }
     await partage.echanger();
     info(messageAcces(change));
   }
@@ -126,7 +137,10 @@ export function useEquipe({ compte, partage, onRechargerComptes }: DependancesEq
 
   return {
     message,
-    fermerMessage: () => setMessage(null),
+    fermerMessage: () => {
+      setMessage(null);
+      partage.fermerAlerte();
+    },
     signaler: (texte: string, type: TypeMessage) => setMessage({ texte, type }),
     occupe,
     creer,

@@ -15,7 +15,18 @@ export const MESSAGES_PARTAGE = {
     "Le serveur Wi-Fi local intégré s'exécute nativement sur l'application Windows (.exe) et Android (.apk). En aperçu navigateur, utilisez les paquets de synchronisation (.json) ou lancez l'application installée.",
   arrete: "Partage Wi-Fi local arrêté. Aucun appareil secondaire ne peut plus se connecter.",
   echec: "Impossible de basculer le serveur Wi-Fi local : ",
+  injoignable:
+    "Le serveur Wi-Fi local n'a pas reçu les dernières données (nouvel essai automatique toutes les 2 secondes) : ",
 } as const;
+
+/** A revocation the server has not received yet: its sessions still work until it has. */
+export const messageRevocationEnAttente = (identifiant: string) =>
+  `Révocation de ${identifiant} enregistrée sur cet appareil, en attente du serveur Wi-Fi local : ses sessions restent ouvertes jusqu'à sa réception (nouvel essai automatique toutes les 2 secondes).`;
+
+export interface AlertePartage {
+  texte: string;
+  type: "info" | "erreur";
+}
 
 export const messageDemarrage = (url: string) =>
   `Partage Wi-Fi local actif sur ${url}. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.`;
@@ -33,8 +44,16 @@ export interface PartageWifi {
   /** Returns the message to show. */
   basculer: (utilisateur: string) => Promise<{ texte: string; erreur: boolean }>;
   revoquerAppareil: (session: SessionWifi, utilisateur: string) => Promise<string>;
-  /** While sharing runs: publish the current state at once. */
-  publier: () => Promise<void>;
+  /** While sharing runs: publish the current state at once; false when the server did not take it. */
+  publier: () => Promise<boolean>;
+  /** What the server's side reported last (refused changes, publish failures, confirmations). */
+  alerte: AlertePartage | null;
+  fermerAlerte: () => void;
+  /**
+   * After a publish the server did not take: `enAttente` is shown now and while it fails, `fait` once
+   * the server has the state (a revocation is reported done only then).
+   */
+  confirmerApresPublication: (fait: string, enAttente: string) => void;
   /** While sharing runs: one exchange at once (the shell's Data changed). */
   echanger: () => Promise<void>;
 }
@@ -65,6 +84,39 @@ export function usePartageWifi({
     courant.current = { structure, invitations, statut, onComptesModifies, onDonneesModifiees };
   });
 
+  const [alerteAffichee, setAlerteAffichee] = useState<AlertePartage | null>(null);
+  // An exchange still waiting on the host when the page goes away reports to nobody.
+  const monte = useRef(true);
+  useEffect(() => {
+    monte.current = true;
+    return () => {
+      monte.current = false;
+    };
+  }, []);
+  const setAlerte = useCallback((a: AlertePartage | null) => {
+    if (monte.current) setAlerteAffichee(a);
+  }, []);
+  const alerte = alerteAffichee;
+  const enPanne = useRef(false);
+  /** Sentences waiting for the server: what to say once it has the state, and what to say meanwhile. */
+  const aConfirmer = useRef<{ fait: string; enAttente: string }[]>([]);
+  /** The server holds this device's state again: pending confirmations are shown, a failure notice goes. */
+  const serveurAJour = useCallback(() => {
+    const attentes = aConfirmer.current;
+    aConfirmer.current = [];
+    if (attentes.length > 0) setAlerte({ texte: attentes.map((a) => a.fait).join(" "), type: "info" });
+    else if (enPanne.current) setAlerte(null);
+    enPanne.current = false;
+  }, [setAlerte]);
+  const serveurEnPanne = useCallback(
+    (erreur: string) => {
+      enPanne.current = true;
+      const attentes = aConfirmer.current.map((a) => a.enAttente);
+      setAlerte({ texte: [...attentes, MESSAGES_PARTAGE.injoignable + erreur].join(" "), type: "erreur" });
+    },
+    [setAlerte],
+  );
+
   const fabrique = useMemo(() => new FabriqueInstantane(), []);
   const boucle = useMemo(
     () =>
@@ -74,12 +126,14 @@ export function usePartageWifi({
         surComptes: () => courant.current.onComptesModifies(),
         surInvitations: setInvitations,
         surDonnees: () => courant.current.onDonneesModifiees(),
+        surRefus: (messages) => setAlerte({ texte: messages.join(" "), type: "erreur" }),
+        surServeur: (erreur) => (erreur === null ? serveurAJour() : serveurEnPanne(erreur)),
         surSessions: (sessions, revision) =>
           setStatut((s) =>
             s.actif ? { ...s, sessions: sessions ?? s.sessions, revision: revision ?? s.revision } : s,
           ),
       }),
-    [fabrique],
+    [fabrique, serveurAJour, serveurEnPanne, setAlerte],
   );
 
   // Start-up: the stored invitations, and the server's status when a host is there (a page reloaded
@@ -155,13 +209,25 @@ export function usePartageWifi({
 
   const publier = useCallback(async () => {
     boucle.marquerModifie();
-    if (!courant.current.statut.actif) return;
+    if (!courant.current.statut.actif) return true;
     try {
       await boucle.publier();
-    } catch {
+      serveurAJour();
+      return true;
+    } catch (e) {
       // Marked as changed: the next exchange publishes again.
+      serveurEnPanne(texteErreur(e));
+      return false;
     }
-  }, [boucle]);
+  }, [boucle, serveurAJour, serveurEnPanne]);
+
+  const confirmerApresPublication = useCallback(
+    (fait: string, enAttente: string) => {
+      aConfirmer.current = [...aConfirmer.current, { fait, enAttente }];
+      setAlerte({ texte: aConfirmer.current.map((a) => a.enAttente).join(" "), type: "erreur" });
+    },
+    [setAlerte],
+  );
 
   const echanger = useCallback(async () => {
     // A write from this page's screens may not be journalled (training mode): read every store again.
@@ -181,5 +247,8 @@ export function usePartageWifi({
     revoquerAppareil,
     publier,
     echanger,
+    alerte,
+    fermerAlerte: () => setAlerte(null),
+    confirmerApresPublication,
   };
 }

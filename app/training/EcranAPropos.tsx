@@ -15,7 +15,7 @@ export function EcranAPropos() {
           <img src={IMAGES_EDITEUR.logo.url} alt="Logo officiel VANTRO" />
         </span>
         <div>
-          <h1 id="titre-apropos">À propos — {NOM_APPLICATION}</h1>
+          <h2 id="titre-apropos">À propos — {NOM_APPLICATION}</h2>
           <p className="muet">Version publique {VERSION_APPLICATION}</p>
         </div>
       </div>

@@ -85,7 +85,7 @@ export function EcranAide({ modules, onOuvrirModule, onOuvrirFormation }: Propri
   );
   return (
     <section className="ecran-aide pile" aria-labelledby="titre-aide">
-      <h1 id="titre-aide">Aide interactive hors ligne — {NOM_APPLICATION}</h1>
+      <h2 id="titre-aide">Aide interactive hors ligne — {NOM_APPLICATION}</h2>
       <p className="muet">
         Guide pas-à-pas disponible sans Internet · Assistance WhatsApp :{" "}
         <strong>{EDITEUR.numeroSupport}</strong>

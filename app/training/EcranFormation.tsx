@@ -31,7 +31,7 @@ export function EcranFormation({ modules, apprenant, onEntrainer }: ProprietesEc
   const f = useFormation(modules, apprenant);
   return (
     <section className="ecran-formation pile" aria-labelledby="titre-formation">
-      <h1 id="titre-formation">Formation officielle — {NOM_APPLICATION}</h1>
+      <h2 id="titre-formation">Formation officielle — {NOM_APPLICATION}</h2>
       <p className="muet">
         Apprenant : {apprenant} · Progression : {f.reussis} module(s) réussi(s) sur {modules.length} (seuil de
         réussite : {SEUIL_REUSSITE}/20).

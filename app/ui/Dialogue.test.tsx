@@ -2,7 +2,7 @@
 import { cleanup, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
-import { afterEach, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { Dialogue } from "./Dialogue";
 
 afterEach(cleanup);
@@ -49,4 +49,45 @@ it("garde le focus à l'intérieur, se ferme sur Échap et rend le focus au bout
   await u.keyboard("{Escape}");
   expect(screen.queryByRole("dialog")).toBeNull();
   expect(document.activeElement).toBe(ouvrir);
+});
+
+function Superposes({ hautFermable = true }: { hautFermable?: boolean }) {
+  const [bas, setBas] = useState(true);
+  const [haut, setHaut] = useState(true);
+  return (
+    <>
+      {bas ? (
+        <Dialogue titre="Fiche" onFermer={() => setBas(false)}>
+          <button type="button" disabled>
+            Travail en cours
+          </button>
+        </Dialogue>
+      ) : null}
+      {haut ? (
+        <Dialogue titre="Visionneuse" onFermer={hautFermable ? () => setHaut(false) : undefined} />
+      ) : null}
+    </>
+  );
+}
+
+describe("Échap sur des dialogues superposés", () => {
+  it("ferme le dialogue du dessus même quand le focus est tombé sur la page, puis celui du dessous", async () => {
+    const u = userEvent.setup();
+    render(<Superposes />);
+    (document.activeElement as HTMLElement | null)?.blur();
+    expect(document.activeElement).toBe(document.body);
+    await u.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog", { name: "Visionneuse" })).toBeNull();
+    screen.getByRole("dialog", { name: "Fiche" });
+    await u.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  it("un dialogue du dessus sans fermeture garde Échap : rien ne se ferme dessous", async () => {
+    const u = userEvent.setup();
+    render(<Superposes hautFermable={false} />);
+    await u.keyboard("{Escape}");
+    screen.getByRole("dialog", { name: "Visionneuse" });
+    screen.getByRole("dialog", { name: "Fiche" });
+  });
 });

@@ -1,4 +1,5 @@
 import { useEffect, useId, useRef, type ReactNode } from "react";
+import { useFermetureEchap } from "./pileDialogues";
 
 const FOCALISABLES =
   'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
@@ -21,7 +22,8 @@ export interface ProprietesDialogue {
 
 /**
  * In-page modal. Native dialog boxes are never used: confirmations and warnings live in the page.
- * Focus moves inside on open, Tab cycles within, and focus returns where it was on close.
+ * Focus moves inside on open, Tab cycles within, Escape closes the topmost dialog wherever the focus is,
+ * and focus returns where it was on close.
  */
 export function Dialogue({
   titre,
@@ -38,6 +40,7 @@ export function Dialogue({
   useEffect(() => {
     fermer.current = onFermer;
   });
+  useFermetureEchap(onFermer);
 
   useEffect(() => {
     const precedent = document.activeElement as HTMLElement | null;
@@ -52,13 +55,6 @@ export function Dialogue({
   }, []);
 
   function surTouche(e: React.KeyboardEvent<HTMLDivElement>) {
-    if (e.key === "Escape") {
-      if (fermer.current) {
-        e.stopPropagation();
-        fermer.current();
-      }
-      return;
-    }
     if (e.key !== "Tab" || !boite.current) return;
     const elements = Array.from(boite.current.querySelectorAll<HTMLElement>(FOCALISABLES));
     if (elements.length === 0) {

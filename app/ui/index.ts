@@ -5,3 +5,5 @@ export { DialogueConfirmation, type ProprietesDialogueConfirmation } from "./Dia
 export { ChampLibelle } from "./ChampLibelle";
 export { BoutonFichier, type ProprietesBoutonFichier } from "./BoutonFichier";
 export { MessageErreur } from "./MessageErreur";
+export { LimiteErreur, TITRE_LIMITE_ERREUR, type ProprietesLimiteErreur } from "./LimiteErreur";
+export { useFermetureEchap } from "./pileDialogues";

@@ -224,10 +224,10 @@ describe("cockpit du propriétaire", () => {
       const csv = await readFile((await (await telechargementCsv).path())!, "utf8");
       expect(csv.split("\r\n")).toEqual([
         "\uFEFFCode bien;Nom du bien;Loyers encaissés;Travaux;Taxes & assurances;Autres flux;Résultat net;Valeur estimée;Rendement net",
-        expect.stringMatching(/^KLV-2026-001;.*;0;140000;0;0;-140000;48000000;-0\.29$/),
-        expect.stringMatching(/^KLV-2026-002;.*;175000;90000;185000;0;-100000;38000000;-0\.26$/),
-        expect.stringMatching(/^KLV-2026-003;.*;160000;0;0;0;160000;32000000;0\.5$/),
-        "TOTAL (3);;335000;230000;185000;0;-80000;118000000;-0.07",
+        expect.stringMatching(/^KLV-2026-001;.*;0;140000;0;0;-140000;48000000;-0,29$/),
+        expect.stringMatching(/^KLV-2026-002;.*;175000;90000;185000;0;-100000;38000000;-0,26$/),
+        expect.stringMatching(/^KLV-2026-003;.*;160000;0;0;0;160000;32000000;0,5$/),
+        "TOTAL (3);;335000;230000;185000;0;-80000;118000000;-0,07",
       ]);
 
       // A property's sheet shows the same figures and its latest records.
