@@ -24,7 +24,7 @@ run: build
 	./build/vantro
 
 test: build
-	$(MAKE) --no-print-directory test-lint test-unit test-host test-e2e test-windows
+	$(MAKE) --no-print-directory test-lint test-unit test-host test-e2e test-windows test-paquets
 
 test-lint:
 	npm run --silent typecheck

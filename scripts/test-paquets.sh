@@ -50,7 +50,9 @@ rm -rf "$maison_wine" && mkdir -p "$maison_wine"
 export HOME="$maison_wine" VANTRO_WINEPREFIX="$prefixe"
 unset XDG_DOCUMENTS_DIR XDG_DESKTOP_DIR XDG_CONFIG_HOME XDG_DATA_HOME
 wine=host/cmake/wine.sh
-serveur_wine() { WINEPREFIX="$prefixe" wineserver -w; }
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wineserver" ] || wineserver="$(command -v wineserver)"
+serveur_wine() { WINEPREFIX="$prefixe" "$wineserver" -w; }
 
 bash $wine wineboot -i >/dev/null 2>&1
 serveur_wine

@@ -115,7 +115,7 @@ export function TableauDeBord({
           <p className="carte-valeur">{modules.length}</p>
         </div>
         {modeCollaborateur ? (
-          <div className="carte carte-indicateur">
+          <div className="carte carte-indicateur carte-texte">
             <p className="carte-titre">Mode collaborateur</p>
             <p className="carte-valeur">{enLigne ? "Wi-Fi synchronisé" : "Hors ligne"}</p>
           </div>

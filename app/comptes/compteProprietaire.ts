@@ -1,5 +1,12 @@
 // First run: the owner account and the first organisation profile.
-import { enUneTransaction, journaliser, STORE_COMPTES, STORE_JOURNAL, STORE_PARAMETRES } from "../core";
+import {
+  enUneTransaction,
+  journaliser,
+  nouvelUuid,
+  STORE_COMPTES,
+  STORE_JOURNAL,
+  STORE_PARAMETRES,
+} from "../core";
 import type { Compte } from "./compte";
 import { empreinteSecret, selAleatoire } from "./crypto";
 import type { Structure } from "../core/structure";
@@ -17,7 +24,7 @@ export async function creerCompteProprietaire(
   // Digest first: awaiting web cryptography inside the transaction would commit it early.
   const pin_hash_hex = await empreinteSecret(pin, sel_hex);
   const compte: Compte = {
-    id: crypto.randomUUID(),
+    id: nouvelUuid(),
     identifiant,
     nom_affiche: identifiant,
     nom_complet: structure.signataireNom || identifiant,

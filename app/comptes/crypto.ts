@@ -1,19 +1,11 @@
 // Secret digests for PINs and passwords. Only the salted PBKDF2 digest is ever stored.
+import { empreinteSansWebCrypto } from "./empreinteSansWebCrypto";
+import { hexVersOctets, octetsVersHex } from "./hex";
 
 export const ITERATIONS_EMPREINTE = 600_000;
 export const OCTETS_SEL = 16;
 
-export function octetsVersHex(octets: Uint8Array): string {
-  let texte = "";
-  for (const o of octets) texte += o.toString(16).padStart(2, "0");
-  return texte;
-}
-
-export function hexVersOctets(hex: string): Uint8Array<ArrayBuffer> {
-  const octets = new Uint8Array(Math.floor(hex.length / 2));
-  for (let i = 0; i < octets.length; i++) octets[i] = parseInt(hex.slice(2 * i, 2 * i + 2), 16);
-  return octets;
-}
+export { hexVersOctets, octetsVersHex };
 
 export function octetsAleatoires(nombre: number): Uint8Array<ArrayBuffer> {
   const octets = new Uint8Array(nombre);
@@ -26,12 +18,16 @@ export function selAleatoire(nombreOctets = OCTETS_SEL): string {
   return octetsVersHex(octetsAleatoires(nombreOctets));
 }
 
-/** PBKDF2-HMAC-SHA-256 of the secret's UTF-8 bytes: 32 bytes as 64 lower-case hexadecimal characters. */
+/**
+ * PBKDF2-HMAC-SHA-256 of the secret's UTF-8 bytes: 32 bytes as 64 lower-case hexadecimal characters.
+ * WebCrypto where the page has it; elsewhere (plain http on the local network) the same bytes from a worker.
+ */
 export async function empreinteSecret(
   secret: string,
   selHex: string,
   iterations = ITERATIONS_EMPREINTE,
 ): Promise<string> {
+  if (!globalThis.crypto?.subtle) return empreinteSansWebCrypto({ secret, selHex, iterations });
   const materiau = await crypto.subtle.importKey("raw", new TextEncoder().encode(secret), "PBKDF2", false, [
     "deriveBits",
   ]);

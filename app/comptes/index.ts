@@ -2,5 +2,6 @@
 export type { Compte } from "./compte";
 export { permissionsDuRole, libelleRole, peutVoirRentabilite, type Permissions, type Role } from "./roles";
 export { ITERATIONS_EMPREINTE, selAleatoire, empreinteSecret, filtrerPin, estPinValide } from "./crypto";
+export { ErreurEmpreinte } from "./empreinteSansWebCrypto";
 export { changerPin, MESSAGES_CHANGEMENT_PIN, type DemandeChangementPin } from "./changementPin";
 export { creerCompteProprietaire } from "./compteProprietaire";

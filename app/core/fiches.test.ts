@@ -16,6 +16,12 @@ import {
 import { lireJournal, verifierJournal } from "./journal";
 import { baseNeuve } from "./outils-test";
 import type { Tombstone } from "./types";
+import { nouvelUuid } from "./uuid";
+
+vi.mock("./uuid", async (reel: () => Promise<typeof import("./uuid")>) => {
+  const { nouvelUuid } = await reel();
+  return { nouvelUuid: vi.fn(nouvelUuid) };
+});
 
 const BIENS = "biens_immobiliers";
 const LOYERS = "locations_loyers";
@@ -29,9 +35,7 @@ function tombstone(id: string, table = BIENS): Tombstone {
 /** Makes the next journal entry reuse an existing id, so its add fails inside the transaction. */
 async function forcerEchecDuProchainJournal(): Promise<void> {
   const [derniere] = (await lireJournal()).slice(-1);
-  vi.spyOn(crypto, "randomUUID").mockReturnValueOnce(
-    derniere.id as `${string}-${string}-${string}-${string}-${string}`,
-  );
+  vi.mocked(nouvelUuid).mockReturnValueOnce(derniere.id);
 }
 
 /** Everything the database holds, to compare before and after a failed operation. */

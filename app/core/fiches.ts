@@ -21,6 +21,7 @@ import {
   validerFiches,
   validerTombstones,
 } from "./validation";
+import { nouvelUuid } from "./uuid";
 import type {
   ContenuRestaure,
   DefinitionModule,
@@ -128,8 +129,8 @@ export async function enregistrerFiche(
   const controle = validerFiche(table, valeurs);
   if (!controle.ok) throw new Error(controle.erreur);
   const maintenant = new Date().toISOString();
-  const id = texteNonVide(valeurs.id) ?? crypto.randomUUID();
-  const opUuid = texteNonVide(valeurs.op_uuid) ?? crypto.randomUUID();
+  const id = texteNonVide(valeurs.id) ?? nouvelUuid();
+  const opUuid = texteNonVide(valeurs.op_uuid) ?? nouvelUuid();
   return enUneTransaction([table, STORE_JOURNAL, STORE_META], async (tx) => {
     const store = tx.objectStore(table);
     const stockee = (await store.get(id)) as Fiche | undefined;

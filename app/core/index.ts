@@ -96,6 +96,7 @@ export {
   type ResultatDate,
   type ResultatSaisieDate,
 } from "./formats";
+export { nouvelUuid } from "./uuid";
 export {
   TAILLE_MAX_FICHE,
   LONGUEUR_MAX_IDENTIFIANT,

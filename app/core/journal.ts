@@ -8,6 +8,7 @@ import { bytesToHex, utf8ToBytes } from "@noble/hashes/utils.js";
 import { enUneTransaction, ouvrirBase, STORE_JOURNAL, type TransactionEcriture } from "./base";
 import { VerificateurSha256 } from "./sha256Lot";
 import type { EntreeJournal, ResultatVerification } from "./types";
+import { nouvelUuid } from "./uuid";
 
 export const HASH_GENESE = "0".repeat(64);
 export const TAILLE_JOURNAL_RECENT = 80;
@@ -73,7 +74,7 @@ export async function journaliserDans(
   // A clock set back must not put the new entry before the last one: the chain would break.
   const horodatage = precedente && precedente.horodatage > maintenant ? precedente.horodatage : maintenant;
   const sansHash = {
-    id: crypto.randomUUID(),
+    id: nouvelUuid(),
     horodatage,
     utilisateur: String(utilisateur),
     action: String(action),

@@ -88,7 +88,12 @@ export function creerDepotCollaborateur(
     async supprimer(table, ids, utilisateur) {
       if (!envoyer) return depotProprietaire.supprimer(table, ids, utilisateur);
       for (const id of ids) {
-        const r = await envoyer({ type: "delete", table, id });
+        let r;
+        try {
+          r = await envoyer({ type: "delete", table, id });
+        } catch (e) {
+          r = { ok: false, message: `Suppression non appliquée : ${texteErreur(e)}` };
+        }
         if (!(r.ok || r.offline))
           return { ok: false, message: r.message || "Suppression refusée par l'appareil maître." };
       }

@@ -1,8 +1,7 @@
 // The one save path of the form, quick creation, CSV import and the features: the local store, or the
 // main device.
-import { enregistrerFiche, type Fiche } from "../core";
+import { enregistrerFiche, nouvelUuid, type Fiche, type ValeursFiche as Valeurs } from "../core";
 import type { MutationExterne, ReponseMutationExterne } from "./changements";
-import type { ValeursFiche as Valeurs } from "../core";
 
 export type ResultatEnregistrement =
   { ok: true; fiche: Fiche; message?: string } | { ok: false; message?: string; conflit?: boolean };
@@ -29,11 +28,11 @@ export async function cheminEnregistrement({
     return { ok: true, fiche: await enregistrerFiche(table, valeurs, utilisateur, modeFormation) };
   }
   const maintenant = new Date().toISOString();
-  const id = typeof valeurs.id === "string" && valeurs.id ? valeurs.id : crypto.randomUUID();
+  const id = typeof valeurs.id === "string" && valeurs.id ? valeurs.id : nouvelUuid();
   const record = {
     ...valeurs,
     id,
-    op_uuid: crypto.randomUUID(),
+    op_uuid: nouvelUuid(),
     version_enregistrement: versionBase !== undefined ? versionBase + 1 : 1,
     cree_le: maintenant,
     modifie_le: maintenant,

@@ -134,4 +134,23 @@ describe("pont du navigateur", () => {
     interne.dispatchEvent(local);
     expect(envoi).toHaveBeenCalledOnce();
   });
+
+  it("demande avant de fermer la fenêtre tant que le partage local tourne", async () => {
+    marquerPage();
+    history.replaceState(null, "", `/#vantro-pont=${SECRET}`);
+    const statut = (actif: boolean) => ({ ok: true, valeur: JSON.stringify({ actif }) });
+    const fermer = () => {
+      const e = new Event("beforeunload", { cancelable: true });
+      window.dispatchEvent(e);
+      return e.defaultPrevented;
+    };
+    vi.stubGlobal("fetch", repondre(200, statut(true)));
+    installer();
+    expect(fermer()).toBe(false);
+    await hote()!.appeler("demarrer_serveur_wifi", { port: 0, snapshotJson: "{}" });
+    expect(fermer()).toBe(true);
+    vi.stubGlobal("fetch", repondre(200, { ok: true, valeur: null }));
+    await hote()!.appeler("arreter_serveur_wifi", {});
+    expect(fermer()).toBe(false);
+  });
 });

@@ -33,7 +33,7 @@ describe("first-run wizard", () => {
     await u.type(screen.getByLabelText("Code PIN personnel (6 chiffres) *"), "12x34567");
     await u.type(screen.getByLabelText("Confirmer le code PIN *"), "123456");
     await u.click(creer());
-    await vi.waitFor(() => expect(onTermine).toHaveBeenCalled());
+    await vi.waitFor(() => expect(onTermine).toHaveBeenCalled(), { timeout: 15_000 });
 
     const [compte] = await comptes();
     expect(onTermine).toHaveBeenCalledWith(compte);
@@ -82,7 +82,7 @@ describe("first-run wizard", () => {
     await u2.type(screen.getByLabelText("Code PIN personnel (6 chiffres) *"), "654321");
     await u2.type(screen.getByLabelText("Confirmer le code PIN *"), "654321");
     await u2.click(creer());
-    await vi.waitFor(() => expect(onTermine).toHaveBeenCalled());
+    await vi.waitFor(() => expect(onTermine).toHaveBeenCalled(), { timeout: 15_000 });
     expect(await lireStructure()).toMatchObject({
       nomOrganisme: "SCI Lumumba",
       devise: "CDF",

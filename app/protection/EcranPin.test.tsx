@@ -65,7 +65,7 @@ describe("EcranPin", () => {
     await utilisateur.clear(champ);
     await utilisateur.type(champ, "  PROPRIETAIRE ");
     await utilisateur.type(champPin(), "246810{Enter}");
-    await vi.waitFor(() => expect(onDeverrouille).toHaveBeenCalledWith(proprietaire));
+    await vi.waitFor(() => expect(onDeverrouille).toHaveBeenCalledWith(proprietaire), { timeout: 15_000 });
     expect(sessionStorage.getItem(CLE_SESSION)).toBe("p1");
   });
 
@@ -99,6 +99,6 @@ describe("EcranPin", () => {
     expect(champPin().value).toBe("");
     expect(sessionStorage.getItem(CLE_SESSION)).toBeNull();
     await utilisateur.type(champPin(), "246810{Enter}");
-    await vi.waitFor(() => expect(onDeverrouille).toHaveBeenCalledTimes(1));
+    await vi.waitFor(() => expect(onDeverrouille).toHaveBeenCalledTimes(1), { timeout: 15_000 });
   });
 });

@@ -11,6 +11,7 @@ import {
   lireTombstonesDans,
   modifieeApres,
   moduleParTable,
+  nouvelUuid,
   oublierSuppressionDans,
   suppressionsConnuesDans,
   ouvrirBase,
@@ -99,7 +100,7 @@ export function fusionnerEnregistrements(
 export async function identifiantAppareil(): Promise<string> {
   const connu = await lireMeta<string>(CLE_APPAREIL);
   if (typeof connu === "string" && connu !== "") return connu;
-  const nouveau = `klv-${crypto.randomUUID().slice(0, 8)}`;
+  const nouveau = `klv-${nouvelUuid().slice(0, 8)}`;
   await ecrireMeta(CLE_APPAREIL, nouveau);
   return nouveau;
 }
@@ -271,7 +272,7 @@ export async function resoudreConflitPaquet(
     ...((choix === "local" ? conflit.local : conflit.distant) as Fiche),
     id: conflit.id,
     version_enregistrement: version,
-    op_uuid: crypto.randomUUID(),
+    op_uuid: nouvelUuid(),
     modifie_le: new Date().toISOString(),
   };
   await enUneTransaction([module.table, STORE_JOURNAL], async (tx) => {

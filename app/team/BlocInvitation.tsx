@@ -1,12 +1,14 @@
 // The invitation just created or renewed: code, exact link, message, copy and WhatsApp, and its QR code.
+import { useRef } from "react";
 import type { Invitation } from "./invitations";
 import { qrCodeSvg } from "./qr";
 
 export interface ProprietesBlocInvitation {
   invitation: Invitation;
   message: string;
-  onCopierLien: () => void;
-  onCopierMessage: () => void;
+  /** Given where the text is shown, to select it when the clipboard cannot be written. */
+  onCopierLien: (element: HTMLElement | null) => void;
+  onCopierMessage: (element: HTMLElement | null) => void;
   onWhatsApp: () => void;
 }
 
@@ -17,19 +19,23 @@ export function BlocInvitation({
   onCopierMessage,
   onWhatsApp,
 }: ProprietesBlocInvitation) {
+  const lien = useRef<HTMLParagraphElement>(null);
+  const texte = useRef<HTMLPreElement>(null);
   return (
     <section className="carte equipe-invitation" aria-label="Invitation affichée">
       <div className="pile equipe-invitation-texte">
         <p>
           <strong>{`Code d'invitation 15 minutes : ${invitation.code}`}</strong>
         </p>
-        <p className="equipe-lien">{`Lien exact : ${invitation.lien_local}`}</p>
-        <pre className="equipe-message">{message}</pre>
+        <p className="equipe-lien" ref={lien}>{`Lien exact : ${invitation.lien_local}`}</p>
+        <pre className="equipe-message" ref={texte}>
+          {message}
+        </pre>
         <div className="rangee">
-          <button type="button" className="btn btn-secondaire" onClick={onCopierLien}>
+          <button type="button" className="btn btn-secondaire" onClick={() => onCopierLien(lien.current)}>
             Copier le lien
           </button>
-          <button type="button" className="btn btn-secondaire" onClick={onCopierMessage}>
+          <button type="button" className="btn btn-secondaire" onClick={() => onCopierMessage(texte.current)}>
             Copier l'invitation
           </button>
           <button type="button" className="btn btn-primaire" onClick={onWhatsApp}>

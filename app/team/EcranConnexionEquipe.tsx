@@ -104,6 +104,11 @@ export function EcranConnexionEquipe({
             {c.info}
           </p>
         ) : null}
+        {c.progression ? (
+          <p className="barre-message barre-message--info" role="status" aria-live="polite">
+            {c.progression}
+          </p>
+        ) : null}
         {erreur ? (
           <p className="barre-message barre-message--erreur" role="alert">
             {erreur}

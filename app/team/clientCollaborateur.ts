@@ -2,7 +2,7 @@
 // offline queue and its replay, conflicts of source "wifi", inactivity. The shell reads its state through
 // `useCollaborateur`; tests drive it with a fake server and a fake clock.
 import type { ReponseChangement } from "../depot";
-import { fusionnerStructure, type Structure, chaine, estObjet } from "../core";
+import { fusionnerStructure, nouvelUuid, type Structure, chaine, estObjet } from "../core";
 import { ajouterConflits, viderConflits, type ConflitSync } from "../depot/conflits";
 import {
   ajouterALaFile,
@@ -118,7 +118,7 @@ export class ClientCollaborateur {
     this.d = d;
     this.api = d.api;
     this.maintenant = d.maintenant ?? (() => Date.now());
-    this.uuid = d.uuid ?? (() => crypto.randomUUID());
+    this.uuid = d.uuid ?? nouvelUuid;
     this.fileMemoire = lireFile(this.stockage());
     this.etat = {
       jeton: "",

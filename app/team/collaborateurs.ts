@@ -4,6 +4,7 @@
 import {
   enUneTransaction,
   journaliserDans,
+  nouvelUuid,
   STORE_COMPTES,
   STORE_JOURNAL,
   STORE_META,
@@ -74,7 +75,7 @@ export async function creerCollaborateur(
     empreinteSecret(saisie.motDePasse, sel_hex),
   ]);
   const compte: Compte = {
-    id: crypto.randomUUID(),
+    id: nouvelUuid(),
     identifiant,
     nom_affiche: identifiant,
     nom_complet: nomComplet,

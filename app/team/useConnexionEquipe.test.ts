@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { erreurPremierAcces, MESSAGES_CONNEXION, type Saisies } from "./useConnexionEquipe";
+import { ErreurEmpreinte } from "../comptes";
+import {
+  erreurPremierAcces,
+  MESSAGES_CONNEXION,
+  messageErreurLocale,
+  type Saisies,
+} from "./useConnexionEquipe";
 
 const correctes: Saisies = {
   identifiant: "awa",
@@ -48,5 +54,38 @@ describe("premier accès : contrôles dans leur ordre", () => {
     ],
   ] as const)("%s", (_cas, changees, aMotDePasse, attendu) => {
     expect(erreurPremierAcces({ ...correctes, ...changees }, aMotDePasse)).toBe(attendu);
+  });
+});
+
+describe("une panne locale est dite comme telle, jamais comme une panne du réseau", () => {
+  it.each([
+    [
+      "empreinte impossible",
+      "Connexion",
+      new ErreurEmpreinte("Out of memory"),
+      "Calcul de l'empreinte sécurisée impossible sur cet appareil : Out of memory",
+    ],
+    [
+      "autre erreur",
+      "Connexion",
+      new TypeError("x is undefined"),
+      "Connexion impossible sur cet appareil : x is undefined.",
+    ],
+    [
+      "valeur lancée",
+      "Validation du code",
+      "quota",
+      "Validation du code impossible sur cet appareil : quota.",
+    ],
+    [
+      "erreur sans texte",
+      "Connexion",
+      new Error(""),
+      "Connexion impossible sur cet appareil : erreur inconnue.",
+    ],
+  ])("%s", (_cas, etape, erreur, attendu) => {
+    const message = messageErreurLocale(etape, erreur);
+    expect(message).toBe(attendu);
+    expect(message).not.toBe(MESSAGES_CONNEXION.connexionReseau);
   });
 });

@@ -2,7 +2,7 @@
 // (with the personal secrets chosen at first access). Secrets leave the browser only as PBKDF2 digests.
 import { chaine } from "../core";
 import { useState } from "react";
-import { empreinteSecret, selAleatoire } from "../comptes";
+import { empreinteSecret, ErreurEmpreinte, selAleatoire } from "../comptes";
 import { cleFileAttente } from "./fileAttente";
 import { libelleAppareil, stockerCleFile, type ApiWifi, type ResultatRequete } from "./requetesWifi";
 
@@ -24,7 +24,16 @@ export const MESSAGES_CONNEXION = {
   pinIdentique: "Choisissez un PIN personnel différent du PIN initial.",
   connexionRefusee: "Connexion refusée par l'appareil maître.",
   connexionReseau: "Erreur de communication avec l'appareil maître sur le Wi-Fi local.",
+  calculEmpreintes: "Sécurisation de vos codes sur cet appareil (quelques secondes)…",
+  envoiConnexion: "Vérification de vos accès par l'appareil maître…",
 } as const;
+
+/** What failed on this device, said as such: a local fault is never blamed on the network. */
+export function messageErreurLocale(etape: string, e: unknown): string {
+  if (e instanceof ErreurEmpreinte) return e.message;
+  const raison = e instanceof Error ? e.message : String(e);
+  return `${etape} impossible sur cet appareil : ${raison || "erreur inconnue"}.`;
+}
 
 const SIX_CHIFFRES = /^\d{6}$/;
 
@@ -68,6 +77,8 @@ export function useConnexionEquipe(
   const [info, setInfo] = useState("");
   const [erreur, setErreur] = useState("");
   const [attente, setAttente] = useState(false);
+  /** What the sign-in is doing while the button waits: the digests take seconds on a phone over http. */
+  const [progression, setProgression] = useState("");
   const [saisies, setSaisies] = useState<Saisies>({
     identifiant: "",
     motDePasse: "",
@@ -121,6 +132,8 @@ export function useConnexionEquipe(
           : `Invitation validée pour ${affiche}. Saisissez vos identifiants.`,
       );
       setOnglet("connexion");
+    } catch (e) {
+      setErreur(messageErreurLocale("Validation du code", e));
     } finally {
       setAttente(false);
     }
@@ -157,24 +170,27 @@ export function useConnexionEquipe(
         const e = erreurPremierAcces(saisies, avecMdp);
         if (e) return setErreur(e);
       }
+      const nouveaux = premier && SIX_CHIFFRES.test(saisies.nouveauPin);
+      const nouveauSel = nouveaux ? selAleatoire() : "";
+      setProgression(MESSAGES_CONNEXION.calculEmpreintes);
+      // Every digest of the step at once: without WebCrypto each one runs in its own worker.
+      const [pinHash, mdpHash, nouveauPinHash, nouveauMdpHash] = await Promise.all([
+        empreinteSecret(saisies.pin, selCompte),
+        avecMdp ? empreinteSecret(saisies.motDePasse, selCompte) : "",
+        nouveaux ? empreinteSecret(saisies.nouveauPin, nouveauSel) : "",
+        nouveaux && saisies.nouveauMdp.length >= 6 ? empreinteSecret(saisies.nouveauMdp, nouveauSel) : "",
+      ]);
       const corps: Record<string, string> = {
         identifiant,
-        pin_hash_hex: await empreinteSecret(saisies.pin, selCompte),
-        mot_de_passe_hash_hex: avecMdp ? await empreinteSecret(saisies.motDePasse, selCompte) : "",
+        pin_hash_hex: pinHash,
+        mot_de_passe_hash_hex: mdpHash,
         code_invite: codeRejoint,
-        nouveau_sel_hex: "",
-        nouveau_pin_hash_hex: "",
-        nouveau_mdp_hash_hex: "",
+        nouveau_sel_hex: nouveauSel,
+        nouveau_pin_hash_hex: nouveauPinHash,
+        nouveau_mdp_hash_hex: nouveauMdpHash,
         device_label: appareil,
       };
-      if (premier && SIX_CHIFFRES.test(saisies.nouveauPin)) {
-        const nouveauSel = selAleatoire();
-        corps.nouveau_sel_hex = nouveauSel;
-        corps.nouveau_pin_hash_hex = await empreinteSecret(saisies.nouveauPin, nouveauSel);
-        if (saisies.nouveauMdp.length >= 6) {
-          corps.nouveau_mdp_hash_hex = await empreinteSecret(saisies.nouveauMdp, nouveauSel);
-        }
-      }
+      setProgression(MESSAGES_CONNEXION.envoiConnexion);
       const r = await api.connecter(corps);
       if (r.reseau) return setErreur(MESSAGES_CONNEXION.connexionReseau);
       if (r.ok !== true || !chaine(r.token) || r.compte === null || typeof r.compte !== "object") {
@@ -184,9 +200,10 @@ export function useConnexionEquipe(
       const cle = cleFileAttente(identifiant, corps.nouveau_pin_hash_hex || corps.pin_hash_hex);
       stockerCleFile(cle);
       onConnecte(r, cle);
-    } catch {
-      setErreur(MESSAGES_CONNEXION.connexionReseau);
+    } catch (e) {
+      setErreur(messageErreurLocale("Connexion", e));
     } finally {
+      setProgression("");
       setAttente(false);
     }
   }
@@ -203,6 +220,7 @@ export function useConnexionEquipe(
     info,
     erreur,
     attente,
+    progression,
     saisies,
     saisir,
     rejoindre,

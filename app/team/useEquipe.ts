@@ -1,6 +1,7 @@
 // What the Équipe screen does: every action reports one sentence in the screen's message line.
 import { useEffect, useState } from "react";
 import { ouvrirWhatsApp } from "../documents";
+import { copierTexte, MESSAGE_COPIE_MANUELLE } from "../plateforme/pressePapiers";
 import type { Structure } from "../core/structure";
 import type { TypeMessage } from "../ui";
 import {
@@ -126,10 +127,10 @@ export function useEquipe({ compte, partage, onRechargerComptes }: DependancesEq
   const affichee = partage.invitationAffichee;
   const texteInvitation = affichee ? messageInvitation(NOM_APP, affichee, nomWifi, compte.nom_complet) : "";
 
-  async function copier(texte: string, succes: string) {
+  async function copier(texte: string, succes: string, element?: HTMLElement | null) {
     try {
-      await navigator.clipboard.writeText(texte);
-      info(succes);
+      if ((await copierTexte(texte, element)) === "copie") info(succes);
+      else info(MESSAGE_COPIE_MANUELLE);
     } catch (e) {
       erreur(`Copie impossible : ${texteErreur(e)}`);
     }
@@ -150,10 +151,11 @@ export function useEquipe({ compte, partage, onRechargerComptes }: DependancesEq
     basculerPartage: () => void basculerPartage(),
     revoquerAppareil: (s: SessionWifi) => void revoquerAppareil(s),
     texteInvitation,
-    copierLien: () =>
-      affichee && void copier(affichee.lien_local, "Lien d'invitation exact copié dans le presse-papiers."),
-    copierMessage: () =>
-      affichee && void copier(texteInvitation, "Message d'invitation copié dans le presse-papiers."),
+    copierLien: (element?: HTMLElement | null) =>
+      affichee &&
+      void copier(affichee.lien_local, "Lien d'invitation exact copié dans le presse-papiers.", element),
+    copierMessage: (element?: HTMLElement | null) =>
+      affichee && void copier(texteInvitation, "Message d'invitation copié dans le presse-papiers.", element),
     whatsapp: () =>
       affichee &&
       void ouvrirWhatsApp(texteInvitation, affichee.telephone_whatsapp).then((r) =>

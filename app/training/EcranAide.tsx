@@ -3,7 +3,15 @@ import { useState } from "react";
 import type { DefinitionModule } from "../core";
 import { EDITEUR, NOM_APPLICATION } from "../ui/marque";
 import { Icone } from "../ui";
-import { etapeChamps, ID_PRISE_EN_MAIN, sujetModule } from "./aide";
+import {
+  etapeChamps,
+  GUIDES,
+  ID_PRISE_EN_MAIN,
+  rechercherAide,
+  sujetModule,
+  texteSujetModule,
+  type Guide,
+} from "./aide";
 import "./formation.css";
 
 export interface ProprietesEcranAide {
@@ -31,6 +39,21 @@ function PriseEnMain() {
         </p>
       </article>
     </div>
+  );
+}
+
+function CarteGuide({ guide }: { guide: Guide }) {
+  return (
+    <article className="carte pile" aria-labelledby={`aide-${guide.id}`}>
+      <h2 className="carte-titre" id={`aide-${guide.id}`}>
+        {guide.titre}
+      </h2>
+      <ol className="etapes-aide">
+        {guide.etapes.map((e) => (
+          <li key={e}>{e}</li>
+        ))}
+      </ol>
+    </article>
   );
 }
 
@@ -70,14 +93,22 @@ function SujetModule({ module, onOuvrir }: { module: DefinitionModule; onOuvrir:
 export function EcranAide({ modules, onOuvrirModule, onOuvrirFormation }: ProprietesEcranAide) {
   // Not kept across visits: the screen always opens on the getting-started topic.
   const [sujet, setSujet] = useState(ID_PRISE_EN_MAIN);
+  const [recherche, setRecherche] = useState("");
   const module = modules.find((m) => m.id === sujet);
+  const guide = GUIDES.find((g) => g.id === sujet);
+  const enRecherche = recherche.trim() !== "";
+  const guidesTrouves = rechercherAide(GUIDES, (g) => [g.sujet, g.titre, ...g.etapes].join(" "), recherche);
+  const modulesTrouves = rechercherAide(modules, texteSujetModule, recherche);
   const bouton = (id: string, libelle: string, icone?: string) => (
     <button
       key={id}
       type="button"
       className={sujet === id ? "btn btn-primaire" : "btn btn-secondaire"}
       aria-pressed={sujet === id}
-      onClick={() => setSujet(id)}
+      onClick={() => {
+        setSujet(id);
+        setRecherche("");
+      }}
     >
       {icone ? <Icone nom={icone} /> : null}
       {libelle}
@@ -98,9 +129,36 @@ export function EcranAide({ modules, onOuvrirModule, onOuvrirFormation }: Propri
       </div>
       <div className="rangee sujets-aide" role="group" aria-label="Sujets d'aide">
         {bouton(ID_PRISE_EN_MAIN, "Prise en main")}
+        {GUIDES.map((g) => bouton(g.id, g.sujet))}
         {modules.map((m) => bouton(m.id, m.nomCourt ?? m.nom, m.icone))}
       </div>
-      {module ? <SujetModule module={module} onOuvrir={() => onOuvrirModule(module.id)} /> : <PriseEnMain />}
+      <input
+        type="search"
+        className="champ"
+        aria-label="Rechercher dans l'aide"
+        placeholder="Rechercher dans l'aide (encaisser, quittance, Wi-Fi…)"
+        value={recherche}
+        onChange={(e) => setRecherche(e.target.value)}
+      />
+      {enRecherche ? (
+        <div className="pile" role="region" aria-label="Résultats de la recherche">
+          {guidesTrouves.map((g) => (
+            <CarteGuide key={g.id} guide={g} />
+          ))}
+          {modulesTrouves.map((m) => (
+            <SujetModule key={m.id} module={m} onOuvrir={() => onOuvrirModule(m.id)} />
+          ))}
+          {guidesTrouves.length + modulesTrouves.length === 0 ? (
+            <p className="muet">{`Aucun sujet d'aide ne correspond à « ${recherche.trim()} ».`}</p>
+          ) : null}
+        </div>
+      ) : module ? (
+        <SujetModule module={module} onOuvrir={() => onOuvrirModule(module.id)} />
+      ) : guide ? (
+        <CarteGuide guide={guide} />
+      ) : (
+        <PriseEnMain />
+      )}
     </section>
   );
 }

@@ -127,4 +127,42 @@ describe("écran d'aide", () => {
     await userEvent.click(screen.getByRole("button", { name: "Ouvrir la Formation" }));
     expect(ouvrirFormation).toHaveBeenCalledOnce();
   });
+
+  it.each([
+    ["Le mois des loyers", "Préparer les quittances du mois", "Encaisser", "Quittance de loyer", "Relancer"],
+    ["Cockpit", "Ce mois-ci", "Locataires en retard", "Rentabilité par bien", "Exporter PDF"],
+    [
+      "Équipe sur le terrain",
+      "Créer collaborateur & invitation 15 min",
+      "Activer le partage Wi-Fi local",
+      "Valider le code d'invitation",
+      "Arrêter le partage Wi-Fi",
+    ],
+  ])("sujet « %s » : nomme les boutons exacts", async (sujet, ...boutons) => {
+    render(<EcranAide modules={catalogue} onOuvrirModule={vi.fn()} onOuvrirFormation={vi.fn()} />);
+    await userEvent.click(
+      within(screen.getByRole("group", { name: "Sujets d'aide" })).getByRole("button", { name: sujet }),
+    );
+    const etapes = screen.getAllByRole("listitem").map((l) => l.textContent ?? "");
+    for (const b of boutons) expect(etapes.join(" ")).toContain(`« ${b} »`);
+  });
+
+  it("la recherche de l'aide trouve les guides et les modules, sans tenir compte des accents", async () => {
+    render(<EcranAide modules={catalogue} onOuvrirModule={vi.fn()} onOuvrirFormation={vi.fn()} />);
+    const champ = screen.getByRole("searchbox", { name: "Rechercher dans l'aide" });
+    await userEvent.type(champ, "encaisser");
+    const resultats = () => screen.getByRole("region", { name: "Résultats de la recherche" });
+    within(resultats()).getByRole("heading", {
+      name: "Le cycle du mois : préparer, encaisser, remettre les quittances, relancer",
+    });
+    await userEvent.clear(champ);
+    await userEvent.type(champ, "wifi equipe");
+    within(resultats()).getByRole("heading", { name: /^L'équipe sur le terrain/ });
+    await userEvent.clear(champ);
+    await userEvent.type(champ, "artisans");
+    within(resultats()).getByRole("heading", { name: "Module : Travaux, entretien et artisans" });
+    await userEvent.clear(champ);
+    await userEvent.type(champ, "zzz");
+    within(resultats()).getByText("Aucun sujet d'aide ne correspond à « zzz ».");
+  });
 });

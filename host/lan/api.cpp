@@ -41,6 +41,50 @@ std::variant<std::optional<std::int64_t>, ReponseHttp> lire_version_base(const j
     return erreur(400, "Version de base invalide : un nombre entier de 0 à 9007199254740991 est attendu.");
 }
 
+// Names and ids are kept in the queue, the state file and every snapshot: a few hundred bytes are plenty.
+std::optional<ReponseHttp> nom_trop_long(const json& demande) {
+    for (const char* membre : {"table", "op_uuid", "id"}) {
+        if (texte_de(demande, membre).size() > taille_max_nom) {
+            return erreur(400, std::string("Paramètre « ") + membre +
+                                   " » trop long : " + std::to_string(taille_max_nom) + " octets au plus.");
+        }
+    }
+    return std::nullopt;
+}
+
+// A record of the catalogue is flat: each field holds a text, a number, a boolean or nothing. Anything else
+// (an object such as {"toString":0}, a list) would reach the main device's screens, so it is refused here.
+std::optional<ReponseHttp> fiche_invalide(const json& record) {
+    if (record.size() > max_champs_fiche) {
+        return erreur(400, "Fiche refusée : " + std::to_string(max_champs_fiche) + " champs au plus.");
+    }
+    if (texte_de(record, "id").size() > taille_max_nom) {
+        return erreur(400, "Identifiant d'enregistrement trop long : " + std::to_string(taille_max_nom) +
+                               " octets au plus.");
+    }
+    for (const auto& [cle, valeur] : record.items()) {
+        if (cle.empty() || cle.size() > taille_max_nom) {
+            return erreur(400, "Fiche refusée : nom de champ vide ou de plus de " +
+                                   std::to_string(taille_max_nom) + " octets.");
+        }
+        if (valeur.is_object() || valeur.is_array() || valeur.is_binary()) {
+            return erreur(400, "Valeur refusée pour le champ « " + premiers_caracteres(cle, 60) +
+                                   " » : un texte, un nombre, un booléen ou une valeur vide est attendu.");
+        }
+    }
+    return std::nullopt;
+}
+
+// Digests and salts are short hexadecimal texts; a longer value would only swell the accounts and the file.
+bool secret_trop_long(const json& demande) {
+    for (const char* membre :
+         {"pin_hash_hex", "mot_de_passe_hash_hex", "nouveau_sel_hex", "nouveau_pin_hash_hex",
+          "nouveau_mdp_hash_hex", "identifiant", "code_invite"}) {
+        if (texte_de(demande, membre).size() > taille_max_secret) return true;
+    }
+    return false;
+}
+
 struct Authentifie {
     json* session;
     json compte;
@@ -150,6 +194,8 @@ ReponseHttp api_rejoindre(EtatServeur& etat, const json& demande, const std::str
         return erreur(statut, message);
     };
     const std::string code(rogner(texte_de(demande, "code")));
+    if (code.size() > taille_max_secret)
+        return refus(404, "Code d'invitation introuvable sur l'appareil maître.");
     json* invitation = nullptr;
     for (auto& candidate : etat.invitations) {
         if (candidate.is_object() && candidate.contains("code") && candidate["code"] == code) {
@@ -205,11 +251,19 @@ ReponseHttp api_login(EtatServeur& etat, const json& demande, const std::string&
     if (auto it = demande.find("device_label"); it != demande.end() && it->is_string()) {
         appareil = premiers_caracteres(it->get<std::string>(), max_caracteres_appareil);
     }
+    if (secret_trop_long(demande)) {
+        return erreur(400, "Requête de connexion refusée : champ de plus de " +
+                               std::to_string(taille_max_secret) + " caractères.");
+    }
     const std::int64_t maintenant = maintenant_ms(etat);
     const CleEchecs cle{identifiant, adresse_client};
     if (connexion_bloquee(etat, cle, maintenant)) {
         return erreur(429,
                       "Trop de tentatives de connexion pour cet identifiant. Réessayez dans 30 secondes.");
+    }
+    if (compte_bloque(etat, identifiant, maintenant)) {
+        return erreur(429,
+                      "Trop de tentatives de connexion pour ce compte. Réessayez dans quelques minutes.");
     }
 
     json* compte = compte_par_identifiant(etat, identifiant);
@@ -217,16 +271,16 @@ ReponseHttp api_login(EtatServeur& etat, const json& demande, const std::string&
     if (!est_vrai(*compte, "actif"))
         return erreur(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");
 
+    // Both secrets are compared, and one message says that either is wrong: the PIN cannot be guessed alone.
     const std::string pin = texte_de(demande, "pin_hash_hex");
-    if (pin.empty() || !egal_temps_constant(pin, texte_de(*compte, "pin_hash_hex"))) {
-        noter_echec_connexion(etat, cle, maintenant);
-        return erreur(401, "Code PIN incorrect.");
-    }
+    const bool pin_bon = !pin.empty() && egal_temps_constant(pin, texte_de(*compte, "pin_hash_hex"));
     const std::string mot_de_passe_attendu = texte_de(*compte, "mot_de_passe_hash_hex");
-    if (!mot_de_passe_attendu.empty() &&
-        !egal_temps_constant(texte_de(demande, "mot_de_passe_hash_hex"), mot_de_passe_attendu)) {
+    const bool mot_de_passe_bon =
+        mot_de_passe_attendu.empty() ||
+        egal_temps_constant(texte_de(demande, "mot_de_passe_hash_hex"), mot_de_passe_attendu);
+    if (!pin_bon || !mot_de_passe_bon) {
         noter_echec_connexion(etat, cle, maintenant);
-        return erreur(401, "Mot de passe incorrect.");
+        return erreur(401, "Code PIN ou mot de passe incorrect.");
     }
     if (est_vrai(*compte, "premier_acces")) {
         const std::string sel = texte_de(demande, "nouveau_sel_hex");
@@ -287,6 +341,7 @@ ReponseHttp api_snapshot(EtatServeur& etat, const std::string& jeton) {
                         ",\"structure\":" + compact(etat.structure) + ",";
     auto reponse = reponse_json_texte(200, std::move(corps));
     reponse.suite = etat.lecture_en_cache;
+    reponse.compte = texte_de(*authentifie.session, "compte_id");
     return reponse;
 }
 
@@ -309,6 +364,7 @@ ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, json demande
     }
     if (table.empty() || op_uuid.empty())
         return erreur(400, "Paramètres de mutation incomplets (table/op_uuid).");
+    if (auto refus = nom_trop_long(demande)) return std::move(*refus);
     if (operation_appliquee(etat, op_uuid)) {
         return repondre(200, json{{"ok", true}, {"idempotent", true}, {"revision", etat.revision}});
     }
@@ -324,6 +380,7 @@ ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, json demande
         const auto it = demande.find("record");
         if (it == demande.end() || !it->is_object()) return erreur(400, "Enregistrement manquant.");
         if (texte_de(*it, "id").empty()) return erreur(400, "Identifiant d'enregistrement manquant.");
+        if (auto refus = fiche_invalide(*it)) return std::move(*refus);
         // Every change is kept in the queue and the state file until pulled: one record may not swell them.
         if (compact(*it).size() > taille_max_fiche) {
             return erreur(413, "Fiche trop volumineuse : 256 Ko au plus par modification.");
@@ -335,7 +392,16 @@ ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, json demande
         changement.record = std::move(*it);
     }
     auto resultat_changement = appliquer_changement(etat, std::move(changement));
-    if (resultat_changement.conflit) {
+    if (resultat_changement.issue == IssueChangement::version_maximale) {
+        return erreur(409, "Cette fiche a atteint sa version maximale : modifiez-la sur l'appareil maître.");
+    }
+    if (resultat_changement.issue == IssueChangement::non_enregistre) {
+        return erreur(
+            503,
+            "Modification non enregistrée : l'état du serveur ne peut pas être écrit sur le disque de "
+            "l'appareil maître. Réessayez plus tard.");
+    }
+    if (resultat_changement.issue == IssueChangement::conflit) {
         return repondre(409, json{{"ok", false},
                                   {"conflit", true},
                                   {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},

@@ -16,6 +16,11 @@ namespace vantro::lan {
 inline constexpr std::size_t max_caracteres_appareil = 80;
 inline constexpr std::size_t profondeur_max_corps = 64;
 inline constexpr std::size_t taille_max_fiche = 256 * 1024;
+// Table names, op_uuid, ids and field names.
+inline constexpr std::size_t taille_max_nom = 200;
+inline constexpr std::size_t max_champs_fiche = 500;
+// Identifiers, codes, salts and digests of the sign-in (a PBKDF2 digest is 64 characters).
+inline constexpr std::size_t taille_max_secret = 256;
 
 // A request body as the handlers read it: the object, or {} when the text is not a JSON object. The 400 to
 // send when it nests deeper than the handlers accept. Called before the state lock is taken.

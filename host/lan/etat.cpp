@@ -88,10 +88,15 @@ void appliquer_snapshot(EtatServeur& etat, const json& snapshot) {
     lire_texte("app_version", etat.app_version);
     lire_texte("identifiant_paquet", etat.identifiant_paquet);
     if (auto it = snapshot.find("structure"); it != snapshot.end() && it->is_object()) etat.structure = *it;
-    if (auto it = snapshot.find("comptes");
-        !etat.comptes_modifies && it != snapshot.end() && it->is_array()) {
-        etat.comptes = *it;
-        revoquer_sessions_sans_compte_actif(etat);
+    if (auto it = snapshot.find("comptes"); it != snapshot.end() && it->is_array()) {
+        etat.comptes_publies = true;
+        if (!etat.comptes_modifies) {
+            etat.comptes = *it;
+            revoquer_sessions_sans_compte_actif(etat);
+        } else {
+            // Collaborators' changes to the accounts wait for the pull, but a revocation may not.
+            reporter_revocations(etat, etat.comptes, *it);
+        }
     }
     if (auto it = snapshot.find("invitations");
         !etat.invitations_modifiees && it != snapshot.end() && it->is_array()) {
@@ -108,6 +113,19 @@ void appliquer_snapshot(EtatServeur& etat, const json& snapshot) {
     if (auto it = snapshot.find("tombstones"); it != snapshot.end() && it->is_array()) etat.tombstones = *it;
     ++etat.revision;
     etat.lecture_en_cache.reset();
+}
+
+void reporter_revocations(EtatServeur& etat, json& comptes, const json& reference) {
+    for (auto& compte : comptes) {
+        if (!compte.is_object()) continue;
+        const std::string id = texte_de(compte, "id");
+        bool actif = false;
+        for (const auto& publie : reference) {
+            if (texte_de(publie, "id") == id) actif = est_vrai(publie, "actif");
+        }
+        if (!actif) compte["actif"] = false;
+    }
+    revoquer_sessions_sans_compte_actif(etat);
 }
 
 json statut(const EtatServeur& etat, bool actif) {
@@ -139,12 +157,65 @@ json tirer_mutations(EtatServeur& etat) {
 ResultatChangement appliquer_changement(EtatServeur& etat, Changement c) {
     const std::int64_t maintenant = maintenant_ms(etat);
     json mutation;
+    // Upsert: where the record goes in its table (npos: appended).
+    std::size_t position = std::string::npos;
     if (c.type == "delete") {
         mutation = json{{"op_uuid", c.op_uuid},
                         {"type", "delete"},
                         {"table", c.table},
                         {"id", c.id},
                         {"utilisateur", c.utilisateur}};
+    } else {
+        json& record = c.record;
+        const std::string id = texte_de(record, "id");
+        const auto table = etat.tables.find(c.table);
+        const json* stocke = nullptr;
+        if (table != etat.tables.end() && table->is_array()) {
+            for (std::size_t i = 0; i < table->size(); ++i) {
+                if (meme_id((*table)[i], id)) {
+                    stocke = &(*table)[i];
+                    position = i;
+                    break;
+                }
+            }
+        }
+        std::int64_t version = 1;
+        if (stocke != nullptr) {
+            // The stored version as it is: capping it would let a stale base pass the check.
+            const std::int64_t actuelle = entier_non_negatif(*stocke, "version_enregistrement").value_or(1);
+            if (c.base_version && !c.force && *c.base_version < actuelle)
+                return {IssueChangement::conflit, *stocke};
+            const std::int64_t plus_haute = std::max(actuelle, c.base_version.value_or(0));
+            // One more would not be exact in the page's numbers.
+            if (plus_haute > version_max) return {IssueChangement::version_maximale, *stocke};
+            version = plus_haute + 1;
+        }
+        record["version_enregistrement"] = version;
+        record["op_uuid"] = c.op_uuid;
+        const auto ancien = stocke != nullptr ? stocke->find("cree_le") : json::const_iterator();
+        record["cree_le"] = stocke != nullptr && ancien != stocke->end() && ancien->is_string()
+                                ? ancien->get<std::string>()
+                                : texte_iso(maintenant);
+        record["modifie_le"] = texte_iso(maintenant);
+        record["est_formation"] = false;
+        mutation = json{{"op_uuid", c.op_uuid},
+                        {"type", "upsert"},
+                        {"table", c.table},
+                        {"record", std::move(record)},
+                        {"utilisateur", c.utilisateur}};
+    }
+
+    // The file first, with the change in the queue: an answer never acknowledges what a restart would lose.
+    etat.mutations.push_back(mutation);
+    etat.operations_appliquees.push_back(c.op_uuid);
+    ++etat.revision;
+    const bool enregistre = enregistrer_etat_maintenant(etat);
+    --etat.revision;
+    etat.operations_appliquees.pop_back();
+    etat.mutations.erase(etat.mutations.end() - 1);
+    if (!enregistre) return {IssueChangement::non_enregistre, json()};
+
+    if (c.type == "delete") {
         rejouer_mutation(etat.tables, mutation);
         retirer_tombstones(etat, c.table, c.id);
         etat.tombstones.push_back(json{{"table", c.table},
@@ -152,49 +223,19 @@ ResultatChangement appliquer_changement(EtatServeur& etat, Changement c) {
                                        {"deleted_at", texte_iso(maintenant)},
                                        {"deleted_by", c.utilisateur}});
     } else {
-        json& record = c.record;
-        const std::string id = texte_de(record, "id");
         json& lignes = etat.tables[c.table];
         if (!lignes.is_array()) lignes = json::array();
-        json* stocke = nullptr;
-        for (auto& ligne : lignes) {
-            if (meme_id(ligne, id)) {
-                stocke = &ligne;
-                break;
-            }
-        }
-        std::int64_t version = 1;
-        if (stocke != nullptr) {
-            const std::int64_t actuelle =
-                std::min(entier_non_negatif(*stocke, "version_enregistrement").value_or(1), version_max - 1);
-            if (c.base_version && !c.force && *c.base_version < actuelle) return {true, *stocke};
-            version = std::max(actuelle, c.base_version.value_or(0)) + 1;
-        }
-        record["version_enregistrement"] = version;
-        record["op_uuid"] = c.op_uuid;
-        const auto ancien = stocke != nullptr ? stocke->find("cree_le") : json::iterator();
-        record["cree_le"] = stocke != nullptr && ancien != stocke->end() && ancien->is_string()
-                                ? ancien->get<std::string>()
-                                : texte_iso(maintenant);
-        record["modifie_le"] = texte_iso(maintenant);
-        record["est_formation"] = false;
-        if (stocke != nullptr)
-            *stocke = record;
+        if (position != std::string::npos)
+            lignes[position] = mutation["record"];
         else
-            lignes.push_back(record);
-        retirer_tombstones(etat, c.table, id);
-        mutation = json{{"op_uuid", c.op_uuid},
-                        {"type", "upsert"},
-                        {"table", c.table},
-                        {"record", std::move(record)},
-                        {"utilisateur", c.utilisateur}};
+            lignes.push_back(mutation["record"]);
+        retirer_tombstones(etat, c.table, texte_de(mutation["record"], "id"));
     }
     noter_operation(etat, std::move(c.op_uuid));
     etat.lecture_en_cache.reset();
     etat.mutations.push_back(mutation);
     ++etat.revision;
-    ecrire_fichier_etat(etat);
-    return {false, std::move(mutation)};
+    return {IssueChangement::applique, std::move(mutation)};
 }
 
 }  // namespace vantro::lan

@@ -45,6 +45,7 @@ struct EtatServeur {
     std::uint64_t revision = 0;
     bool comptes_modifies = false;
     bool invitations_modifiees = false;
+    bool comptes_publies = false;  // a snapshot has given the main device's list of accounts
 
     // Imposed state file; empty: the user's local data folder (none when it cannot be found).
     std::string fichier_etat;
@@ -52,6 +53,7 @@ struct EtatServeur {
     std::map<std::pair<std::string, std::string>, EchecsConnexion> echecs_connexion;  // (identifier, address)
     std::map<std::string, std::deque<std::int64_t>> echecs_invitation;                // by client address
     std::deque<std::int64_t> echecs_invitation_tous;
+    std::map<std::string, std::deque<std::int64_t>> echecs_compte;  // by identifier, every address together
     // Set by the server runtime: the state file is then written outside the state lock.
     std::shared_ptr<EcrivainEtat> ecrivain;
     // `"tables":…,"tombstones":…` as the snapshot read writes them; empty after any change to either.
@@ -60,7 +62,12 @@ struct EtatServeur {
 
 std::int64_t maintenant_ms(const EtatServeur& etat);
 
+// Replaces what the main device pushes. Accounts it made inactive or removed lose their sessions at once,
+// even while accounts changed by collaborators wait for the pull.
 void appliquer_snapshot(EtatServeur& etat, const json& snapshot);
+// Marks inactive, in `comptes`, every account that `reference` (the main device's list) holds inactive or no
+// longer holds, then revokes the sessions of accounts that are not active.
+void reporter_revocations(EtatServeur& etat, json& comptes, const json& reference);
 
 json statut(const EtatServeur& etat, bool actif);
 json tirer_mutations(EtatServeur& etat);
@@ -82,11 +89,14 @@ struct Changement {
     bool force = false;
 };
 
-// The stored record when the change is refused for its version; otherwise the change is applied to the
-// tables and tombstones, queued, its op_uuid noted, the revision raised and the state file written, and the
-// queued change is answered.
+enum class IssueChangement { applique, conflit, version_maximale, non_enregistre };
+
+// A change is first written to the state file with the queue it joins; only once the file holds it is it
+// applied to the tables and tombstones, queued, its op_uuid noted and the revision raised. A file that
+// cannot be written leaves everything as it was (non_enregistre). A conflict answers the stored record;
+// a record already at the highest version the page can count is not changed here (version_maximale).
 struct ResultatChangement {
-    bool conflit = false;
+    IssueChangement issue = IssueChangement::applique;
     json valeur;  // the stored record (conflict) or the queued change
 };
 ResultatChangement appliquer_changement(EtatServeur& etat, Changement changement);

@@ -170,7 +170,8 @@ std::optional<Requete> analyser_entetes(std::string_view bloc) {
     return requete;
 }
 
-std::optional<Requete> lire_requete(const LecteurOctets& lire, const std::function<void()>& entetes_lus) {
+std::optional<Requete> lire_requete(const LecteurOctets& lire, const std::function<void()>& entetes_lus,
+                                    const LimiteCorps& limite_corps) {
     std::string tampon;
     std::size_t fin_entetes = std::string::npos;
     char morceau[taille_lecture];
@@ -188,6 +189,10 @@ std::optional<Requete> lire_requete(const LecteurOctets& lire, const std::functi
     if (!requete) return std::nullopt;
     if (entetes_lus) entetes_lus();
 
+    if (limite_corps && requete->longueur_contenu > limite_corps(*requete)) {
+        requete->corps_trop_grand = true;
+        return requete;
+    }
     const std::uint64_t attendu = requete->longueur_contenu;
     requete->corps = tampon.substr(fin_entetes, static_cast<std::size_t>(attendu));
     tampon.clear();

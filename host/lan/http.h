@@ -31,6 +31,8 @@ struct Requete {
     std::string origine;
     std::string hote;
     std::string adresse_client;
+    // The announced body was larger than this request may send: it was left unread.
+    bool corps_trop_grand = false;
 };
 
 struct ReponseHttp {
@@ -42,6 +44,10 @@ struct ReponseHttp {
     std::string cache_controle = "no-store";
     // Further header lines, each ended by CRLF.
     std::string entetes_sup;
+    // Held until the answer is written (a place among the account's answers being written).
+    std::shared_ptr<void> place;
+    // The account a signed-in answer is for; empty otherwise.
+    std::string compte;
 
     std::string corps_complet() const { return suite ? corps + *suite : corps; }
 };
@@ -50,10 +56,15 @@ struct ReponseHttp {
 // or time-out.
 using LecteurOctets = std::function<long(char* tampon, std::size_t taille)>;
 
+// The most body bytes a request may send, chosen from its headers.
+using LimiteCorps = std::function<std::uint64_t(const Requete& requete)>;
+
 // Reads one request. std::nullopt means: close without answering (stream ended, failed or timed out before
 // the header block ended, header block too large, request line incomplete). `entetes_lus` is called once the
-// header block is complete, before the body is read.
-std::optional<Requete> lire_requete(const LecteurOctets& lire, const std::function<void()>& entetes_lus = {});
+// header block is complete, before the body is read. A body announced beyond `limite_corps` is not read
+// (the request is marked `corps_trop_grand`), so memory follows what the request may send.
+std::optional<Requete> lire_requete(const LecteurOctets& lire, const std::function<void()>& entetes_lus = {},
+                                    const LimiteCorps& limite_corps = {});
 
 // Parses a complete header block (request line included, up to and including the blank line).
 std::optional<Requete> analyser_entetes(std::string_view bloc);

@@ -160,8 +160,11 @@ void restaurer_etat(EtatServeur& etat) {
     }
     // Accounts and invitations that collaborators changed and the main device has not pulled yet: they win
     // over the snapshot pushed at start, as they would have had the process kept running.
-    if (auto it = lu.find("comptes_maj"); it != lu.end() && it->is_array()) {
-        etat.comptes = *it;
+    json comptes_publies = json::array();
+    const bool comptes_restaures = lu.contains("comptes_maj") && lu["comptes_maj"].is_array();
+    if (comptes_restaures) {
+        comptes_publies = std::move(etat.comptes);
+        etat.comptes = lu["comptes_maj"];
         etat.comptes_modifies = true;
     }
     if (auto it = lu.find("invitations_maj"); it != lu.end() && it->is_array()) {
@@ -169,6 +172,8 @@ void restaurer_etat(EtatServeur& etat) {
         etat.invitations_modifiees = true;
     }
     etat.sessions = std::move(sessions);
+    // A revocation the main device published since the file was written holds over the accounts kept there.
+    if (comptes_restaures && etat.comptes_publies) reporter_revocations(etat, etat.comptes, comptes_publies);
     etat.operations_appliquees = std::move(operations);
     while (etat.operations_appliquees.size() > max_operations_appliquees)
         etat.operations_appliquees.pop_front();
@@ -181,9 +186,9 @@ void restaurer_etat(EtatServeur& etat) {
     etat.mutations = std::move(restaurees);
 }
 
-void ecrire_fichier_etat(const EtatServeur& etat) {
-    const std::string chemin = chemin_fichier_etat(etat);
-    if (chemin.empty()) return;
+namespace {
+
+std::string contenu_fichier_etat(const EtatServeur& etat) {
     json operations = json::array();
     for (const auto& op : etat.operations_appliquees) operations.push_back(op);
     // Written member by member, in name order, so that the queue and sessions are not copied at each change.
@@ -191,14 +196,27 @@ void ecrire_fichier_etat(const EtatServeur& etat) {
     const std::string comptes = etat.comptes_modifies ? compact(etat.comptes) : "null";
     const std::string invitations =
         etat.invitations_modifiees ? compact(statuts_invitations(etat.invitations)) : "null";
-    std::string contenu =
-        "{\"applied_op_uuids\":" + compact(operations) + ",\"comptes_maj\":" + comptes +
-        ",\"invitations_maj\":" + invitations + ",\"mutations\":" + compact(etat.mutations) +
-        ",\"revision\":" + std::to_string(etat.revision) + ",\"sessions\":" + compact(etat.sessions) + "}";
+    return "{\"applied_op_uuids\":" + compact(operations) + ",\"comptes_maj\":" + comptes +
+           ",\"invitations_maj\":" + invitations + ",\"mutations\":" + compact(etat.mutations) +
+           ",\"revision\":" + std::to_string(etat.revision) + ",\"sessions\":" + compact(etat.sessions) + "}";
+}
+
+}  // namespace
+
+void ecrire_fichier_etat(const EtatServeur& etat) {
+    const std::string chemin = chemin_fichier_etat(etat);
+    if (chemin.empty()) return;
     if (etat.ecrivain)
-        etat.ecrivain->confier(chemin, std::move(contenu));
+        etat.ecrivain->confier(chemin, contenu_fichier_etat(etat));
     else
-        ecrire_fichier_atomique(chemin, contenu);
+        ecrire_fichier_atomique(chemin, contenu_fichier_etat(etat));
+}
+
+bool enregistrer_etat_maintenant(const EtatServeur& etat) {
+    const std::string chemin = chemin_fichier_etat(etat);
+    if (chemin.empty()) return true;
+    if (!etat.ecrivain) return ecrire_fichier_atomique(chemin, contenu_fichier_etat(etat));
+    return etat.ecrivain->attendre(etat.ecrivain->confier(chemin, contenu_fichier_etat(etat)));
 }
 
 bool ecrire_fichier_atomique(const std::string& chemin, const std::string& contenu) {
@@ -228,7 +246,7 @@ std::uint64_t EcrivainEtat::dernier_confie() const {
     return confie_;
 }
 
-void EcrivainEtat::attendre(std::uint64_t numero) {
+bool EcrivainEtat::attendre(std::uint64_t numero) {
     std::unique_lock verrou(verrou_);
     while (ecrit_ < numero) {
         if (en_cours_) {
@@ -241,16 +259,19 @@ void EcrivainEtat::attendre(std::uint64_t numero) {
         const std::string chemin = std::move(chemin_);
         const std::string contenu = std::move(contenu_);
         verrou.unlock();
+        bool reussi = false;
         try {
-            ecrire(chemin, contenu);
+            reussi = ecrire(chemin, contenu);
         } catch (...) {
-            // a failed write is ignored like any other: the state in memory stands
+            // counted as a failed write
         }
         verrou.lock();
         en_cours_ = false;
         ecrit_ = std::max(ecrit_, ecrit);
+        reussi_ = reussi;
         ecriture_finie_.notify_all();
     }
+    return reussi_;
 }
 
 }  // namespace vantro::lan

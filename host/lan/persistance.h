@@ -23,8 +23,9 @@ class EcrivainEtat {
     // Called with the state lock held; answers the number that `attendre` takes.
     std::uint64_t confier(std::string chemin, std::string contenu);
     std::uint64_t dernier_confie() const;
-    // Returns once a write of content `numero` or of a later one has ended. The caller holds no state lock.
-    void attendre(std::uint64_t numero);
+    // Returns once a write of content `numero` or of a later one has ended, with that write's success. The
+    // caller holds no state lock, or holds it on purpose (the writing thread never takes it).
+    bool attendre(std::uint64_t numero);
 
     std::function<bool(const std::string& chemin, const std::string& contenu)> ecrire =
         ecrire_fichier_atomique;
@@ -35,6 +36,7 @@ class EcrivainEtat {
     std::string chemin_, contenu_;
     std::uint64_t confie_ = 0, ecrit_ = 0;
     bool en_cours_ = false;
+    bool reussi_ = true;
 };
 
 // The state file to use: the imposed one, else wifi_state.json in the user's local data folder; empty when
@@ -49,5 +51,9 @@ void restaurer_etat(EtatServeur& etat);
 // Whole file replaced atomically, readable by its owner only; through the writer when there is one.
 // Failures leave the memory state standing.
 void ecrire_fichier_etat(const EtatServeur& etat);
+
+// Writes the state file now (through the writer when there is one) and answers whether it holds the state;
+// true when there is no state file to keep.
+bool enregistrer_etat_maintenant(const EtatServeur& etat);
 
 }  // namespace vantro::lan

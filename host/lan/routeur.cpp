@@ -146,9 +146,17 @@ constexpr Route routes[] = {
      }},
     {"GET", "/api/wifi/snapshot",
      [](WifiRuntime& r, const Requete& q, json&) {
+         auto reponse = avec_etat(r, [&](auto& e) { return api_snapshot_conditionnel(e, q); });
+         if (!reponse.compte.empty()) {
+             // Many slow readers of one account would hold every connection with large answers.
+             reponse.place = prendre_place_reponse(r, reponse.compte);
+             if (!reponse.place) {
+                 return refus_json(
+                     429, "Trop de lectures en cours pour ce compte. Réessayez dans quelques secondes.");
+             }
+         }
          // Compressed once the lock is released: the other requests need not wait for it.
-         return compresser_si_accepte(avec_etat(r, [&](auto& e) { return api_snapshot_conditionnel(e, q); }),
-                                      q);
+         return compresser_si_accepte(std::move(reponse), q);
      }},
     {"POST", "/api/wifi/rejoindre",
      [](WifiRuntime& r, const Requete& q, json& d) {
@@ -182,7 +190,16 @@ ReponseHttp router(WifiRuntime& runtime, const Requete& requete) {
         if (m == "GET" || m == "HEAD") return statique(requete, runtime.options.dossier_dist);
         return reponse_texte(405, "Method Not Allowed");
     }
+    // A page on a domain name pointed at this machine (DNS rebinding) sends its own name as Host, with or
+    // without an Origin: the API answers only requests that name the machine by its address.
+    if (!hote_par_adresse(requete.hote)) {
+        return refus_json(403,
+                          "Requête refusée : l'appareil maître s'appelle par son adresse (en-tête Host).");
+    }
     if (!origine_acceptee(requete)) return refus_json(403, "Requête d'une autre origine refusée.");
+    if (requete.corps_trop_grand) {
+        return refus_json(413, "Requête trop volumineuse pour l'appareil maître.");
+    }
     json demande = json::object();
     if (route->methode == "POST") {
         if (!corps_json_annonce(requete)) {

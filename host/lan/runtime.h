@@ -15,10 +15,20 @@
 
 namespace vantro::lan {
 
-inline constexpr int max_connexions = 64;
-// One client address may have only half of them still sending their request: a slow client cannot lock the
-// others out, while a quick one that opens many at once (a browser, a load tool) is never refused.
-inline constexpr int max_connexions_par_adresse = max_connexions / 2;
+// Connections being served in all. At most `max_en_lecture` of them may still be sending their request, a
+// quarter of those per client address, and the last `reserve_nouvelles_adresses` of those only to an
+// address that has none pending: slow clients, from one address or a few, cannot take every place, and the
+// places beyond the reading ones stay for answers being written. An account may have at most
+// `max_reponses_par_compte` snapshot answers being written at once.
+inline constexpr int max_connexions = 96;
+inline constexpr int max_en_lecture = 64;
+inline constexpr int max_lectures_par_adresse = max_en_lecture / 4;
+inline constexpr int reserve_nouvelles_adresses = 16;
+inline constexpr int max_reponses_par_compte = 4;
+// Bodies: a change from a live session may carry a 256 KiB record; any other request gets a quarter of
+// that at most, so 64 unauthenticated requests hold 16 MiB, not 4 MiB each.
+inline constexpr std::uint64_t taille_max_corps_changement = 1024 * 1024;
+inline constexpr std::uint64_t taille_max_corps_courant = 256 * 1024;
 
 struct WifiRuntime {
     explicit WifiRuntime(OptionsRuntime o = options_depuis_environnement()) : options(std::move(o)) {
@@ -44,6 +54,9 @@ struct WifiRuntime {
     int ouvriers_libres = 0;
     std::map<std::string, int>
         connexions_par_adresse;  // requests still being read; guarded by verrou_ouvriers
+    int en_lecture = 0;          // their sum; guarded by verrou_ouvriers
+    std::map<std::string, int>
+        reponses_par_compte;  // snapshot answers being written; guarded by verrou_ouvriers
 
     // The last reference may be dropped on the accept thread itself, which then cannot be joined.
     ~WifiRuntime() {
@@ -65,6 +78,10 @@ auto avec_etat(WifiRuntime& runtime, Travail travail) {
     if (apres != avant) ecrivain->attendre(apres);
     return resultat;
 }
+
+// A place among the account's snapshot answers being written, released with the pointer; empty when the
+// account already has all of its places.
+std::shared_ptr<void> prendre_place_reponse(WifiRuntime& runtime, const std::string& compte);
 
 // Answers the status text or an error text (first = success).
 struct ResultatDemarrage {

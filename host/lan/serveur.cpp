@@ -9,6 +9,8 @@
 #include "prise.h"
 #include "routeur.h"
 #include "runtime.h"
+#include "securite.h"
+#include "sessions.h"
 
 namespace vantro::lan {
 namespace {
@@ -24,8 +26,15 @@ constexpr int delai_lecture_ms = 5000;
 
 std::string message_systeme(int code) { return prise::message(code); }
 
+// Writing an answer must move at least this much in every such window, however slowly a client reads:
+// a client reading a few bytes at a time cannot hold its place for hours.
+constexpr auto fenetre_ecriture = std::chrono::seconds(5);
+constexpr std::size_t octets_min_par_fenetre = 16 * 1024;
+
 // Headers, body and shared tail go out together: no copy of the tail, and no small segment left waiting.
 void ecrire_reponse(Prise fd, const ReponseHttp& reponse) {
+    auto debut_fenetre = horloge::now();
+    std::size_t dans_la_fenetre = 0;
     const std::string entetes = serialiser_entetes(reponse);
     std::string_view parties[3] = {entetes, reponse.corps,
                                    reponse.suite ? std::string_view(*reponse.suite) : std::string_view()};
@@ -35,9 +44,15 @@ void ecrire_reponse(Prise fd, const ReponseHttp& reponse) {
         if (n < 0 && prise::interrompu(prise::derniere_erreur())) continue;
         if (n < 0) return;  // write errors are ignored: the socket is closed anyway
         auto reste = static_cast<std::size_t>(n);
+        dans_la_fenetre += reste;
         while (premiere < 3 && reste >= parties[premiere].size()) reste -= parties[premiere++].size();
         if (premiere < 3) parties[premiere].remove_prefix(reste);
         if (n == 0 && premiere < 3) return;
+        if (premiere < 3 && horloge::now() - debut_fenetre >= fenetre_ecriture) {
+            if (dans_la_fenetre < octets_min_par_fenetre) return;  // too slow a reader: the place is freed
+            debut_fenetre = horloge::now();
+            dans_la_fenetre = 0;
+        }
     }
 }
 
@@ -49,7 +64,23 @@ void fermer_proprement(Prise fd) {
 
 void liberer_place(WifiRuntime& runtime, const std::string& adresse) {
     std::lock_guard verrou(runtime.verrou_ouvriers);
+    --runtime.en_lecture;
     if (--runtime.connexions_par_adresse[adresse] <= 0) runtime.connexions_par_adresse.erase(adresse);
+}
+
+// A change may carry a record, but only from a live session: anyone else's body stays a few kilobytes.
+std::uint64_t limite_corps(WifiRuntime& runtime, const Requete& requete) {
+    if (requete.methode != "POST" || requete.chemin != "/api/wifi/mutate" || requete.jeton.empty())
+        return taille_max_corps_courant;
+    const std::string condensat = sha256_hex(requete.jeton);
+    std::lock_guard verrou(runtime.verrou);
+    const std::int64_t maintenant = maintenant_ms(runtime.etat);
+    for (const auto& session : runtime.etat.sessions) {
+        if (egal_temps_constant(texte_de(session, "token_sha256"), condensat) &&
+            session_vivante(session, maintenant))
+            return taille_max_corps_changement;
+    }
+    return taille_max_corps_courant;
 }
 
 void servir_connexion(WifiRuntime& runtime, Prise fd, const std::string& adresse) {
@@ -75,7 +106,9 @@ void servir_connexion(WifiRuntime& runtime, Prise fd, const std::string& adresse
     // holds, while a quick one leaves its place at once, however many it opens.
     bool place_tenue = true;
     try {
-        auto requete = lire_requete(lire, [&] { limite = debut + duree_max_requete; });
+        auto requete = lire_requete(
+            lire, [&] { limite = debut + duree_max_requete; },
+            [&runtime](const Requete& r) { return limite_corps(runtime, r); });
         liberer_place(runtime, adresse);
         place_tenue = false;
         if (requete) {
@@ -113,12 +146,17 @@ void confier(const std::shared_ptr<WifiRuntime>& runtime, Prise fd, const std::s
     {
         std::lock_guard verrou(runtime->verrou_ouvriers);
         int& de_l_adresse = runtime->connexions_par_adresse[adresse];
-        if (de_l_adresse >= max_connexions_par_adresse) {
+        const bool refusee =
+            de_l_adresse >= max_lectures_par_adresse || runtime->en_lecture >= max_en_lecture ||
+            (de_l_adresse > 0 && runtime->en_lecture >= max_en_lecture - reserve_nouvelles_adresses);
+        if (refusee) {
+            if (de_l_adresse == 0) runtime->connexions_par_adresse.erase(adresse);
             runtime->connexions.fetch_sub(1);
             prise::fermer(fd);
             return;
         }
         ++de_l_adresse;
+        ++runtime->en_lecture;
         if (runtime->ouvriers_libres > static_cast<int>(runtime->connexions_en_attente.size())) {
             runtime->connexions_en_attente.emplace_back(fd, adresse);
             runtime->connexion_arrivee.notify_one();
@@ -182,6 +220,20 @@ Prise ouvrir_ecoute(const in_addr& adresse, std::uint16_t port) {
 
 }  // namespace
 
+std::shared_ptr<void> prendre_place_reponse(WifiRuntime& runtime, const std::string& compte) {
+    {
+        std::lock_guard verrou(runtime.verrou_ouvriers);
+        int& ouvertes = runtime.reponses_par_compte[compte];
+        if (ouvertes >= max_reponses_par_compte) return nullptr;
+        ++ouvertes;
+    }
+    return std::shared_ptr<void>(new char(0), [&runtime, compte](void* p) {
+        delete static_cast<char*>(p);
+        std::lock_guard verrou(runtime.verrou_ouvriers);
+        if (--runtime.reponses_par_compte[compte] <= 0) runtime.reponses_par_compte.erase(compte);
+    });
+}
+
 std::string decouvrir_ip_lan() {
     static constexpr const char* cibles[] = {"192.168.1.1", "192.168.0.1", "192.168.137.1", "192.168.43.1",
                                              "10.0.0.1",    "172.16.0.1",  "8.8.8.8"};
@@ -213,14 +265,25 @@ std::string decouvrir_ip_lan() {
 ResultatDemarrage demarrer_serveur(const std::shared_ptr<WifiRuntime>& runtime, int port,
                                    const std::string& snapshot_json) {
     std::lock_guard demarrage(runtime->verrou_demarrage);
-    // Nested without end, a snapshot would overflow the stack when copied: it is then skipped like bad JSON.
-    const json snapshot = json_trop_imbrique(snapshot_json, profondeur_max_snapshot)
-                              ? json(json::value_t::discarded)
-                              : json::parse(snapshot_json, nullptr, false);
-    if (!snapshot.is_discarded()) {
+    // A snapshot the server cannot take is said to the page, never skipped in silence: collaborators would
+    // see stale data and a revocation it carries would not hold. No snapshot at all starts an empty server.
+    if (json_trop_imbrique(snapshot_json, profondeur_max_snapshot)) {
+        return {false, "Snapshot JSON invalide : données imbriquées sur plus de " +
+                           std::to_string(profondeur_max_snapshot) + " niveaux."};
+    }
+    const json snapshot = json::parse(snapshot_json, nullptr, false);
+    if (snapshot.is_discarded() && !rogner(snapshot_json).empty())
+        return {false, "Snapshot JSON invalide : le texte n'est pas du JSON."};
+    {
         std::lock_guard verrou(runtime->verrou);
-        appliquer_snapshot(runtime->etat, snapshot);
-        restaurer_etat(runtime->etat);
+        if (!snapshot.is_discarded()) {
+            appliquer_snapshot(runtime->etat, snapshot);
+            restaurer_etat(runtime->etat);
+        }
+        // A revision is never given twice, even across restarts (snapshot reads are tagged with it): a new
+        // process starts above any earlier one, from the clock.
+        runtime->etat.revision = std::max<std::uint64_t>(
+            runtime->etat.revision, static_cast<std::uint64_t>(maintenant_ms(runtime->etat)));
     }
     if (runtime->actif.load()) {
         std::lock_guard verrou(runtime->verrou);

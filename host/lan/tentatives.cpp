@@ -21,6 +21,11 @@ void noter_echec_connexion(EtatServeur& etat, const CleEchecs& cle, std::int64_t
         return autre != cle && echecs.bloque_jusqu_a_ms <= maintenant &&
                (echecs.instants_ms.empty() || echecs.instants_ms.back() <= maintenant - fenetre_echecs_ms);
     });
+    for (auto it = etat.echecs_compte.begin(); it != etat.echecs_compte.end();) {
+        oublier_avant(it->second, maintenant - fenetre_compte_ms);
+        it = it->second.empty() ? etat.echecs_compte.erase(it) : std::next(it);
+    }
+    etat.echecs_compte[cle.first].push_back(maintenant);
     auto& echecs = etat.echecs_connexion[cle];
     echecs.instants_ms.push_back(maintenant);
     oublier_avant(echecs.instants_ms, maintenant - fenetre_echecs_ms);
@@ -28,6 +33,13 @@ void noter_echec_connexion(EtatServeur& etat, const CleEchecs& cle, std::int64_t
         echecs.bloque_jusqu_a_ms = maintenant + duree_blocage_ms;
         echecs.instants_ms.clear();
     }
+}
+
+bool compte_bloque(EtatServeur& etat, const std::string& identifiant, std::int64_t maintenant) {
+    const auto it = etat.echecs_compte.find(identifiant);
+    if (it == etat.echecs_compte.end()) return false;
+    oublier_avant(it->second, maintenant - fenetre_compte_ms);
+    return it->second.size() >= echecs_par_compte;
 }
 
 bool invitations_bloquees(EtatServeur& etat, const std::string& adresse, std::int64_t maintenant) {

@@ -1,8 +1,19 @@
-// A collaborator's phone against the real LAN server: join, first access, edits, conflicts both ways, the
-// offline queue across a reload and its replay, the operator's limits and a revocation.
+// A collaborator's phone against the real LAN server: join, first access, edits, a deletion, conflicts both
+// ways, the offline queue across a reload and its replay, the operator's limits and a revocation. The phone
+// opens the page at a LAN address (an insecure origin: no WebCrypto, no randomUUID, no clipboard) whose
+// requests are answered inside the browser by vantro-lan on 127.0.0.1; one session runs on 127.0.0.1 itself.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { compteStocke, demarrerLan, invitation, type CompteEssai, type ServeurLan } from "./equipe-outils";
+import {
+  capacitesPage,
+  compteStocke,
+  demarrerLan,
+  invitation,
+  telephoneSurLeReseau,
+  type CompteEssai,
+  type ServeurLan,
+  type TelephoneLan,
+} from "./equipe-outils";
 import { nouveauContexte, ouvrirApplication, ouvrirNavigateur } from "./outils";
 import { messageBarre, ouvrirModule } from "./parcours";
 
@@ -46,7 +57,17 @@ function bien(id: string, code: string, designation: string, version = 1): Recor
   };
 }
 
-const comptes = [compteStocke(AWA), compteStocke(OMAR)];
+const INES: CompteEssai = {
+  id: "c-ines",
+  identifiant: "ines",
+  nom_complet: "Inès Mabiala",
+  role: "gestionnaire",
+  motDePasse: "ines-secret",
+  pin: "333333",
+};
+
+const comptes = [compteStocke(AWA), compteStocke(OMAR), compteStocke(INES)];
+const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 const BIENS = [bien("b1", "KLV-001", "Villa Les Manguiers"), bien("b2", "KLV-002", "Résidence Les Palmiers")];
 const SNAPSHOT = {
   app_nom: "VANTRO Logivo Pro",
@@ -94,9 +115,28 @@ describe("collaborateur sur téléphone contre le serveur du réseau local", () 
     await lan?.nettoyer();
   });
 
-  it("rejoint, premier accès, modifie et crée, conflits dans les deux sens, file hors ligne rejouée", async () => {
-    const contexte = await nouveauContexte(navigateur, "telephone");
-    const { page, erreurs } = await ouvrirApplication(contexte, `${lan.url}/rejoindre-equipe?invite=004217`);
+  /** The page as a phone on the Wi-Fi opens it; first, what such a browser lacks. */
+  async function ouvrirSurLeReseau(chemin: string) {
+    const telephone = await telephoneSurLeReseau(navigateur, lan);
+    const { page, erreurs } = await ouvrirApplication(telephone.contexte, `${telephone.url}${chemin}`);
+    expect(await capacitesPage(page)).toEqual({
+      isSecureContext: false,
+      subtle: "undefined",
+      randomUUID: "undefined",
+      clipboard: "undefined",
+    });
+    return { telephone, page, erreurs };
+  }
+
+  /** Every request was answered inside the browser: none refused, none escaped the routing. */
+  async function fermerTelephone(telephone: TelephoneLan) {
+    await telephone.fermer();
+    expect(telephone.refusees).toEqual([]);
+    expect(telephone.horsRoute).toEqual([]);
+  }
+
+  it("rejoint, premier accès, modifie, crée et supprime, conflits dans les deux sens, file hors ligne rejouée", async () => {
+    const { telephone, page, erreurs } = await ouvrirSurLeReseau("/rejoindre-equipe?invite=004217");
 
     // Join with the code of the link, then the first access with new secrets.
     await page.getByRole("heading", { name: "Rejoindre l'équipe" }).waitFor();
@@ -121,6 +161,11 @@ describe("collaborateur sur téléphone contre le serveur du réseau local", () 
     await champ(page, "Nouveau PIN (6 chiffres) *").fill("654321");
     await champ(page, "Confirmer le nouveau PIN *").fill("654321");
     await page.getByRole("button", { name: "Enregistrer mes accès et ouvrir l'application" }).click();
+    // Four digests without WebCrypto, in workers: the screen says what it is doing meanwhile.
+    await page
+      .getByRole("status")
+      .filter({ hasText: "Sécurisation de vos codes sur cet appareil (quelques secondes)…" })
+      .waitFor();
 
     await page.getByRole("heading", { name: "Tableau de bord — SCI Les Palmiers" }).waitFor();
     await expect
@@ -129,14 +174,6 @@ describe("collaborateur sur téléphone contre le serveur du réseau local", () 
     await expect
       .poll(() => page.locator(".carte-indicateur").allTextContents())
       .toContain("Mode collaborateurWi-Fi synchronisé");
-    // Refreshes revalidate the snapshot with the tag the browser holds: unchanged, it comes back empty.
-    const revalidee = await page.waitForResponse(
-      async (r) =>
-        r.url().endsWith("/api/wifi/snapshot") &&
-        (await r.request().allHeaders())["if-none-match"] !== undefined,
-    );
-    expect((await revalidee.request().sizes()).responseBodySize).toBe(0);
-    expect(await revalidee.json()).toMatchObject({ ok: true, compte: { identifiant: "awa" } });
     // Training, settings, team and journal are not offered to a collaborator.
     await page
       .getByRole("navigation", { name: "Navigation mobile" })
@@ -246,13 +283,35 @@ describe("collaborateur sur téléphone contre le serveur du réseau local", () 
       ["awa", "Villa hors ligne 1"],
       ["awa", "Villa hors ligne 2"],
     ]);
+
+    // A manager deletes the shop created from the phone; the main device receives the deletion.
+    await ouvrirModule(page, "Biens", "Biens, lots et titres fonciers");
+    await expect.poll(() => compteur(page).textContent()).toBe("3 éléments");
+    await page.getByRole("button", { name: "Actions pour KLV-003" }).click();
+    await page.getByRole("button", { name: "Supprimer", exact: true }).click();
+    await page
+      .getByRole("dialog", { name: "Confirmer la suppression" })
+      .getByRole("button", { name: "Confirmer la suppression" })
+      .click();
+    await expect
+      .poll(() => messageBarre(page).textContent())
+      .toBe("1 élément(s) supprimé(s) définitivement.");
+    await expect.poll(() => compteur(page).textContent()).toBe("2 éléments");
+    const suppressions = (await tirer(lan)).mutations;
+    expect(suppressions.map((m) => [m.type, m.utilisateur, m.table, m.id])).toEqual([
+      ["delete", "awa", "biens_immobiliers", (premierTirage.mutations[1].record as { id: string }).id],
+    ]);
+    // Ids and op_uuid made on the phone without randomUUID are version 4 UUIDs all the same.
+    expect([
+      (premierTirage.mutations[1].record as { id: string }).id,
+      ...[...premierTirage.mutations, ...suppressions].map((m) => m.op_uuid),
+    ]).toEqual(Array(4).fill(expect.stringMatching(UUID_V4)));
     expect(erreurs).toEqual([]);
-    await contexte.close();
+    await fermerTelephone(telephone);
   });
 
   it("un opérateur ne voit pas la suppression, le serveur la refuse ; révoqué, il est déconnecté", async () => {
-    const contexte = await nouveauContexte(navigateur, "telephone");
-    const { page, erreurs } = await ouvrirApplication(contexte, `${lan.url}/`);
+    const { telephone, page, erreurs } = await ouvrirSurLeReseau("/");
     // The page served at "/" without parameters is a collaborator's page; bad codes get their message.
     const code = champ(page, "Code d'invitation à 6 chiffres *");
     for (const [saisie, message] of [
@@ -310,6 +369,29 @@ describe("collaborateur sur téléphone contre le serveur du réseau local", () 
     await expect
       .poll(() => page.getByRole("alert").textContent())
       .toBe("Session révoquée par le Propriétaire.");
+    expect(erreurs).toEqual([]);
+    await fermerTelephone(telephone);
+  });
+
+  it("sur 127.0.0.1 (contexte sûr) : connexion directe, instantané revalidé par son étiquette", async () => {
+    const contexte = await nouveauContexte(navigateur, "telephone");
+    const { page, erreurs } = await ouvrirApplication(contexte, `${lan.url}/`);
+    expect(await capacitesPage(page)).toMatchObject({ isSecureContext: true, subtle: "object" });
+    await page.getByRole("button", { name: "Connexion directe" }).click();
+    await champ(page, "Identifiant collaborateur *").fill(INES.identifiant);
+    await champ(page, "Mot de passe personnel *").fill(INES.motDePasse);
+    await champ(page, "Code PIN personnel à 6 chiffres *").fill(INES.pin);
+    await page.getByRole("button", { name: "Se connecter à l'équipe" }).click();
+    await page.getByRole("heading", { name: "Tableau de bord — SCI Les Palmiers" }).waitFor();
+    await expect.poll(() => banniere(page).textContent()).toContain("Inès Mabiala (Gestionnaire)");
+    // Refreshes revalidate the snapshot with the tag the browser holds: unchanged, it comes back empty.
+    const revalidee = await page.waitForResponse(
+      async (r) =>
+        r.url().endsWith("/api/wifi/snapshot") &&
+        (await r.request().allHeaders())["if-none-match"] !== undefined,
+    );
+    expect((await revalidee.request().sizes()).responseBodySize).toBe(0);
+    expect(await revalidee.json()).toMatchObject({ ok: true, compte: { identifiant: "ines" } });
     expect(erreurs).toEqual([]);
     await contexte.close();
   });

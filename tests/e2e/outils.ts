@@ -3,7 +3,13 @@
 import { createServer, type Server } from "node:http";
 import { readFile, stat } from "node:fs/promises";
 import { extname, join, normalize, resolve } from "node:path";
-import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import {
+  chromium,
+  type Browser,
+  type BrowserContext,
+  type BrowserContextOptions,
+  type Page,
+} from "playwright-core";
 
 const DIST = resolve(import.meta.dirname, "../../dist");
 
@@ -77,9 +83,10 @@ export type Taille = "bureau" | "telephone";
 export async function nouveauContexte(
   navigateur: Browser,
   taille: Taille = "bureau",
+  autres: BrowserContextOptions = {},
 ): Promise<BrowserContext> {
-  return navigateur.newContext(
-    taille === "bureau"
+  return navigateur.newContext({
+    ...(taille === "bureau"
       ? { viewport: { width: 1280, height: 800 }, acceptDownloads: true, locale: "fr-FR" }
       : {
           viewport: { width: 390, height: 844 },
@@ -87,8 +94,9 @@ export async function nouveauContexte(
           hasTouch: true,
           acceptDownloads: true,
           locale: "fr-FR",
-        },
-  );
+        }),
+    ...autres,
+  });
 }
 
 /** Opens the application in a new page of the context and collects the page's uncaught errors. */

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "outils.h"
 #include "securite.h"
 
@@ -163,25 +166,37 @@ INSTANTIATE_TEST_SUITE_P(
                       {"pin_hash_hex", std::string(64, 'c')},
                       {"mot_de_passe_hash_hex", mdp_alice}},
                      401,
-                     "Code PIN incorrect."},
+                     "Code PIN ou mot de passe incorrect."},
         CasConnexion{"pin_prefixe",
                      {{"identifiant", "alice"},
                       {"pin_hash_hex", std::string(63, 'a')},
                       {"mot_de_passe_hash_hex", mdp_alice}},
                      401,
-                     "Code PIN incorrect."},
+                     "Code PIN ou mot de passe incorrect."},
         CasConnexion{"pin_absent",
                      {{"identifiant", "alice"}, {"mot_de_passe_hash_hex", mdp_alice}},
                      401,
-                     "Code PIN incorrect."},
+                     "Code PIN ou mot de passe incorrect."},
         CasConnexion{"pin_nombre",
                      {{"identifiant", "alice"}, {"pin_hash_hex", 123}, {"mot_de_passe_hash_hex", mdp_alice}},
                      401,
-                     "Code PIN incorrect."},
+                     "Code PIN ou mot de passe incorrect."},
         CasConnexion{"mot_de_passe_faux",
                      {{"identifiant", "alice"}, {"pin_hash_hex", pin_alice}, {"mot_de_passe_hash_hex", "b"}},
                      401,
-                     "Mot de passe incorrect."},
+                     "Code PIN ou mot de passe incorrect."},
+        CasConnexion{"pin_et_mot_de_passe_faux",
+                     {{"identifiant", "alice"}, {"pin_hash_hex", "c"}, {"mot_de_passe_hash_hex", "b"}},
+                     401,
+                     "Code PIN ou mot de passe incorrect."},
+        CasConnexion{"empreinte_demesuree",
+                     {{"identifiant", "paul"},
+                      {"pin_hash_hex", pin_alice},
+                      {"nouveau_sel_hex", "ab"},
+                      {"nouveau_pin_hash_hex", std::string(300, 'a')},
+                      {"nouveau_mdp_hash_hex", "cd"}},
+                     400,
+                     "Requête de connexion refusée : champ de plus de 256 caractères."},
         CasConnexion{"inconnu",
                      {{"identifiant", "personne"}, {"pin_hash_hex", pin_alice}},
                      401,
@@ -508,6 +523,65 @@ INSTANTIATE_TEST_SUITE_P(
                           {"record", {{"id", "b1"}}}},
                          400,
                          version_invalide},
+        // A catalogue record is flat: an object or a list in a field would reach the owner's screens.
+        CasRefusMutation{
+            "objet_dans_un_champ",
+            "alice",
+            {{"type", "upsert"},
+             {"table", "biens_immobiliers"},
+             {"op_uuid", "o"},
+             {"record", {{"id", "b3"}, {"nom_locataire", {{"toString", 0}}}}}},
+            400,
+            "Valeur refusée pour le champ « nom_locataire » : un texte, un nombre, un booléen ou "
+            "une valeur vide est attendu."},
+        CasRefusMutation{
+            "liste_dans_un_champ",
+            "alice",
+            {{"type", "upsert"},
+             {"table", "biens_immobiliers"},
+             {"op_uuid", "o"},
+             {"record", {{"id", "b1"}, {"quantite_stock", json::array({1})}}}},
+            400,
+            "Valeur refusée pour le champ « quantite_stock » : un texte, un nombre, un booléen ou "
+            "une valeur vide est attendu."},
+        CasRefusMutation{"op_uuid_demesure",
+                         "gerard",
+                         {{"type", "delete"},
+                          {"table", "biens_immobiliers"},
+                          {"op_uuid", std::string(201, 'o')},
+                          {"id", "b1"}},
+                         400,
+                         "Paramètre « op_uuid » trop long : 200 octets au plus."},
+        CasRefusMutation{
+            "table_demesuree",
+            "alice",
+            {{"type", "upsert"}, {"table", std::string(201, 't')}, {"op_uuid", "o"}, {"record", fiche}},
+            400,
+            "Paramètre « table » trop long : 200 octets au plus."},
+        CasRefusMutation{"id_supprime_demesure",
+                         "gerard",
+                         {{"type", "delete"},
+                          {"table", "biens_immobiliers"},
+                          {"op_uuid", "o"},
+                          {"id", std::string(201, 'i')}},
+                         400,
+                         "Paramètre « id » trop long : 200 octets au plus."},
+        CasRefusMutation{"id_de_fiche_demesure",
+                         "alice",
+                         {{"type", "upsert"},
+                          {"table", "biens_immobiliers"},
+                          {"op_uuid", "o"},
+                          {"record", {{"id", std::string(201, 'i')}}}},
+                         400,
+                         "Identifiant d'enregistrement trop long : 200 octets au plus."},
+        CasRefusMutation{"nom_de_champ_demesure",
+                         "alice",
+                         {{"type", "upsert"},
+                          {"table", "biens_immobiliers"},
+                          {"op_uuid", "o"},
+                          {"record", {{"id", "b3"}, {std::string(201, 'c'), 1}}}},
+                         400,
+                         "Fiche refusée : nom de champ vide ou de plus de 200 octets."},
         CasRefusMutation{"version_texte",
                          "alice",
                          {{"type", "upsert"},
@@ -578,6 +652,90 @@ INSTANTIATE_TEST_SUITE_P(Cas, ApiVersions,
                                            CasVersion{"sans_version_stockee", "b2", 1, false, 2},
                                            CasVersion{"nouvelle_fiche", "b7", 9, false, 1}),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+// A stored version at or past the last exact one never lets a stale base through, and is never raised
+// past it.
+TEST_F(Api, VersionAuPlafondGardeLesConflits) {
+    const std::string jeton = connecter("alice");
+    const std::pair<json, std::pair<int, std::string>> cas[] = {
+        {{{"base_version", version_max - 1}},
+         {409, "Conflit de version : cette fiche a été modifiée ailleurs."}},
+        {{{"base_version", version_max}}, {409, "Conflit de version : cette fiche a été modifiée ailleurs."}},
+        {{{"base_version", version_max}, {"force", true}},
+         {409, "Cette fiche a atteint sa version maximale : modifiez-la sur l'appareil maître."}},
+        {json::object(),
+         {409, "Cette fiche a atteint sa version maximale : modifiez-la sur l'appareil maître."}}};
+    etat.tables["biens_immobiliers"][0]["version_enregistrement"] = version_max + 1;
+    const json avant = etat.tables;
+    int n = 0;
+    for (const auto& [options, attendu] : cas) {
+        json corps = {{"type", "upsert"},
+                      {"table", "biens_immobiliers"},
+                      {"op_uuid", "plafond-" + std::to_string(n++)},
+                      {"record", {{"id", "b1"}, {"designation", "Écrasée"}}}};
+        corps.update(options);
+        const auto reponse = api_mutate(etat, jeton, corps);
+        EXPECT_EQ(reponse.statut, attendu.first) << options;
+        EXPECT_EQ(corps_json(reponse)["erreur"], attendu.second) << options;
+    }
+    EXPECT_EQ(etat.tables, avant);
+    EXPECT_TRUE(etat.mutations.empty());
+}
+
+// A change the state file cannot hold is refused and left out: a restart would otherwise lose what the
+// collaborator was told was saved. Both the direct write and the shared writer are covered.
+TEST_F(Api, EtatImpossibleAEcrireNeConfirmeRien) {
+    const std::string jeton = connecter("gerard");
+    const std::string fichier = etat.fichier_etat;
+    std::ofstream(dossier.fichier("occupe")) << "un fichier, pas un dossier";
+    const json corps = {{"type", "delete"}, {"table", "biens_immobiliers"}, {"op_uuid", "d-1"}, {"id", "b1"}};
+    const std::function<void()> pannes[] = {
+        [&] { etat.fichier_etat = dossier.fichier("occupe") + "/wifi_state.json"; },
+        [&] {
+            etat.ecrivain = std::make_shared<EcrivainEtat>();
+            etat.ecrivain->ecrire = [](const std::string&, const std::string&) { return false; };
+        }};
+    for (const auto& panne : pannes) {
+        panne();
+        const json tables = etat.tables, tombstones = etat.tombstones;
+        const auto revision = etat.revision;
+        attendre_erreur(
+            api_mutate(etat, jeton, corps), 503,
+            "Modification non enregistrée : l'état du serveur ne peut pas être écrit sur le disque de "
+            "l'appareil maître. Réessayez plus tard.");
+        EXPECT_EQ(etat.tables, tables);
+        EXPECT_EQ(etat.tombstones, tombstones);
+        EXPECT_EQ(etat.revision, revision);
+        EXPECT_TRUE(etat.mutations.empty());
+        EXPECT_FALSE(operation_appliquee(etat, "d-1"));
+        etat.fichier_etat = fichier;
+        etat.ecrivain.reset();
+    }
+    // Once the file can be written, the same change goes through, once.
+    EXPECT_EQ(corps_json(api_mutate(etat, jeton, corps)).contains("idempotent"), false);
+    EXPECT_EQ(json::parse(essais::lire_texte(fichier))["mutations"].size(), 1u);
+}
+
+// Guesses spread over many addresses still count against the account: past the limit nobody signs in to it
+// (not even with the right secrets) until the window has passed.
+TEST_F(Api, EchecsBornesParCompteToutesAdressesConfondues) {
+    const json faux = {{"identifiant", "alice"}, {"pin_hash_hex", "0"}};
+    const json bon = {
+        {"identifiant", "alice"}, {"pin_hash_hex", pin_alice}, {"mot_de_passe_hash_hex", mdp_alice}};
+    for (std::size_t i = 0; i < echecs_par_compte; ++i)
+        EXPECT_EQ(api_login(etat, faux, "10.1.0." + std::to_string(i)).statut, 401) << i;
+    attendre_erreur(api_login(etat, bon, "10.2.0.1"), 429,
+                    "Trop de tentatives de connexion pour ce compte. Réessayez dans quelques minutes.");
+    EXPECT_EQ(
+        api_login(
+            etat,
+            {{"identifiant", "gerard"}, {"pin_hash_hex", pin_alice}, {"mot_de_passe_hash_hex", mdp_alice}},
+            "10.2.0.1")
+            .statut,
+        200);
+    essai.maintenant += fenetre_compte_ms;
+    EXPECT_EQ(api_login(etat, bon, "10.2.0.1").statut, 200);
+}
 
 TEST_F(Api, OperationRepeteeAppliqueeUneSeuleFois) {
     const std::string jeton = connecter("alice");

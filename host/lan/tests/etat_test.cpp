@@ -175,6 +175,38 @@ TEST_F(Etat, RedemarrageRestaureSessionsOperationsRevisionEtChangementsNonTires)
     EXPECT_TRUE(troisieme.etat.mutations.empty());
 }
 
+// The owner revokes Alice and publishes while a collaborator's account change waits for the pull: her
+// session ends at once, she cannot sign in again, and a restart that reads the kept accounts back does not
+// bring her back.
+TEST_F(Etat, RevocationPublieeAvantLeTirageImmediateEtApresRedemarrage) {
+    const std::string alice = connecter("alice");
+    etat.comptes_modifies = true;  // as after a first access, not pulled yet
+    ecrire_fichier_etat(etat);
+    json publie = essais::snapshot_exemple();
+    publie["comptes"][0]["actif"] = false;
+    appliquer_snapshot(etat, publie);
+    EXPECT_EQ(api_snapshot(etat, alice).statut, 401);
+    const json bon = {{"identifiant", "alice"},
+                      {"pin_hash_hex", essais::pin_alice},
+                      {"mot_de_passe_hash_hex", essais::mdp_alice}};
+    EXPECT_EQ(api_login(etat, bon, essais::client).statut, 403);
+    EXPECT_TRUE(etat.comptes_modifies);
+
+    EtatEssai relance{dossier};
+    appliquer_snapshot(relance.etat, publie);
+    restaurer_etat(relance.etat);
+    EXPECT_TRUE(relance.etat.comptes_modifies);
+    EXPECT_EQ(api_snapshot(relance.etat, alice).statut, 401);
+    EXPECT_EQ(api_login(relance.etat, bon, essais::client).statut, 403);
+    EXPECT_EQ(api_login(relance.etat,
+                        {{"identifiant", "gerard"},
+                         {"pin_hash_hex", essais::pin_alice},
+                         {"mot_de_passe_hash_hex", essais::mdp_alice}},
+                        essais::client)
+                  .statut,
+              200);
+}
+
 TEST_F(Etat, RedemarrageGardeLesComptesEtInvitationsChangesJusquAuTirage) {
     // Paul's first sign-in sets his own secrets and uses invitation 111111; then a join finds 444444 expired.
     ASSERT_EQ(api_login(etat,

@@ -264,7 +264,9 @@ TEST_F(Integration, ParcoursDUnCollaborateurEtDuPoste) {
         http(lan->port, "POST", "/api/wifi/mutate", conflit, paul).corps["record"]["version_enregistrement"],
         7);
     const auto repetee = http(lan->port, "POST", "/api/wifi/mutate", conflit, paul);
-    EXPECT_EQ(repetee.corps, json({{"ok", true}, {"idempotent", true}, {"revision", 3}}));
+    // Revisions start above any earlier process's (from the clock), then rise by one per change.
+    const auto depart = lan->statut["revision"].get<std::uint64_t>();
+    EXPECT_EQ(repetee.corps, json({{"ok", true}, {"idempotent", true}, {"revision", depart + 2}}));
 
     // An operator may not delete.
     const std::string alice = ouvrir_session(lan->port, "alice");
@@ -289,7 +291,7 @@ TEST_F(Integration, ParcoursDUnCollaborateurEtDuPoste) {
     snapshot["tables"]["biens_immobiliers"][0]["designation"] = "Villa publiée";
     const json publie =
         lan->commande_texte({{"commande", "maj_snapshot_wifi"}, {"snapshotJson", compact(snapshot)}});
-    EXPECT_EQ(publie, json({{"ok", true}, {"revision", 4}}));
+    EXPECT_EQ(publie, json({{"ok", true}, {"revision", depart + 3}}));
     EXPECT_EQ(http(lan->port, "GET", "/api/wifi/snapshot", nullptr, alice)
                   .corps["tables"]["biens_immobiliers"][0]["designation"],
               "Villa publiée");
@@ -425,10 +427,11 @@ TEST_F(Integration, EntreesMalformeesSansPanne) {
         {"rien", ""}};
     for (const auto& [nom, brut] : cas) EXPECT_EQ(echanger(lan->port, brut), "") << nom;
 
-    const auto menteur = echanger(
-        lan->port,
-        "POST /api/wifi/rejoindre HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 500\r\n\r\n"
-        "{\"code\":\"999999\"}");
+    const auto menteur =
+        echanger(lan->port,
+                 "POST /api/wifi/rejoindre HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                 "Content-Length: 500\r\n\r\n"
+                 "{\"code\":\"999999\"}");
     EXPECT_EQ(menteur.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u) << menteur;
     const std::pair<json, int> corps_invalides[] = {
         {"pas du json", 401}, {json::array({1}), 401}, {{{"identifiant", 5}}, 401}};
@@ -468,10 +471,13 @@ TEST_F(Integration, PortOccupeSuivantPuisSignalArrete) {
 
 TEST_F(Integration, ConnexionsAuDelaDuPlafondFermeesAussitot) {
     auto lan = lancer();
-    // Spread over eight addresses, each within its own share.
+    // Every place for requests being read: three addresses with their whole share, then new addresses
+    // one place each for the rest.
     std::vector<int> inactives;
-    for (int i = 0; i < 64; ++i) {
-        const std::string source = "127.0.0." + std::to_string(10 + i / max_connexions_par_adresse);
+    for (int i = 0; i < max_en_lecture; ++i) {
+        const int adresse = i < 3 * max_lectures_par_adresse ? 10 + i / max_lectures_par_adresse
+                                                             : 20 + i - 3 * max_lectures_par_adresse;
+        const std::string source = "127.0.0." + std::to_string(adresse);
         inactives.push_back(connecter_local(lan->port, source.c_str()));
     }
     // Wait until the server has taken them all: one more connection is then closed without a word.
@@ -488,6 +494,57 @@ TEST_F(Integration, ConnexionsAuDelaDuPlafondFermeesAussitot) {
         if (statut != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(statut, 200);
+}
+
+// The revision that tags snapshot reads never comes back after a restart: a browser holding the tag of the
+// earlier process gets the new tables, never a 304 over stale ones.
+TEST_F(Integration, EtiquetteDuSnapshotNouvelleApresRedemarrage) {
+    const auto lire = [](int port, const std::string& jeton, const std::string& etiquette) {
+        const std::string brut =
+            "GET /api/wifi/snapshot HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + jeton + "\r\n" +
+            (etiquette.empty() ? "" : "If-None-Match: " + etiquette + "\r\n") + "\r\n";
+        return echanger(port, brut);
+    };
+    const auto etiquette_de = [](const std::string& reponse) {
+        const auto debut = reponse.find("ETag: ") + 6;
+        return reponse.substr(debut, reponse.find("\r\n", debut) - debut);
+    };
+    std::string jeton, etiquette;
+    {
+        auto lan = lancer();
+        jeton = ouvrir_session(lan->port, "alice");
+        etiquette = etiquette_de(lire(lan->port, jeton, ""));
+    }
+    json snapshot = essais::snapshot_exemple();
+    snapshot["invitations"][0]["expire_le_ms"] = 4102444800000;
+    snapshot["tables"]["biens_immobiliers"][0]["designation"] = "Villa vendue";
+    std::ofstream(fichier_snapshot) << compact(snapshot);
+    auto lan = lancer();
+    const std::string reponse = lire(lan->port, jeton, etiquette);
+    EXPECT_EQ(reponse.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reponse.substr(0, 200);
+    EXPECT_NE(reponse.find("Villa vendue"), std::string::npos);
+}
+
+// A request may announce no more body than its route needs: a sign-in, or a change without a live session,
+// is refused at once instead of being given megabytes of memory.
+TEST_F(Integration, CorpsAnnonceAuDelaDeSaRouteRefuseSansLeLire) {
+    auto lan = lancer();
+    for (const std::string chemin : {"/api/wifi/login", "/api/wifi/mutate"}) {
+        const std::string entetes = "POST " + chemin +
+                                    " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer inconnu\r\n"
+                                    "Content-Type: application/json\r\nContent-Length: 4194304\r\n\r\n{";
+        const std::string recu = echanger(lan->port, entetes);
+        EXPECT_EQ(recu.rfind("HTTP/1.1 413 Payload Too Large\r\n", 0), 0u) << chemin << " : " << recu;
+    }
+    // A live session may send a change of a few hundred kilobytes.
+    const std::string jeton = ouvrir_session(lan->port, "gerard");
+    const auto grande = http(lan->port, "POST", "/api/wifi/mutate",
+                             {{"type", "upsert"},
+                              {"table", "biens_immobiliers"},
+                              {"op_uuid", "g-200"},
+                              {"record", {{"id", "b7"}, {"notes", std::string(200 * 1024, 'x')}}}},
+                             jeton);
+    EXPECT_EQ(grande.statut, 200) << grande.corps;
 }
 
 // --- What an attacker on the same network tries, each case on a fresh server and bounded in time
@@ -639,15 +696,93 @@ void connexions_en_rafale(ProcessusLan& lan, const std::string& fichier_etat) {
     EXPECT_LE(json::parse(essais::lire_texte(fichier_etat))["sessions"].size(), 10u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, Attaques,
-                         ::testing::Values(CasAttaque{"imbrication_profonde", imbrication_profonde},
-                                           CasAttaque{"connexions_lentes_d_une_adresse", connexions_lentes},
-                                           CasAttaque{"codes_d_invitation_devines", codes_devines},
-                                           CasAttaque{"verrouillage_d_autrui", verrouillage_d_autrui},
-                                           CasAttaque{"requetes_d_une_autre_page", requetes_d_une_autre_page},
-                                           CasAttaque{"changements_demesures", changements_demesures},
-                                           CasAttaque{"connexions_en_rafale", connexions_en_rafale}),
-                         [](const auto& info) { return std::string(info.param.nom); });
+// 64 connections of one signed-in reader read a large snapshot 2 KB every 2 s: the account keeps a few
+// answers at a time, a reader that slow loses its place, and everyone else is served all along.
+void lecteurs_lents_d_un_compte(ProcessusLan& lan, const std::string&) {
+    const std::string jeton = Integration::ouvrir_session(lan.port, "bob");
+    json gros = essais::snapshot_exemple();
+    json lignes = json::array();
+    for (int i = 0; i < 3000; ++i)
+        lignes.push_back({{"id", "g" + std::to_string(i)}, {"notes", std::string(4000, 'n')}});
+    gros["tables"]["biens_immobiliers"] = lignes;
+    ASSERT_TRUE(
+        lan.commande({{"commande", "maj_snapshot_wifi"}, {"snapshotJson", compact(gros)}}).contains("ok"));
+    std::vector<int> lents;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int petit = 4096;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &petit, sizeof petit);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, ip_lente.c_str(), &local.sin_addr);
+        bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(static_cast<std::uint16_t>(lan.port));
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+        const std::string brut =
+            "GET /api/wifi/snapshot HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + jeton +
+            "\r\n\r\n";
+        send(fd, brut.data(), brut.size(), MSG_NOSIGNAL);
+        lents.push_back(fd);
+    }
+    std::atomic<bool> fini{false};
+    std::thread goutte([&] {
+        char morceau[2048];
+        while (!fini) {
+            for (int fd : lents) recv(fd, morceau, sizeof morceau, MSG_DONTWAIT);
+            for (int i = 0; i < 20 && !fini; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    for (int tour = 0; tour < 4; ++tour) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(http(lan.port, "GET", "/api/wifi/info", nullptr, "", ip_autre.c_str()).statut, 200) << tour;
+        const auto r = http(lan.port, "POST", "/api/wifi/login",
+                            {{"identifiant", "gerard"},
+                             {"pin_hash_hex", essais::pin_alice},
+                             {"mot_de_passe_hash_hex", essais::mdp_alice}},
+                            "", ip_autre.c_str());
+        EXPECT_EQ(r.statut, 200) << tour;
+    }
+    fini = true;
+    goutte.join();
+    for (int fd : lents) close(fd);
+}
+
+// 32 connections from each of two addresses send one byte of their request and wait: each address holds only
+// its share, so a third address and a signed-in reader are still served.
+void entetes_lents_de_deux_adresses(ProcessusLan& lan, const std::string&) {
+    const std::string jeton = Integration::ouvrir_session(lan.port, "alice");
+    std::vector<int> lentes;
+    for (const std::string& source : {ip_lente, ip_autre}) {
+        for (int i = 0; i < 32; ++i) {
+            const int fd = connecter_local(lan.port, source.c_str());
+            ASSERT_GE(fd, 0);
+            send(fd, "G", 1, MSG_NOSIGNAL);
+            lentes.push_back(fd);
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(http(lan.port, "GET", "/api/wifi/info", nullptr, "", "127.0.0.4").statut, 200) << i;
+        EXPECT_EQ(http(lan.port, "GET", "/api/wifi/snapshot", nullptr, jeton, "127.0.0.5").statut, 200) << i;
+    }
+    for (int fd : lentes) close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Attaques,
+    ::testing::Values(CasAttaque{"imbrication_profonde", imbrication_profonde},
+                      CasAttaque{"connexions_lentes_d_une_adresse", connexions_lentes},
+                      CasAttaque{"codes_d_invitation_devines", codes_devines},
+                      CasAttaque{"verrouillage_d_autrui", verrouillage_d_autrui},
+                      CasAttaque{"requetes_d_une_autre_page", requetes_d_une_autre_page},
+                      CasAttaque{"changements_demesures", changements_demesures},
+                      CasAttaque{"connexions_en_rafale", connexions_en_rafale},
+                      CasAttaque{"lecteurs_lents_d_un_compte", lecteurs_lents_d_un_compte},
+                      CasAttaque{"entetes_lents_de_deux_adresses", entetes_lents_de_deux_adresses}),
+    [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(Integration, FichierDEtatIllisibleMisDeCoteAuDemarrage) {
     std::filesystem::create_directories(std::filesystem::path(fichier_etat).parent_path());

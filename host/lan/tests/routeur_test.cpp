@@ -42,6 +42,7 @@ class Routage : public ::testing::Test {
         requete.methode = methode;
         requete.chemin = chemin;
         requete.type_contenu = type;
+        requete.hote = "127.0.0.1:47820";
         return router(*runtime, requete);
     }
 };
@@ -146,11 +147,12 @@ const std::string tres_imbrique = R"({"code":)" + std::string(90000, '[') + std:
 INSTANTIATE_TEST_SUITE_P(
     Cas, Controles,
     ::testing::Values(
-        CasControle{"texte_brut", "POST", "/api/wifi/login", "text/plain", "", "", "{}", 415},
-        CasControle{"formulaire", "POST", "/api/wifi/rejoindre", "application/x-www-form-urlencoded", "", "",
-                    "code=1", 415},
-        CasControle{"sans_type", "POST", "/api/wifi/mutate", "", "", "", "{}", 415},
-        CasControle{"json_presque", "POST", "/api/wifi/logout", "application/jsonx", "", "", "", 415},
+        CasControle{"texte_brut", "POST", "/api/wifi/login", "text/plain", "", "127.0.0.1:47820", "{}", 415},
+        CasControle{"formulaire", "POST", "/api/wifi/rejoindre", "application/x-www-form-urlencoded", "",
+                    "127.0.0.1:47820", "code=1", 415},
+        CasControle{"sans_type", "POST", "/api/wifi/mutate", "", "", "127.0.0.1:47820", "{}", 415},
+        CasControle{"json_presque", "POST", "/api/wifi/logout", "application/jsonx", "", "127.0.0.1:47820",
+                    "", 415},
         CasControle{"autre_origine", "POST", "/api/wifi/login", "application/json", "http://evil.example",
                     "192.168.1.20:47820", "{}", 403},
         CasControle{"autre_origine_lecture", "GET", "/api/wifi/info", "", "http://192.168.1.20:8080",
@@ -159,9 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "{}", 403},
         CasControle{"nom_de_domaine_rebranche", "POST", "/api/wifi/login", "application/json",
                     "http://evil.example:47820", "evil.example:47820", "{}", 403},
-        CasControle{"imbrication_rejoindre", "POST", "/api/wifi/rejoindre", "application/json", "", "",
-                    tres_imbrique, 400},
-        CasControle{"imbrication_login", "POST", "/api/wifi/login", "application/json; charset=utf-8", "", "",
+        // A domain name pointed at this machine, with or without an Origin, and no Host at all.
+        CasControle{"nom_de_domaine_sans_origine", "GET", "/api/wifi/snapshot", "", "", "evil.example:47820",
+                    "", 403},
+        CasControle{"nom_de_domaine_sans_origine_ecriture", "POST", "/api/wifi/login", "application/json", "",
+                    "nimporte.quoi", "{}", 403},
+        CasControle{"sans_hote", "GET", "/api/wifi/info", "", "", "", "", 403},
+        CasControle{"imbrication_rejoindre", "POST", "/api/wifi/rejoindre", "application/json", "",
+                    "127.0.0.1:47820", tres_imbrique, 400},
+        CasControle{"imbrication_login", "POST", "/api/wifi/login", "application/json; charset=utf-8", "",
+                    "127.0.0.1:47820",
                     R"({"identifiant":)" + std::string(65, '{') + std::string(65, '}') + "}", 400}),
     [](const auto& info) { return std::string(info.param.nom); });
 
@@ -178,7 +187,7 @@ TEST_F(Routage, MemeOrigineEtCorpsJsonAcceptes) {
     requete.hote = "[::1]:47820";
     EXPECT_EQ(router(*runtime, requete).statut, 404);
     requete.origine.clear();
-    requete.hote = "nimporte.quoi";
+    requete.hote = "localhost:47820";
     EXPECT_EQ(router(*runtime, requete).statut, 404);
 }
 
