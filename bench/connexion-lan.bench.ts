@@ -11,7 +11,10 @@ const TABLEAU = "Tableau de bord — SCI Les Palmiers";
 
 interface Mesure {
   ms: number;
+  /** Up to the sign-in request: the digests' share. */
+  msEmpreintes: number;
   plusLongueTache: number;
+  plusLongueTacheEmpreintes: number;
 }
 
 type Lan = Awaited<ReturnType<typeof import("../tests/e2e/equipe-outils").demarrerLan>>;
@@ -26,14 +29,27 @@ async function mesurer(page: Page, action: () => Promise<void>): Promise<Mesure>
   return page.evaluate((t0) => {
     const fin = performance.now();
     const taches = (globalThis as unknown as { __longues: { debut: number; duree: number }[] }).__longues;
-    const pendant = taches.filter((t) => t.debut + t.duree >= t0 && t.debut <= fin);
-    return { ms: fin - t0, plusLongueTache: Math.max(0, ...pendant.map((t) => t.duree)) };
+    // The sign-in request leaves once every digest is ready: what comes before it is the digests' time.
+    const envoi = performance
+      .getEntriesByType("resource")
+      .filter((e) => e.name.endsWith("/api/wifi/login") && e.startTime >= t0)
+      .map((e) => e.startTime)[0];
+    const entre = (a: number, b: number) =>
+      Math.max(0, ...taches.filter((t) => t.debut + t.duree >= a && t.debut <= b).map((t) => t.duree));
+    return {
+      ms: fin - t0,
+      msEmpreintes: (envoi ?? fin) - t0,
+      plusLongueTache: entre(t0, fin),
+      plusLongueTacheEmpreintes: entre(t0, envoi ?? fin),
+    };
   }, debut);
 }
 
 async function telephone(navigateur: Browser, lan: Lan, chemin: string) {
   const { telephoneSurLeReseau, capacitesPage } = await import("../tests/e2e/equipe-outils");
   const tel = await telephoneSurLeReseau(navigateur, lan);
+  // tsx names inner functions through a helper that the page does not have.
+  await tel.contexte.addInitScript("globalThis.__name = (f) => f");
   await tel.contexte.addInitScript(() => {
     const w = globalThis as unknown as { __longues: { debut: number; duree: number }[] };
     w.__longues = [];
@@ -49,12 +65,16 @@ async function telephone(navigateur: Browser, lan: Lan, chemin: string) {
 }
 
 function resume(nom: string, mesures: Mesure[], cible: number): string {
-  const ms = mesures.map((m) => m.ms).sort((a, b) => a - b);
-  const taches = Math.max(...mesures.map((m) => m.plusLongueTache));
+  const secondes = (cle: "ms" | "msEmpreintes") => {
+    const v = mesures.map((m) => m[cle]).sort((a, b) => a - b);
+    return `médiane ${(v[Math.floor(v.length / 2)] / 1000).toFixed(2)} s, max ${(v[v.length - 1] / 1000).toFixed(2)} s`;
+  };
+  const pire = (cle: "plusLongueTache" | "plusLongueTacheEmpreintes") =>
+    Math.max(...mesures.map((m) => m[cle])).toFixed(0);
   return (
-    `${nom} (${TOURS} tours) : médiane ${(ms[Math.floor(ms.length / 2)] / 1000).toFixed(2)} s, ` +
-    `max ${(ms[ms.length - 1] / 1000).toFixed(2)} s (cible ≤ ${cible} s) ; plus longue tâche du fil ` +
-    `principal ${taches.toFixed(0)} ms (cible ≤ 100 ms)`
+    `${nom} (${TOURS} tours) : ${secondes("ms")} (cible ≤ ${cible} s), dont empreintes ` +
+    `${secondes("msEmpreintes")} ; plus longue tâche du fil principal ${pire("plusLongueTache")} ms, ` +
+    `${pire("plusLongueTacheEmpreintes")} ms pendant les empreintes (cible ≤ 100 ms)`
   );
 }
 

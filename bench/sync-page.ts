@@ -91,7 +91,7 @@ async function importer() {
 }
 
 async function exporter() {
-  const m = await mesurer(() => exporterPaquetSync());
+  const m = await mesurer(() => exporterPaquetSync(null));
   return { ms: m.ms, blocage: m.blocage, ok: m.resultat.ok };
 }
 

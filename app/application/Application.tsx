@@ -446,6 +446,7 @@ export function Application() {
           key={nav.ecran}
           utilisateur={compte.identifiant}
           onDonneesModifiees={surDonnees}
+          devise={structure.devise}
         />
         <LimiteErreur
           module={

@@ -32,25 +32,41 @@ function conflit(id: string, source: ConflitSync["source"] = "paquet"): ConflitS
   return {
     table: "biens_immobiliers",
     id,
-    local: { id, code_bien: "KLV-1", designation_bien: "Villa", loyer: null, ...enveloppe(4) },
-    distant: { id, code_bien: "KLV-1", designation_bien: "Villa rénovée", champ_libre: "x", ...enveloppe() },
+    local: {
+      id,
+      code_bien: "KLV-1",
+      designation_bien: "Villa",
+      loyer_mensuel: 150000,
+      loyer: null,
+      ...enveloppe(4),
+    },
+    distant: {
+      id,
+      code_bien: "KLV-1",
+      designation_bien: "Villa rénovée",
+      loyer_mensuel: 175000,
+      champ_libre: "x",
+      ...enveloppe(),
+    },
     source,
   };
 }
 
 function dessiner(onDonneesModifiees = vi.fn()) {
-  render(<ModaleConflitsSync utilisateur="awa" onDonneesModifiees={onDonneesModifiees} />);
+  render(<ModaleConflitsSync utilisateur="awa" onDonneesModifiees={onDonneesModifiees} devise="FCFA" />);
   return onDonneesModifiees;
 }
 
 const dialogue = () => screen.getByRole("dialog", { name: "Résolution de conflit de synchronisation" });
 
-it("montre le premier conflit : titre, module, badge, champs libellés et différences surlignées", () => {
+it("montre le premier conflit : titre, module, fiche par sa clé, badge, champs libellés, montants formatés et différences surlignées", () => {
   ajouterConflits([conflit("0123456789abcdef"), conflit("b", "wifi")]);
   dessiner();
   const d = dialogue();
   within(d).getByRole("heading", { name: "Conflit de synchronisation (2 restants)" });
-  expect(d.textContent).toContain("Module : Biens, lots et titres fonciers · Fiche 0123456789ab");
+  // The record is named as in the lists; its raw id stays at hand in the tooltip.
+  expect(d.textContent).toContain("Module : Biens, lots et titres fonciers · Fiche KLV-1");
+  expect(within(d).getByText("Fiche KLV-1").getAttribute("title")).toBe("0123456789abcdef");
   within(d).getByText("Conflit paquet local (.json)");
   within(d).getByRole("columnheader", { name: "Ma version locale (v4)" });
   within(d).getByRole("columnheader", { name: "Version distante / Maître (v1)" });
@@ -65,6 +81,7 @@ it("montre le premier conflit : titre, module, badge, champs libellés et diffé
   expect(lignes).toEqual([
     ["Code bien", "KLV-1", "KLV-1", false],
     ["Nom du bien", "Villa", "Villa rénovée", true],
+    ["Loyer cible (FCFA)", "150 000 FCFA", "175 000 FCFA", true],
     ["loyer", "—", "—", false],
     ["champ_libre", "—", "x", true],
   ]);

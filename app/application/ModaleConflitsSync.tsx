@@ -3,6 +3,7 @@
 import { useState } from "react";
 import {
   badgeSource,
+  cleFicheConflit,
   lignesComparaison,
   nomModuleConflit,
   titreConflits,
@@ -22,9 +23,15 @@ export interface ProprietesModaleConflitsSync {
   utilisateur: string;
   /** After a resolution: the shell recounts the records. */
   onDonneesModifiees: () => void;
+  /** Currency of the amounts compared. */
+  devise?: string;
 }
 
-export function ModaleConflitsSync({ utilisateur, onDonneesModifiees }: ProprietesModaleConflitsSync) {
+export function ModaleConflitsSync({
+  utilisateur,
+  onDonneesModifiees,
+  devise,
+}: ProprietesModaleConflitsSync) {
   const conflits = useConflits();
   const [enCours, setEnCours] = useState(false);
   const [message, setMessage] = useState("");
@@ -57,7 +64,7 @@ export function ModaleConflitsSync({ utilisateur, onDonneesModifiees }: Propriet
   ) : null;
   if (!conflit) return barre;
 
-  const lignes = lignesComparaison(conflit);
+  const lignes = lignesComparaison(conflit, devise);
   const reporter = () => {
     setErreur("");
     viderConflits();
@@ -93,7 +100,8 @@ export function ModaleConflitsSync({ utilisateur, onDonneesModifiees }: Propriet
       >
         <div className="conflit-entete">
           <p className="conflit-module">
-            Module : {nomModuleConflit(conflit.table)} · Fiche {String(conflit.id).slice(0, 12)}{" "}
+            Module : {nomModuleConflit(conflit.table)} ·{" "}
+            <span title={String(conflit.id)}>Fiche {cleFicheConflit(conflit)}</span>{" "}
             <span className="badge badge-orange">{badgeSource(conflit.source)}</span>
           </p>
           <button type="button" className="btn btn-discret" disabled={enCours} onClick={reporter}>

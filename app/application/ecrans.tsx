@@ -204,6 +204,7 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
         partage={c.partage}
         onRechargerComptes={c.onRechargerComptes}
         onDonneesModifiees={c.onDonneesModifiees}
+        onStructureModifiee={c.onStructureModifiee}
       />
     ),
   },
@@ -214,7 +215,7 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
     menus: { tiroir: "Journal SHA-256", laterale: "Audit", plus: "Audit SHA-256" },
     autorise: (droits) => droits.permissions.peutVoirAudit && surAppareilMaitre(droits),
     carte: secondaire("journal", "Journal d'audit SHA-256", ["menu_modules", "menu_plus"]),
-    rendu: (c) => <EcranJournal compte={c.compte} />,
+    rendu: (c) => <EcranJournal compte={c.compte} devise={c.structure.devise} />,
   },
   {
     cle: "formation",

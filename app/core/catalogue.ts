@@ -232,6 +232,10 @@ const module2: DefinitionModule = {
     "montant_total",
     "reste_a_payer",
   ],
+  // On a phone the receipt's number, date and amount alone do not say whose rent it is.
+  detailCompact: ["locataire_nom", "code_bien"],
+  // A payment in the journal: who, how much so far, how, and where the receipt stands.
+  resumeJournal: ["locataire_nom", "montant_verse", "mode_encaissement", "statut"],
   triDefaut: { colonne: "date_echeance", sens: "desc" },
   indicateurs: [
     indicateurMontant("Total dû", somme("montant_total")),
@@ -487,6 +491,7 @@ const module5: DefinitionModule = {
     notes("Justificatif et reçu"),
   ],
   colonnes: ["reference_mvt", "date_mvt", "code_bien", "type_mouvement", "categorie_flux", "designation"],
+  resumeJournal: ["categorie_flux", "montant_mvt", "mode_paiement"],
   triDefaut: { colonne: "date_mvt", sens: "desc" },
   indicateurs: [
     indicateurMontant(

@@ -96,6 +96,7 @@ export {
   type ResultatDate,
   type ResultatSaisieDate,
 } from "./formats";
+export { cleAffichage, libelleChampAffiche, resumeFiche, texteValeurChamp } from "./presentation";
 export { nouvelUuid } from "./uuid";
 export {
   TAILLE_MAX_FICHE,

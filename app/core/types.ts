@@ -66,6 +66,10 @@ export interface DefinitionModule {
   objetCentral: string;
   champs: DefinitionChamp[];
   colonnes: string[];
+  /** Fields shown on a second line under the first column of the phone list (who and where). */
+  detailCompact?: string[];
+  /** Fields of a record's one-line summary in the journal; by default its list columns. */
+  resumeJournal?: string[];
   triDefaut: TriDefaut;
   indicateurs: DefinitionIndicateur[];
   documents: DescripteurDocument[];

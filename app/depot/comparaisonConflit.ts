@@ -1,5 +1,5 @@
 // What the conflict dialog shows of one conflict: texts of the header and the field-by-field rows.
-import { moduleParTable } from "../core";
+import { cleAffichage, libelleChampAffiche, moduleParTable, texteValeurChamp } from "../core";
 import type { ConflitSync } from "./conflits";
 
 /** Envelope fields: they differ on every device and say nothing about the user's change. */
@@ -45,17 +45,34 @@ export function badgeSource(source: ConflitSync["source"]): string {
   return source === "wifi" ? "Conflit Wi-Fi (HTTP 409)" : "Conflit paquet local (.json)";
 }
 
-/** The local record's fields in their order, then the other record's remaining ones; envelope left out. */
-export function lignesComparaison(conflit: ConflitSync): LigneComparaison[] {
-  const libelles = new Map((moduleParTable(conflit.table)?.champs ?? []).map((c) => [c.cle, c.libelle]));
+/** How the dialog names the record: its display key (code, number, designation) as in the lists. */
+export function cleFicheConflit(conflit: ConflitSync): string {
+  const cle = cleAffichage({ ...(conflit.distant ?? {}), ...(conflit.local ?? {}), id: conflit.id });
+  return cle === String(conflit.id) ? String(conflit.id).slice(0, 12) : cle;
+}
+
+/**
+ * The local record's fields in their order, then the other record's remaining ones; envelope left out.
+ * Labels and values read as on the module screen (amounts with the currency); a field the module does
+ * not know keeps its key and its raw value.
+ */
+export function lignesComparaison(conflit: ConflitSync, devise?: string): LigneComparaison[] {
+  const definitions = new Map((moduleParTable(conflit.table)?.champs ?? []).map((c) => [c.cle, c]));
   const local = conflit.local ?? {};
   const distant = conflit.distant ?? {};
   const champs = [...new Set([...Object.keys(local), ...Object.keys(distant)])];
   return champs
     .filter((champ) => !CHAMPS_ENVELOPPE.has(champ))
     .map((champ) => {
-      const l = texteValeur(local[champ]);
-      const d = texteValeur(distant[champ]);
-      return { champ, libelle: libelles.get(champ) ?? champ, local: l, distant: d, differente: l !== d };
+      const def = definitions.get(champ);
+      const l = def ? texteValeurChamp(def, local[champ], devise) : texteValeur(local[champ]);
+      const d = def ? texteValeurChamp(def, distant[champ], devise) : texteValeur(distant[champ]);
+      return {
+        champ,
+        libelle: libelleChampAffiche(champ, def, devise),
+        local: l,
+        distant: d,
+        differente: texteValeur(local[champ]) !== texteValeur(distant[champ]),
+      };
     });
 }

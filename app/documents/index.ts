@@ -71,7 +71,14 @@ export {
 } from "./requete";
 export { construireDocument, COULEURS } from "./miseEnPagePdf";
 export { documentHtml, echapperHtml } from "./html";
-export { produirePdf, produirePdfDepuis, exporterPdf, imprimerDocument, exporterFicheVierge } from "./pdf";
+export {
+  produirePdf,
+  produirePdfDepuis,
+  exporterPdf,
+  imprimerDocument,
+  exporterFicheVierge,
+  prechargerPdf,
+} from "./pdf";
 export type { LargeurTexte } from "./metriquePolice";
 export {
   messageExportPdf,

@@ -62,6 +62,11 @@ function moteurPdf(): Promise<MoteurPdf> {
   return moteur;
 }
 
+/** Loads the PDF library and its fonts now, so that a document made later needs no network. */
+export async function prechargerPdf(): Promise<void> {
+  await moteurPdf();
+}
+
 export interface PdfProduit {
   ok: true;
   base64: string;

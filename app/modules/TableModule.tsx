@@ -9,6 +9,7 @@ import {
   champsParCle,
   colonnesCompactes,
   couleurStatut,
+  texteDetail,
   totauxCompacts,
   type Alignement,
   type Sens,
@@ -55,11 +56,14 @@ interface Colonne {
   estStatut: boolean;
   /** Field kind, for the default alignment of the full table. */
   type?: string;
+  /** Fields read on a second line of the cell (phones). */
+  detail?: string[];
 }
 
 /** A cell's content: example mark on the first column, status badge, amount or plain text. */
 function contenuCellule(f: Fiche, c: Colonne, marqueExemple: string | null, devise: string, petit: boolean) {
   const v = f[c.cle];
+  const detail = texteDetail(f, c.detail);
   return (
     <>
       {marqueExemple && f.est_exemple ? (
@@ -72,6 +76,7 @@ function contenuCellule(f: Fiche, c: Colonne, marqueExemple: string | null, devi
       ) : (
         enTexte(v)
       )}
+      {detail ? <span className="cellule-detail">{detail}</span> : null}
     </>
   );
 }
@@ -132,7 +137,11 @@ export function TableModule(p: ProprietesTableModule) {
             key={c.cle}
             {...mep}
             className={`${mep.className ?? ""} cellule-coupee`}
-            title={compact && !c.estMontant ? enTexte(f[c.cle]) : undefined}
+            title={
+              compact && !c.estMontant
+                ? [enTexte(f[c.cle]), texteDetail(f, c.detail)].filter(Boolean).join(" — ")
+                : undefined
+            }
             onClick={
               compact ? () => p.onOuvrir(f) : a?.actif ? () => a.cliquerCellule(f.id, c.cle) : undefined
             }

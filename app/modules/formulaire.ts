@@ -1,5 +1,12 @@
 // Record form logic: defaults, drafts, computed values, values copied from a reference, validation, display key.
-import { dateDuJour, validerDate, type DefinitionChamp, type DefinitionModule, type Fiche } from "../core";
+import {
+  cleAffichage,
+  dateDuJour,
+  validerDate,
+  type DefinitionChamp,
+  type DefinitionModule,
+  type Fiche,
+} from "../core";
 
 export type Valeurs = Record<string, unknown>;
 export type Erreurs = Record<string, string>;
@@ -70,14 +77,8 @@ export function champsVisibles(config: DefinitionModule, valeurs: Valeurs): Defi
   return config.champs.filter((c) => !c.afficheSi || c.afficheSi(valeurs));
 }
 
-/** Short text naming a record: designation, else its first code/reference/number, else its id. */
-export function cleAffichage(enr: Valeurs): string {
-  if (!estVide(enr.designation)) return String(enr.designation).trim();
-  for (const [cle, v] of Object.entries(enr)) {
-    if (/^(?:numero|reference|code)/.test(cle) && !estVide(v)) return String(v).trim();
-  }
-  return String(enr.id ?? "").trim();
-}
+// The display key is the core's: the conflict dialog and the journal name records the same way.
+export { cleAffichage };
 
 export const messageObligatoire = (libelle: string) => `Le champ « ${libelle} » est obligatoire.`;
 const messageNegatif = (libelle: string) => `Le champ « ${libelle} » ne peut pas être négatif.`;

@@ -1,6 +1,7 @@
 import { moduleParId, type Fiche } from "../core";
 import {
   colonnesCompactes,
+  texteDetail,
   couleurStatut,
   creerFiltreIncremental,
   enteteCourt,
@@ -148,6 +149,22 @@ describe("liste compacte du téléphone", () => {
         .map((c) => `${c.cle} ${c.entete} ${c.alignement}`)
         .join("|"),
     ).toBe(attendu);
+  });
+
+  it("une quittance dit sous son numéro à qui et pour quel bien elle est, quand c'est connu", () => {
+    const [premiere, ...autres] = colonnesCompactes(locations);
+    expect([premiere.detail, autres.map((c) => c.detail)]).toEqual([
+      ["locataire_nom", "code_bien"],
+      [undefined, undefined],
+    ]);
+    expect(colonnesCompactes(moduleParId("module1")).some((c) => c.detail)).toBe(false);
+    const cas: [Record<string, unknown>, string][] = [
+      [{ locataire_nom: "Mme Ngoma", code_bien: "KLV-2026-002" }, "Mme Ngoma · KLV-2026-002"],
+      [{ locataire_nom: "  ", code_bien: "KLV-2026-002" }, "KLV-2026-002"],
+      [{ locataire_nom: "Mme Ngoma", code_bien: null }, "Mme Ngoma"],
+      [{}, ""],
+    ];
+    for (const [valeurs, attendu] of cas) expect(texteDetail(fiche(valeurs), premiere.detail)).toBe(attendu);
   });
 
   it.each([

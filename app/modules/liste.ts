@@ -202,6 +202,8 @@ export interface ColonneCompacte {
   alignement: Alignement;
   estMontant: boolean;
   estStatut: boolean;
+  /** Fields whose values read on a second line of the cell (the first column only). */
+  detail?: string[];
 }
 
 /** Amount test of the phone table: stricter than the value test (`valeur_stock` is not one). */
@@ -247,7 +249,7 @@ export function colonnesCompactes(config: DefinitionModule): ColonneCompacte[] {
     else if (prises.length >= 2) prises[prises.length - 1] = montant;
   }
   if (statut && statut !== premiere && prises.length < 3) prises.push(statut);
-  return prises.map((c) => {
+  return prises.map((c, i) => {
     const estMontant = estMontantCompact(c);
     const alignement: Alignement =
       estMontant || c.type === "entier" || c.type === "decimal"
@@ -261,8 +263,18 @@ export function colonnesCompactes(config: DefinitionModule): ColonneCompacte[] {
       alignement,
       estMontant,
       estStatut: c.type === "statut",
+      ...(i === 0 && config.detailCompact?.length ? { detail: config.detailCompact } : {}),
     };
   });
+}
+
+/** The second line of a phone row: the detail fields that hold something, joined by « · ». */
+export function texteDetail(fiche: Fiche, detail: readonly string[] | undefined): string {
+  return (detail ?? [])
+    .map((cle) => fiche[cle])
+    .filter((v) => v !== undefined && v !== null && String(v).trim() !== "")
+    .map((v) => String(v).trim())
+    .join(" · ");
 }
 
 /** Sums of the phone table's amount columns (rounded to cents); null when no totals row is drawn. */

@@ -1,7 +1,21 @@
-import { useEffect, useState } from "react";
-import { lireJournalRecent, texteVerification, verifierJournal, type EntreeJournal } from "../core";
+import { useEffect, useId, useMemo, useState } from "react";
+import {
+  catalogue,
+  lireJournal,
+  lireJournalRecent,
+  texteVerification,
+  verifierJournal,
+  type EntreeJournal,
+} from "../core";
 import type { ProprietesEcranJournal } from "./contrats";
 import { BarreMessage } from "../ui";
+import {
+  entreeRetenue,
+  lireEntree,
+  lireFichesCitees,
+  type EntreeLisible,
+  type FiltresJournal,
+} from "./journalLisible";
 import "./protection.css";
 
 /** "2026-01-05T10:11:12.345Z" → "2026-01-05 10:11:12". */
@@ -9,30 +23,73 @@ export function horodatageAffiche(horodatage: string): string {
   return String(horodatage).replace("T", " ").slice(0, 19);
 }
 
+const NOMBRE_AFFICHE = 80;
+const SANS_FILTRE: FiltresJournal = { utilisateur: "", table: "" };
+
 /**
- * The 80 most recent entries, read when the screen opens and not refreshed while it stays open.
- * The check walks the whole chain, not only the rows shown.
+ * The 80 most recent entries, read when the screen opens and not refreshed while it stays open; a filter
+ * looks through the whole journal for the 80 most recent entries it keeps. Each entry reads with its
+ * module, the record's display key and what the record is about now. The check walks the whole chain.
  */
-export function EcranJournal(_: ProprietesEcranJournal) {
-  const [entrees, setEntrees] = useState<EntreeJournal[]>([]);
+export function EcranJournal({ devise }: ProprietesEcranJournal) {
+  const [recentes, setRecentes] = useState<EntreeJournal[] | null>(null);
+  const [toutes, setToutes] = useState<EntreeJournal[] | null>(null);
+  const [filtres, setFiltres] = useState<FiltresJournal>(SANS_FILTRE);
+  const [lisibles, setLisibles] = useState<EntreeLisible[]>([]);
   const [message, setMessage] = useState("");
   const [type, setType] = useState<"info" | "erreur">("info");
   const [verification, setVerification] = useState(false);
+  const idPersonne = useId();
+  const idModule = useId();
+  const filtre = filtres.utilisateur !== "" || filtres.table !== "";
+
+  const erreurLecture = (e: unknown) => {
+    setType("erreur");
+    setMessage(`Lecture du journal impossible : ${e instanceof Error ? e.message : String(e)}`);
+  };
 
   useEffect(() => {
     let actif = true;
-    lireJournalRecent().then(
-      (lues) => actif && setEntrees(lues),
-      (e: unknown) => {
-        if (!actif) return;
-        setType("erreur");
-        setMessage(`Lecture du journal impossible : ${e instanceof Error ? e.message : String(e)}`);
-      },
+    lireJournalRecent(NOMBRE_AFFICHE).then(
+      (lues) => actif && setRecentes(lues),
+      (e: unknown) => actif && erreurLecture(e),
     );
     return () => {
       actif = false;
     };
   }, []);
+
+  // The whole journal is read once, when a filter is first chosen.
+  useEffect(() => {
+    if (!filtre || toutes) return;
+    let actif = true;
+    lireJournal().then(
+      (lues) => actif && setToutes(lues.reverse()),
+      (e: unknown) => actif && erreurLecture(e),
+    );
+    return () => {
+      actif = false;
+    };
+  }, [filtre, toutes]);
+
+  useEffect(() => {
+    const source = filtre ? toutes : recentes;
+    if (!source) return;
+    let actif = true;
+    const retenues = source.filter((e) => entreeRetenue(e, filtres)).slice(0, NOMBRE_AFFICHE);
+    lireFichesCitees(retenues).then(
+      (fiches) => actif && setLisibles(retenues.map((e) => lireEntree(e, fiches, devise))),
+      (e: unknown) => actif && erreurLecture(e),
+    );
+    return () => {
+      actif = false;
+    };
+  }, [filtre, filtres, toutes, recentes, devise]);
+
+  const personnes = useMemo(
+    () => [...new Set([...(toutes ?? recentes ?? []).map((e) => e.utilisateur)])].sort(),
+    [toutes, recentes],
+  );
 
   async function verifier() {
     setVerification(true);
@@ -56,6 +113,40 @@ export function EcranJournal(_: ProprietesEcranJournal) {
         </button>
       </div>
       <BarreMessage message={message} type={type} />
+      <div className="rangee journal-filtres">
+        <label className="libelle" htmlFor={idPersonne}>
+          Personne
+        </label>
+        <select
+          id={idPersonne}
+          className="champ"
+          value={filtres.utilisateur}
+          onChange={(e) => setFiltres((f) => ({ ...f, utilisateur: e.target.value }))}
+        >
+          <option value="">Toutes</option>
+          {personnes.map((p) => (
+            <option key={p} value={p}>
+              {p}
+            </option>
+          ))}
+        </select>
+        <label className="libelle" htmlFor={idModule}>
+          Module
+        </label>
+        <select
+          id={idModule}
+          className="champ"
+          value={filtres.table}
+          onChange={(e) => setFiltres((f) => ({ ...f, table: e.target.value }))}
+        >
+          <option value="">Tous</option>
+          {catalogue.map((m) => (
+            <option key={m.table} value={m.table}>
+              {m.nom}
+            </option>
+          ))}
+        </select>
+      </div>
       <div className="tableau-defilant">
         <table className="tableau">
           <thead>
@@ -63,19 +154,25 @@ export function EcranJournal(_: ProprietesEcranJournal) {
               <th scope="col">Horodatage UTC</th>
               <th scope="col">Utilisateur</th>
               <th scope="col">Action</th>
+              <th scope="col">Module</th>
               <th scope="col">Cible</th>
+              <th scope="col">Résumé</th>
               <th scope="col">Empreinte</th>
             </tr>
           </thead>
           <tbody>
-            {entrees.map((e) => (
-              <tr key={e.id}>
-                <td>{horodatageAffiche(e.horodatage)}</td>
-                <td>{e.utilisateur}</td>
-                <td>{e.action}</td>
-                <td>{e.cible}</td>
+            {lisibles.map((l) => (
+              <tr key={l.entree.id}>
+                <td>{horodatageAffiche(l.entree.horodatage)}</td>
+                <td>{l.entree.utilisateur}</td>
+                <td>{l.entree.action}</td>
+                <td>{l.module}</td>
+                <td title={l.entree.cible}>
+                  {l.supprimee ? <code className="protection-code">{l.cible}</code> : l.cible}
+                </td>
+                <td>{l.resume}</td>
                 <td>
-                  <code className="protection-code">{String(e.hash_courant).slice(0, 12)}</code>
+                  <code className="protection-code">{String(l.entree.hash_courant).slice(0, 12)}</code>
                 </td>
               </tr>
             ))}

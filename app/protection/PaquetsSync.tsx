@@ -1,10 +1,20 @@
 // The two sync package buttons of the Équipe screen. Conflicts found by an import go to the shell's
 // pending list, whose dialog opens by itself.
-import { useState, type ChangeEvent } from "react";
+import { useRef, useState, type ChangeEvent } from "react";
+import { enregistrerStructure, lireStructure, type Structure } from "../core";
 import { ajouterConflits } from "../depot/conflits";
-import { BarreMessage, BoutonFichier, Icone, type TypeMessage } from "../ui";
+import { BarreMessage, DialogueConfirmation, Icone, type TypeMessage } from "../ui";
+import { DialoguePaquet } from "./DialoguePaquet";
 import { lireFichier } from "./images";
-import { exporterPaquetSync, importerPaquetSync, MESSAGES_PAQUET, messageImportPaquet } from "./paquetSync";
+import {
+  decisionStructure,
+  estPaquetChiffre,
+  exporterPaquetSync,
+  importerPaquetSync,
+  MESSAGES_PAQUET,
+  messageImportPaquet,
+  messageStructureReprise,
+} from "./paquetSync";
 import "./protection.css";
 
 export interface ProprietesPaquetsSync {
@@ -14,25 +24,50 @@ export interface ProprietesPaquetsSync {
   onDonneesModifiees: () => void;
   /** The host screen's message box; without it the outcome shows above the buttons. */
   onMessage?: (message: string, type: TypeMessage) => void;
+  /** A package's business profile was taken: the shell's profile in memory follows. */
+  onStructureModifiee?: (structure: Structure) => void;
 }
 
-export function PaquetsSync({ utilisateur, onDonneesModifiees, onMessage }: ProprietesPaquetsSync) {
+type Dialogue = { mode: "export" } | { mode: "import"; texte: string } | null;
+
+export function PaquetsSync({
+  utilisateur,
+  onDonneesModifiees,
+  onMessage,
+  onStructureModifiee,
+}: ProprietesPaquetsSync) {
+  const choix = useRef<HTMLInputElement>(null);
   const [enCours, setEnCours] = useState(false);
+  const [dialogue, setDialogue] = useState<Dialogue>(null);
+  const [profilPropose, setProfilPropose] = useState<{ structure: Structure; bilan: string } | null>(null);
   const [message, setMessage] = useState<{ texte: string; type: TypeMessage } | null>(null);
 
   const annoncer = (texte: string, type: TypeMessage) =>
     onMessage ? onMessage(texte, type) : setMessage({ texte, type });
 
-  async function exporter() {
-    setEnCours(true);
-    try {
-      const r = await exporterPaquetSync();
-      annoncer(r.message, r.ok ? "succes" : "erreur");
-    } catch (e) {
-      annoncer(`Export impossible : ${e instanceof Error ? e.message : String(e)}`, "erreur");
-    } finally {
-      setEnCours(false);
-    }
+  async function exporter(phrase: string | null) {
+    const r = await exporterPaquetSync(phrase);
+    setDialogue(null);
+    annoncer(r.message, r.ok ? "succes" : "erreur");
+  }
+
+  async function prendreProfil(structure: Structure): Promise<string> {
+    await enregistrerStructure(structure, utilisateur);
+    onStructureModifiee?.(structure);
+    return messageStructureReprise(structure);
+  }
+
+  /** Applies the package; a wrong pass phrase throws before anything is written. */
+  async function appliquer(texte: string, phrase?: string) {
+    const r = await importerPaquetSync(texte, utilisateur, phrase);
+    setDialogue(null);
+    onDonneesModifiees();
+    ajouterConflits(r.conflits);
+    let bilan = messageImportPaquet(r);
+    const decision = decisionStructure(await lireStructure(), r.structure);
+    if (decision === "prendre" && r.structure) bilan = `${bilan} ${await prendreProfil(r.structure)}`;
+    if (decision === "demander" && r.structure) setProfilPropose({ structure: r.structure, bilan });
+    annoncer(bilan, "succes");
   }
 
   async function importer(e: ChangeEvent<HTMLInputElement>) {
@@ -42,14 +77,24 @@ export function PaquetsSync({ utilisateur, onDonneesModifiees, onMessage }: Prop
     if (!fichier) return;
     setEnCours(true);
     try {
-      const r = await importerPaquetSync(await lireFichier(fichier, "texte"), utilisateur);
-      onDonneesModifiees();
-      ajouterConflits(r.conflits);
-      annoncer(messageImportPaquet(r), "succes");
+      const texte = await lireFichier(fichier, "texte");
+      if (estPaquetChiffre(texte)) setDialogue({ mode: "import", texte });
+      else await appliquer(texte);
     } catch (err) {
       annoncer(err instanceof Error && err.message ? err.message : MESSAGES_PAQUET.invalide, "erreur");
     } finally {
       setEnCours(false);
+    }
+  }
+
+  async function repondreProfil(prendre: boolean) {
+    const propose = profilPropose;
+    setProfilPropose(null);
+    if (!propose || !prendre) return;
+    try {
+      annoncer(`${propose.bilan} ${await prendreProfil(propose.structure)}`, "succes");
+    } catch (e) {
+      annoncer(`Profil non repris : ${e instanceof Error ? e.message : String(e)}`, "erreur");
     }
   }
 
@@ -63,19 +108,47 @@ export function PaquetsSync({ utilisateur, onDonneesModifiees, onMessage }: Prop
           type="button"
           className="btn btn-secondaire"
           disabled={enCours}
-          onClick={() => void exporter()}
+          onClick={() => setDialogue({ mode: "export" })}
         >
           <Icone nom="exporter" /> Exporter paquet sync (.json)
         </button>
-        <BoutonFichier
-          libelleFichier="Fichier de paquet sync"
+        <input
+          ref={choix}
+          className="protection-champ-fichier"
+          type="file"
           accept="application/json,.json"
-          disabled={enCours}
+          aria-label="Fichier de paquet sync"
+          tabIndex={-1}
           onChange={(e) => void importer(e)}
+        />
+        <button
+          type="button"
+          className="btn btn-secondaire"
+          disabled={enCours}
+          onClick={() => choix.current?.click()}
         >
           <Icone nom="importer" /> Importer paquet sync (.json)
-        </BoutonFichier>
+        </button>
       </div>
+      {dialogue ? (
+        <DialoguePaquet
+          mode={dialogue.mode}
+          onFermer={() => setDialogue(null)}
+          onValider={(phrase) =>
+            dialogue.mode === "export" ? exporter(phrase) : appliquer(dialogue.texte, phrase ?? "")
+          }
+        />
+      ) : null}
+      {profilPropose ? (
+        <DialogueConfirmation
+          titre="Profil de l'entreprise du paquet"
+          texte={`Ce paquet porte le profil « ${profilPropose.structure.nomOrganisme} », différent de celui de cet appareil. Le reprendre pour vos documents (nom, adresse, logo, signature, cachet) ?`}
+          libelleAnnuler="Garder mon profil"
+          libelleConfirmer="Reprendre le profil du paquet"
+          onAnnuler={() => void repondreProfil(false)}
+          onConfirmer={() => void repondreProfil(true)}
+        />
+      ) : null}
     </div>
   );
 }

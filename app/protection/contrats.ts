@@ -4,6 +4,8 @@ import type { Compte } from "../comptes/compte";
 /** Props of `EcranJournal` (app/protection). */
 export interface ProprietesEcranJournal {
   compte: Compte;
+  /** Currency of the amounts in the entries' summaries. */
+  devise?: string;
 }
 
 /** Props of the first-run wizard: it creates the owner account and the profile, then hands the account. */

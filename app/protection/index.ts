@@ -54,8 +54,13 @@ export {
   importerPaquetSync,
   messageImportPaquet,
   resoudreConflitPaquet,
+  estPaquetChiffre,
+  texteFichierPaquet,
+  decisionStructure,
+  estStructureParDefaut,
   type PaquetSync,
   type FusionEnregistrements,
   type ResultatImportPaquet,
 } from "./paquetSync";
 export { PaquetsSync, type ProprietesPaquetsSync } from "./PaquetsSync";
+export { DialoguePaquet, type ModePaquet } from "./DialoguePaquet";

@@ -13,9 +13,13 @@ import {
   type Tombstone,
 } from "../core";
 import { baseNeuve } from "../core/outils-test";
+import { enregistrerStructure, lireStructure, STRUCTURE_DEFAUT, type Structure } from "../core";
 import { chiffrerSauvegarde, serialiserEnveloppe } from "./enveloppe";
 import {
   construirePaquet,
+  decisionStructure,
+  estPaquetChiffre,
+  texteFichierPaquet,
   fusionnerEnregistrements,
   importerPaquetSync,
   MESSAGES_PAQUET,
@@ -319,6 +323,75 @@ describe("importerPaquetSync", () => {
     );
     await expect(importerPaquetSync(texte, "awa")).rejects.toThrow(MESSAGES_PAQUET.invalide);
     expect(await etatComplet()).toEqual(avant);
+  });
+});
+
+describe("paquet chiffré et profil de l'entreprise", () => {
+  // Few iterations keep the test quick; the envelope and its reading are the backup's own.
+  const ITERATIONS = 1000;
+  const PHRASE = "cour de Poto-Poto";
+  const profil: Structure = {
+    ...STRUCTURE_DEFAUT,
+    niveaux: [],
+    nomOrganisme: "SCI Mabiala",
+    signataireNom: "Jean Mabiala",
+    logoDataUrl: "data:image/png;base64,AAAA",
+  };
+
+  /** A package written by another device: one property, one deletion, its profile. */
+  async function paquetAutreAppareil(phrase: string | null) {
+    await enregistrerStructure(profil, "autre");
+    await poser([fiche("chez-lui", 1)], BIENS);
+    await supprimerFiches(BIENS, ["a"], "autre");
+    const texte = await texteFichierPaquet(await construirePaquet(), phrase, ITERATIONS);
+    await baseNeuve();
+    await poser([fiche("a", 1)]);
+    return texte;
+  }
+
+  it("chiffré, il ne montre rien en clair et ne s'importe qu'avec sa phrase : une mauvaise ne change rien", async () => {
+    const texte = await paquetAutreAppareil(PHRASE);
+    expect(estPaquetChiffre(texte)).toBe(true);
+    expect(texte).not.toContain("KLV-chez-lui");
+    expect(texte).not.toContain("SCI Mabiala");
+    const avant = await etatComplet();
+    for (const [phrase, message] of [
+      [undefined, MESSAGES_PAQUET.phraseRequise],
+      ["cour de Poto-Poto ", MESSAGES_PAQUET.phraseIncorrecte],
+    ] as const) {
+      await expect(importerPaquetSync(texte, "awa", phrase)).rejects.toThrow(message);
+      expect(await etatComplet()).toEqual(avant);
+    }
+    const r = await importerPaquetSync(texte, "awa", PHRASE);
+    expect(resume(r)).toEqual({ ajoutes: 1, remplaces: 0, supprimes: 1, conflits: [] });
+    expect((await lireFiches(BIENS)).map((f) => f.id)).toEqual(["chez-lui"]);
+    expect(r.structure).toMatchObject({ nomOrganisme: "SCI Mabiala", logoDataUrl: profil.logoDataUrl });
+  });
+
+  it("un paquet en clair, d'une version antérieure sans profil, s'importe toujours", async () => {
+    const texte = await paquetAutreAppareil(null);
+    expect(estPaquetChiffre(texte)).toBe(false);
+    const ancien = JSON.parse(texte) as Record<string, unknown>;
+    delete ancien.structure;
+    const r = await importerPaquetSync(JSON.stringify(ancien), "awa");
+    expect(resume(r)).toEqual({ ajoutes: 1, remplaces: 0, supprimes: 1, conflits: [] });
+    expect(r.structure).toBeUndefined();
+    expect(decisionStructure(await lireStructure(), r.structure)).toBe("rien");
+  });
+
+  it("le profil du paquet est pris quand celui de l'appareil est encore celui par défaut, sinon demandé", () => {
+    const defaut: Structure = { ...STRUCTURE_DEFAUT, niveaux: [] };
+    const autre: Structure = { ...profil, nomOrganisme: "Agence Bakala", logoDataUrl: undefined };
+    const cas: [string, Structure, Structure | undefined, string][] = [
+      ["appareil neuf", defaut, profil, "prendre"],
+      ["appareil neuf, seul le pays changé", { ...defaut, paysCode: "SN" }, profil, "prendre"],
+      ["profil déjà rempli", autre, profil, "demander"],
+      ["même profil", profil, { ...profil }, "rien"],
+      ["paquet sans profil", defaut, undefined, "rien"],
+      ["paquet au profil par défaut", autre, defaut, "rien"],
+    ];
+    for (const [nom, locale, entrante, attendue] of cas)
+      expect([nom, decisionStructure(locale, entrante)]).toEqual([nom, attendue]);
   });
 });
 

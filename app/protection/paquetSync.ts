@@ -24,13 +24,22 @@ import {
   estObjet,
 } from "../core";
 import { enregistrerFichier, texteVersBase64 } from "../documents";
+import { fusionnerStructure, lireStructure, STRUCTURE_DEFAUT, type Structure } from "../core";
+import { chiffrerSauvegarde, dechiffrerSauvegarde, serialiserEnveloppe } from "./enveloppe";
 import { CHAMPS_ENVELOPPE, versionDe } from "../depot/comparaisonConflit";
 import type { ChoixConflit, ConflitSync, ContexteResolution } from "../depot/conflits";
 
 export const MESSAGES_PAQUET = {
   invalide: "Fichier de synchronisation invalide.",
   pasUnPaquet: "Ce fichier n'est pas un paquet de synchronisation.",
+  phraseRequise: "Ce paquet est chiffré : saisissez sa phrase secrète.",
+  phraseIncorrecte: "Phrase secrète incorrecte ou paquet de synchronisation invalide.",
+  sansChiffrement:
+    "Sans chiffrement, le paquet contient en clair les noms et téléphones de vos locataires : toute personne qui le reçoit ou le trouve peut les lire.",
 } as const;
+
+/** Marks the backup's envelope as holding a package, so a backup chosen here is told apart at once. */
+export const TYPE_PAQUET_CHIFFRE = "paquet_sync";
 
 /** `meta` key of this device's short identifier, written in every package it exports. */
 export const CLE_APPAREIL = "identifiant_appareil";
@@ -41,6 +50,8 @@ export interface PaquetSync {
   genere_le: string;
   tables: Record<string, Fiche[]>;
   tombstones: Tombstone[];
+  /** The writer's business profile, for receipts printed on the other device. */
+  structure?: Structure;
 }
 
 export interface FusionEnregistrements {
@@ -54,6 +65,8 @@ export interface ResultatImportPaquet {
   remplaces: number;
   supprimes: number;
   conflits: ConflitSync[];
+  /** The package's business profile, merged over the defaults; absent from older packages. */
+  structure?: Structure;
 }
 
 export function nomFichierPaquet(ms: number): string {
@@ -122,16 +135,34 @@ export async function construirePaquet(ms = Date.now()): Promise<PaquetSync> {
     genere_le: new Date(ms).toISOString(),
     tables,
     tombstones: Array.isArray(meta?.valeur) ? (meta.valeur as Tombstone[]) : [],
+    structure: await lireStructure(),
   };
 }
 
+/**
+ * The file's text: the package inside the backup's AES-256-GCM envelope when a pass phrase is given
+ * (same derivation and iterations), the plain package otherwise.
+ */
+export async function texteFichierPaquet(
+  paquet: PaquetSync,
+  phrase: string | null,
+  iterations?: number,
+): Promise<string> {
+  if (phrase === null) return JSON.stringify(paquet, null, 2);
+  const enveloppe = await chiffrerSauvegarde(paquet, phrase, iterations);
+  return serialiserEnveloppe({ ...enveloppe, type: TYPE_PAQUET_CHIFFRE } as typeof enveloppe);
+}
+
 /** Export: builds the package and hands it to the saving operation; answers the sentence to show. */
-export async function exporterPaquetSync(ms = Date.now()): Promise<{ ok: boolean; message: string }> {
+export async function exporterPaquetSync(
+  phrase: string | null,
+  ms = Date.now(),
+): Promise<{ ok: boolean; message: string }> {
   const paquet = await construirePaquet(ms);
   const r = await enregistrerFichier(
     nomFichierPaquet(ms),
     "application/json",
-    texteVersBase64(JSON.stringify(paquet, null, 2)),
+    texteVersBase64(await texteFichierPaquet(paquet, phrase)),
     false,
   );
   return r.ok
@@ -150,15 +181,55 @@ function idValide(id: unknown): boolean {
 interface PaquetLu {
   tables: Map<string, Fiche[]>;
   tombstones: unknown[];
+  structure?: Structure;
 }
 
-export function lirePaquet(texte: string): PaquetLu {
-  let donnees: unknown;
+function analyser(texte: string): unknown {
   try {
-    donnees = JSON.parse(texte);
+    return JSON.parse(texte);
   } catch {
     throw new Error(MESSAGES_PAQUET.invalide);
   }
+}
+
+function estEnveloppePaquet(donnees: unknown): donnees is Record<string, unknown> {
+  return estObjet(donnees) && donnees.type === TYPE_PAQUET_CHIFFRE && Array.isArray(donnees.donnees);
+}
+
+/** Whether the file holds an encrypted package, whose pass phrase must be asked before importing. */
+export function estPaquetChiffre(texte: string): boolean {
+  try {
+    return estEnveloppePaquet(JSON.parse(texte));
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * The package held by the file: decrypted first when it is encrypted. A wrong pass phrase fails the tag
+ * check here, before the database is opened.
+ */
+async function contenuPaquet(texte: string, phrase?: string): Promise<unknown> {
+  const donnees = analyser(texte);
+  if (!estEnveloppePaquet(donnees)) return donnees;
+  if (!phrase) throw new Error(MESSAGES_PAQUET.phraseRequise);
+  try {
+    return await dechiffrerSauvegarde(donnees, phrase);
+  } catch {
+    throw new Error(MESSAGES_PAQUET.phraseIncorrecte);
+  }
+}
+
+/** The package's profile merged over the defaults; an image that is not an image's data is left out. */
+function structureRecue(brute: Record<string, unknown>): Structure {
+  const structure = fusionnerStructure(brute);
+  for (const cle of ["logoDataUrl", "signatureDataUrl", "cachetDataUrl"] as const)
+    if (structure[cle] !== undefined && !/^data:image\/[\w.+-]+;base64,/.test(structure[cle]))
+      delete structure[cle];
+  return structure;
+}
+
+export function lirePaquet(donnees: unknown): PaquetLu {
   // An encrypted backup or any other JSON must not read as a successful sync of nothing.
   if (!estObjet(donnees) || !("tables" in donnees || "tombstones" in donnees))
     throw new Error(MESSAGES_PAQUET.pasUnPaquet);
@@ -176,7 +247,11 @@ export function lirePaquet(texte: string): PaquetLu {
   }
   const tombstones = validerTombstones(Array.isArray(donnees.tombstones) ? donnees.tombstones : []);
   if (!tombstones.ok) throw new Error(`${MESSAGES_PAQUET.invalide} ${tombstones.erreur}`);
-  return { tables, tombstones: tombstones.tombstones };
+  return {
+    tables,
+    tombstones: tombstones.tombstones,
+    ...(estObjet(donnees.structure) ? { structure: structureRecue(donnees.structure) } : {}),
+  };
 }
 
 // Records put before the page gets a turn: a large package then never freezes the screen for long.
@@ -203,8 +278,12 @@ async function ecrireTout(store: { put(valeur: unknown): Promise<unknown> }, fic
  * Import, all or nothing: tombstones, added and replaced records go into the database in one transaction
  * with the journal, so a package that fails part-way leaves everything as it was.
  */
-export async function importerPaquetSync(texte: string, utilisateur: string): Promise<ResultatImportPaquet> {
-  const paquet = lirePaquet(texte);
+export async function importerPaquetSync(
+  texte: string,
+  utilisateur: string,
+  phrase?: string,
+): Promise<ResultatImportPaquet> {
+  const paquet = lirePaquet(await contenuPaquet(texte, phrase));
   const acteur = utilisateur || "proprietaire";
   const stores = catalogue.map((m) => m.table);
   try {
@@ -216,7 +295,13 @@ export async function importerPaquetSync(texte: string, utilisateur: string): Pr
       const tombes = await lireTombstonesDans(tx);
       const suppressions = await suppressionsConnuesDans(tx);
       const revenues = new Set<string>();
-      const resultat: ResultatImportPaquet = { ajoutes: 0, remplaces: 0, supprimes, conflits: [] };
+      const resultat: ResultatImportPaquet = {
+        ajoutes: 0,
+        remplaces: 0,
+        supprimes,
+        conflits: [],
+        ...(paquet.structure ? { structure: paquet.structure } : {}),
+      };
       for (const [table, entrants] of paquet.tables) {
         const store = tx.objectStore(table);
         const fusion = fusionnerEnregistrements((await store.getAll()) as Fiche[], entrants, table);
@@ -247,6 +332,35 @@ export async function importerPaquetSync(texte: string, utilisateur: string): Pr
   } catch {
     throw new Error(MESSAGES_PAQUET.invalide);
   }
+}
+
+/** A profile nobody has filled in yet: the default name, no signatory, no logo, signature or stamp. */
+export function estStructureParDefaut(s: Structure): boolean {
+  const nom = s.nomOrganisme.trim();
+  return (
+    (nom === "" || nom === STRUCTURE_DEFAUT.nomOrganisme) &&
+    s.signataireNom.trim() === "" &&
+    !s.logoDataUrl &&
+    !s.signatureDataUrl &&
+    !s.cachetDataUrl
+  );
+}
+
+export type DecisionStructure = "rien" | "prendre" | "demander";
+
+/**
+ * What to do with a package's profile: nothing when it brings none (or only the defaults) or the same
+ * one; taken when this device's own is still the default; otherwise the user is asked.
+ */
+export function decisionStructure(locale: Structure, entrante: Structure | undefined): DecisionStructure {
+  if (!entrante || estStructureParDefaut(entrante)) return "rien";
+  const trie = (s: Structure) => JSON.stringify(Object.entries(s).sort(([a], [b]) => a.localeCompare(b)));
+  if (trie(fusionnerStructure(locale)) === trie(entrante)) return "rien";
+  return estStructureParDefaut(locale) ? "prendre" : "demander";
+}
+
+export function messageStructureReprise(s: Structure): string {
+  return `Profil de l'entreprise repris du paquet : ${s.nomOrganisme}.`;
 }
 
 export function messageImportPaquet(r: ResultatImportPaquet): string {

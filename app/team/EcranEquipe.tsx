@@ -1,6 +1,6 @@
 // Screen "Équipe & Wi-Fi local" of the main device: local sharing, collaborators and their invitations.
 import { useEffect } from "react";
-import { paysParCode } from "../core";
+import { paysParCode, type Structure } from "../core";
 import { PaquetsSync } from "../protection";
 import { BlocInvitation } from "./BlocInvitation";
 import { CartePartage } from "./CartePartage";
@@ -15,6 +15,8 @@ export interface ProprietesEcranEquipe extends DependancesEquipe {
   comptes: Compte[];
   /** After a sync package import: the shell recounts the records. */
   onDonneesModifiees: () => void;
+  /** A sync package's business profile was taken. */
+  onStructureModifiee?: (structure: Structure) => void;
 }
 
 export function EcranEquipe(p: ProprietesEcranEquipe) {
@@ -57,6 +59,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
           utilisateur={p.compte.identifiant}
           onDonneesModifiees={p.onDonneesModifiees}
           onMessage={e.signaler}
+          onStructureModifiee={p.onStructureModifiee}
         />
       </section>
     </div>

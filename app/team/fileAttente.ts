@@ -3,7 +3,7 @@
 import { hmac } from "@noble/hashes/hmac.js";
 import { sha256 } from "@noble/hashes/sha2.js";
 import { bytesToHex, utf8ToBytes } from "@noble/hashes/utils.js";
-import { catalogue, fichesLisibles, sha256HexSync } from "../core";
+import { appliquerCalculs, catalogue, fichesLisibles, moduleParTable, sha256HexSync } from "../core";
 import type { Changement } from "../depot";
 
 export const CLE_FILE = "vantro-wifi-offline-queue";
@@ -151,8 +151,12 @@ function appliquer(tables: TablesWifi, e: ChangementFile): void {
   }
   if (!e.record) return;
   const i = liste.findIndex((f) => f.id === e.record?.id);
-  if (i >= 0) liste[i] = e.record;
-  else liste.unshift(e.record);
+  const module = moduleParTable(e.table);
+  // As the main device will save it: merged over the record it replaces, computed fields recomputed, so a
+  // receipt paid offline reads "Payé" with nothing left before the next sync.
+  const fiche = module ? appliquerCalculs(module, { ...(i >= 0 ? liste[i] : {}), ...e.record }) : e.record;
+  if (i >= 0) liste[i] = fiche;
+  else liste.unshift(fiche);
 }
 
 /**

@@ -1,6 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 import { detecter, type IndicesPage } from "./detection";
+import type { Fiche } from "../core";
+import { verifierEncaissement } from "../loyers";
 import { superposerFile, versChangement, type ChangementFile } from "./fileAttente";
 import { CLE_JETON, creerApiWifi, libelleAppareil, MESSAGES_RESEAU } from "./requetesWifi";
 
@@ -160,14 +162,48 @@ describe("superposition de la file sur l'instantané", () => {
       e({ type: "delete", id: "a" }),
       e({ record: { id: "b", nom: "B3" } }),
     ]);
+    // Computed fields are recomputed as the main device will (no units, no value here).
     expect(tables.biens_immobiliers).toEqual([
-      { id: "n", nom: "Nouveau" },
-      { id: "b", nom: "B3" },
+      { id: "n", nom: "Nouveau", valeur_stock: 0 },
+      { id: "b", nom: "B3", valeur_stock: 0 },
     ]);
     expect(tables.locations_loyers).toEqual([]);
     expect(tables).not.toHaveProperty("inconnue");
     // The snapshot itself is left as it was.
     expect(instantane.biens_immobiliers[1]).toEqual({ id: "b", nom: "B" });
+  });
+
+  it("un loyer encaissé hors ligne en deux fois se lit « Payé » sans arriéré, comme l'appareil maître le calculera", () => {
+    const quittance = {
+      id: "q1",
+      reference_loyer: "LOC-1",
+      quantite: 1,
+      prix_unitaire: 100000,
+      montant_total: 100000,
+      montant_verse: 0,
+      reste_a_payer: 100000,
+      statut: "À encaisser",
+      version_enregistrement: 3,
+    };
+    const instantane = { locations_loyers: [quittance] };
+    const file: ChangementFile[] = [];
+    const etats: unknown[][] = [];
+    for (const montant of [75000, 25000]) {
+      const courante = superposerFile(instantane, file).locations_loyers[0] as unknown as Fiche;
+      const v = verifierEncaissement(
+        courante,
+        { montant, date: "05/03/2026", mode: "Espèces", mouvement: false },
+        "FCFA",
+      );
+      if (!v.ok) throw new Error("encaissement refusé");
+      file.push({ ...e({ record: v.fiche, base_version: 3 }), table: "locations_loyers" });
+      const apres = superposerFile(instantane, file).locations_loyers[0];
+      etats.push([apres.montant_verse, apres.reste_a_payer, apres.statut]);
+    }
+    expect(etats).toEqual([
+      [75000, 25000, "Partiel"],
+      [100000, 0, "Payé"],
+    ]);
   });
 
   it("garde l'op_uuid de la fiche et l'ordre des membres", () => {

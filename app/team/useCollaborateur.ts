@@ -10,6 +10,7 @@ import {
   type EtatCollaborateur,
 } from "./clientCollaborateur";
 import { detecter, indicesDeLaPage, type Detection } from "./detection";
+import { prechargerHorsLigne } from "./horsLigne";
 import {
   creerApiWifi,
   effacerJetonStocke,
@@ -55,6 +56,10 @@ export function useCollaborateur(actif: boolean, client: ClientCollaborateur = c
     const c = refClient.current;
     return enregistrerResolveur("wifi", (conflit, choix) => c.resoudreConflit(conflit, choix));
   }, [actif]);
+
+  useEffect(() => {
+    if (connecte) void prechargerHorsLigne();
+  }, [connecte]);
 
   useEffect(() => {
     if (!connecte) return;

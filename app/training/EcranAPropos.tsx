@@ -1,4 +1,5 @@
 // About screen: the product's identity and its publisher's card.
+import { srcMedia } from "../ui";
 import { EDITEUR, NOM_APPLICATION, VERSION_APPLICATION } from "../ui/marque";
 import { IMAGES_EDITEUR } from "./medias";
 import { BlocSignataire } from "./VisionneuseTitre";
@@ -10,7 +11,11 @@ export function EcranAPropos() {
   return (
     <section className="ecran-apropos pile" aria-labelledby="titre-apropos">
       <div className="rangee apropos-entete">
-        <img className="apropos-icone" src="/medias/logos/logo-vantro.svg" alt={`Icône ${NOM_APPLICATION}`} />
+        <img
+          className="apropos-icone"
+          src={srcMedia("/medias/logos/logo-vantro.svg")}
+          alt={`Icône ${NOM_APPLICATION}`}
+        />
         <span className="apropos-plaque">
           <img src={IMAGES_EDITEUR.logo.url} alt="Logo officiel VANTRO" />
         </span>

@@ -1,6 +1,7 @@
 export { Dialogue, type ProprietesDialogue } from "./Dialogue";
 export { BarreMessage, type ProprietesBarreMessage, type TypeMessage } from "./BarreMessage";
 export { Icone } from "./Icone";
+export { retenirMedia, srcMedia, mediaRetenu } from "./mediasEnMemoire";
 export { DialogueConfirmation, type ProprietesDialogueConfirmation } from "./DialogueConfirmation";
 export { ChampLibelle } from "./ChampLibelle";
 export { BoutonFichier, type ProprietesBoutonFichier } from "./BoutonFichier";

@@ -73,6 +73,10 @@ export function ouvrirNavigateur(): Promise<Browser> {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
+      // The browser's own services (autofill, hints, translation) never reach out: names other than the
+      // loopback ones resolve to nothing, so no request can leave the machine.
+      "--disable-features=AutofillServerCommunication,OptimizationHints,Translate,MediaRouter",
+      "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE 127.0.0.1",
     ],
   });
 }

@@ -1,6 +1,6 @@
 // Sync packages between two browser profiles that never meet: export, import, the conflict dialog.
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
@@ -61,6 +61,18 @@ async function importer(page: Page, fichier: string) {
   await selecteur.setFiles(fichier);
 }
 
+const PHRASE = "cour de Poto-Poto";
+
+/** An encrypted package asks for its pass phrase before anything is imported. */
+async function importerChiffre(page: Page, fichier: string, phrase = PHRASE) {
+  await importer(page, fichier);
+  const dialogue = page.getByRole("dialog", { name: "Importer un paquet chiffré" });
+  await dialogue.getByLabel("Phrase secrète *", { exact: true }).fill(phrase);
+  await dialogue.getByRole("button", { name: "Déchiffrer et importer" }).click();
+  if (phrase === PHRASE) await dialogue.waitFor({ state: "detached" });
+  return dialogue;
+}
+
 // The Équipe screen's one message box, near its top.
 const messageEquipe = (page: Page) => page.locator(".equipe .barre-message-texte").first();
 
@@ -74,9 +86,13 @@ it("un paquet exporté sur un appareil se fusionne sur l'autre et ses conflits s
   await renommerBien(a.page, "KLV-2026-002", "Studio A");
   await supprimerBien(a.page, "KLV-2026-003");
   await ouvrirEquipe(a.page);
+  await a.page.getByRole("button", { name: "Exporter paquet sync (.json)" }).click();
+  const exportation = a.page.getByRole("dialog", { name: "Exporter un paquet de synchronisation" });
+  await exportation.getByLabel("Phrase secrète *", { exact: true }).fill(PHRASE);
+  await exportation.getByLabel("Confirmer la phrase secrète *").fill(PHRASE);
   const [telechargement] = await Promise.all([
     a.page.waitForEvent("download"),
-    a.page.getByRole("button", { name: "Exporter paquet sync (.json)" }).click(),
+    exportation.getByRole("button", { name: "Chiffrer et enregistrer" }).click(),
   ]);
   expect(telechargement.suggestedFilename()).toMatch(/^sync-klv-\d+\.json$/);
   const fichier = join(dossier, telechargement.suggestedFilename());
@@ -106,8 +122,13 @@ it("un paquet exporté sur un appareil se fusionne sur l'autre et ses conflits s
   await writeFile(pasJson, "{ pas du json");
   await importer(b.page, pasJson);
   await expect.poll(() => messageEquipe(b.page).textContent()).toBe("Fichier de synchronisation invalide.");
+  // Tenants' names never travel in clear; a wrong pass phrase is refused in the dialog.
+  expect(await readFile(fichier, "utf8")).not.toContain("Villa A");
+  const refus = await importerChiffre(b.page, fichier, "cour de Poto-Poto!");
+  await refus.getByText("Phrase secrète incorrecte ou paquet de synchronisation invalide.").waitFor();
+  await refus.getByRole("button", { name: "Annuler" }).click();
 
-  await importer(b.page, fichier);
+  await importerChiffre(b.page, fichier);
   await expect
     .poll(() => messageEquipe(b.page).textContent())
     .toBe("Synchronisation : 0 ajouté(s), 0 mis à jour, 1 supprimé(s), 2 conflit(s) à arbitrer.");
@@ -116,12 +137,13 @@ it("un paquet exporté sur un appareil se fusionne sur l'autre et ses conflits s
   // Back drops the pending conflicts like "Reporter"; importing again brings them back.
   await b.page.goBack();
   await dialogue.waitFor({ state: "detached" });
-  await importer(b.page, fichier);
+  await importerChiffre(b.page, fichier);
   await expect
     .poll(() => messageEquipe(b.page).textContent())
     .toBe("Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 2 conflit(s) à arbitrer.");
   await dialogue.getByRole("heading", { name: "Conflit de synchronisation (2 restants)" }).waitFor();
   await dialogue.getByText("Conflit paquet local (.json)").waitFor();
+  await dialogue.getByText("Fiche KLV-2026-001").waitFor();
   const surlignees = dialogue.locator("tr.conflit-difference");
   await expect.poll(() => surlignees.allTextContents()).toEqual(["Nom du bienVilla BVilla A"]);
   expect(
@@ -147,7 +169,7 @@ it("un paquet exporté sur un appareil se fusionne sur l'autre et ses conflits s
 
   // Everything settled: the same package again changes nothing.
   await ouvrirEquipe(b.page);
-  await importer(b.page, fichier);
+  await importerChiffre(b.page, fichier);
   await expect
     .poll(() => messageEquipe(b.page).textContent())
     .toBe("Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.");

@@ -1,0 +1,101 @@
+// A landlord's everyday month in the browser: titled screens and the phone layout at 360 and 390 px.
+import { describe, expect, it } from "vitest";
+import type { Locator } from "playwright-core";
+import { demarrerAvecExemples, environnementNavigateur, ouvrirModule } from "./parcours";
+
+const env = environnementNavigateur();
+
+const bureau = { viewport: { width: 1366, height: 800 }, acceptDownloads: true, locale: "fr-FR" };
+const telephone = (largeur: number) => ({
+  viewport: { width: largeur, height: 800 },
+  isMobile: true,
+  hasTouch: true,
+  locale: "fr-FR",
+});
+
+/** Words of the element's text that the layout broke across two lines. */
+function motsCoupes(element: Locator): Promise<string[]> {
+  return element.evaluate((el) => {
+    const coupes: string[] = [];
+    const marche = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+    for (let n = marche.nextNode(); n; n = marche.nextNode()) {
+      const texte = n.textContent ?? "";
+      for (const m of texte.matchAll(/\S+/g)) {
+        const r = document.createRange();
+        r.setStart(n, m.index);
+        r.setEnd(n, m.index + m[0].length);
+        const lignes = new Set([...r.getClientRects()].map((x) => Math.round(x.top)));
+        if (lignes.size > 1) coupes.push(m[0]);
+      }
+    }
+    return coupes;
+  });
+}
+
+/** True when the element's text is cut (hidden overflow) or runs out of the given box. */
+function deborde(element: Locator, boite: string): Promise<boolean> {
+  return element.evaluate((el, selecteur) => {
+    const parent = el.closest(selecteur) ?? el.parentElement!;
+    const a = el.getBoundingClientRect();
+    const b = parent.getBoundingClientRect();
+    return el.scrollWidth > el.clientWidth + 1 || a.right > b.right + 0.5 || a.left < b.left - 0.5;
+  }, boite);
+}
+
+describe("au quotidien", () => {
+  it("sur ordinateur, chaque écran secondaire a son titre comme titre principal", async () => {
+    const { contexte, page, erreurs } = await demarrerAvecExemples(env, bureau);
+    const laterale = page.getByRole("navigation", { name: "Navigation principale" });
+    for (const [entree, titre] of [
+      ["Équipe", "Équipe & Wi-Fi local"],
+      ["Audit", "Journal d'audit SHA-256"],
+      ["Formation", "Formation hors ligne"],
+      ["Aide", "Aide interactive"],
+      ["À propos", "À propos"],
+      ["Rentabilité par bien", "Rentabilité par bien"],
+    ]) {
+      await laterale.getByRole("button", { name: entree, exact: true }).click();
+      await expect.poll(() => page.getByRole("heading", { level: 1 }).allTextContents()).toEqual([titre]);
+    }
+    await page.getByRole("banner").getByRole("button", { name: "Paramètres" }).click();
+    await expect
+      .poll(() => page.getByRole("heading", { level: 1 }).allTextContents())
+      .toEqual(["Paramètres"]);
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
+
+  describe.each([360, 390])("téléphone à %i px", (largeur) => {
+    it("tuiles d'accès rapide sans mot coupé, carte Wi-Fi et libellé des taxes entiers", async () => {
+      const { contexte, page, erreurs } = await demarrerAvecExemples(env, telephone(largeur));
+      const tuiles = page.locator(".acces-rapide .acces-module");
+      expect(await tuiles.count()).toBe(5);
+      for (const tuile of await tuiles.all()) {
+        const nom = tuile.locator(".acces-module-nom");
+        expect(await motsCoupes(nom), (await nom.textContent()) ?? "").toEqual([]);
+        expect(await deborde(nom, ".acces-module")).toBe(false);
+      }
+
+      // The collaborator's status card, with the dashboard's own styles.
+      await page.locator(".tableau-de-bord > .grille-cartes").evaluate((grille) => {
+        const carte = document.createElement("div");
+        carte.className = "carte carte-indicateur carte-texte";
+        carte.innerHTML =
+          '<p class="carte-titre">Mode collaborateur</p><p class="carte-valeur">Wi-Fi synchronisé</p>';
+        grille.append(carte);
+      });
+      const valeur = page.locator(".carte-texte .carte-valeur");
+      expect(await motsCoupes(valeur)).toEqual([]);
+      expect(await deborde(valeur, ".carte")).toBe(false);
+
+      await ouvrirModule(page, "Taxes", "Taxes, impôts fonciers et assurances");
+      await page.getByRole("button", { name: "Ajouter Obligation fiscale" }).click();
+      const libelle = page.locator("label.libelle", { hasText: "Administration / *" });
+      await libelle.waitFor();
+      expect(await deborde(libelle, ".champ-boite")).toBe(false);
+      expect(await motsCoupes(libelle)).toEqual([]);
+      expect(erreurs).toEqual([]);
+      await contexte.close();
+    });
+  });
+});
