@@ -15,6 +15,7 @@ const FONDATIONS = {
 };
 const FONCTIONNALITES = [
   "accueil",
+  "baux",
   "cockpit",
   "documents",
   "loyers",

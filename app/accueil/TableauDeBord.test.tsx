@@ -70,12 +70,12 @@ describe("tableau de bord", () => {
     ["opérateur", { compte: compte("operateur") }, true],
   ])("« Charger des exemples » : %s", (_, modif, visible) => {
     dessiner(modif);
-    expect(screen.queryByRole("button", { name: "Charger des exemples (5 modules)" }) !== null).toBe(visible);
+    expect(screen.queryByRole("button", { name: "Charger des exemples (6 modules)" }) !== null).toBe(visible);
   });
 
   it("un échec du chargement des exemples est dit en français", async () => {
     dessiner({ onChargerExemples: vi.fn(async () => Promise.reject(new Error("quota"))) });
-    await userEvent.click(screen.getByRole("button", { name: "Charger des exemples (5 modules)" }));
+    await userEvent.click(screen.getByRole("button", { name: "Charger des exemples (6 modules)" }));
     expect((await screen.findByRole("alert")).textContent).toContain("Le chargement des exemples a échoué");
   });
 });

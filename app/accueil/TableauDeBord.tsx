@@ -93,7 +93,7 @@ export function TableauDeBord({
             onClick={() => void charger()}
           >
             <Icone nom="ajouter" />
-            Charger des exemples (5 modules)
+            {`Charger des exemples (${modules.length} modules)`}
           </button>
         </div>
       ) : null}
@@ -135,7 +135,7 @@ export function TableauDeBord({
           />
         </LimiteErreur>
       ))}
-      <h2>Accès rapide aux cinq modules</h2>
+      <h2>{`Accès rapide aux ${modules.length} modules`}</h2>
       <div className="acces-rapide">
         {modules.map((m) => (
           <button

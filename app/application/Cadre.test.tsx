@@ -160,7 +160,7 @@ describe("entrées réservées", () => {
 });
 
 describe("menus et dialogue", () => {
-  it("le menu Plus propose les modules 4 et 5 et marque le module actif", () => {
+  it("le menu Plus propose les modules 4 à 6 et marque le module actif", () => {
     dessiner(390, {}, { menuPlusOuvert: true, ecran: "module", moduleId: "module5" });
     const plus = screen.getByRole("navigation", { name: "Menu Plus" });
     const modules = within(plus)
@@ -170,6 +170,7 @@ describe("menus et dialogue", () => {
     expect(modules).toEqual([
       "Taxes, impôts fonciers et assurances",
       "Trésorerie et rentabilité immobilière",
+      "Locataires et baux",
     ]);
     expect(
       within(plus)

@@ -1,7 +1,8 @@
 // The one place where the features of this build plug into the generic screens: the module screens'
-// extensions (rent cycle, cockpit), the conflict resolvers and the dashboard's sections, in the order they appear under its
+// extensions (rent cycle, leases, cockpit), the conflict resolvers and the dashboard's sections, in the order they appear under its
 // indicator cards.
 import type { SectionTableauDeBord } from "../accueil";
+import { installerBaux } from "../baux";
 import { extensionBienCockpit, sectionCockpit } from "../cockpit";
 import { installerLoyers } from "../loyers";
 import { resoudreConflitPaquet } from "../protection";
@@ -20,4 +21,6 @@ export function installerFonctionnalites(): void {
   enregistrerResolveur("paquet", resoudreConflitPaquet);
   enregistrerExtensionModule(extensionBienCockpit);
   installerLoyers();
+  // After the rent cycle: the leases add the month's preparation, payments and reminders to the rentals.
+  installerBaux();
 }

@@ -114,7 +114,7 @@ export function SectionCeMois({
         ["Loyers attendus", montant(resume.loyersAttendus)],
         ["Loyers encaissés", montant(resume.loyersEncaisses)],
         ["Impayés", montant(resume.impayes)],
-        ["Biens vacants", String(resume.biensVacants)],
+        ["Lots vacants", String(resume.lotsVacants)],
       ]
     : [];
 

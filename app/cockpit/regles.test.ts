@@ -1,7 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { catalogue, type ValeursFiche } from "../core";
+import { verifierPaiement } from "../baux";
 import {
   anneesDisponibles,
+  depotsDeGarantie,
   formaterPourcentage,
   lireDate,
   rentabiliteDuBien,
@@ -77,14 +79,16 @@ function tables(t: {
   travaux?: ValeursFiche[];
   taxes?: ValeursFiche[];
   tresorerie?: ValeursFiche[];
+  baux?: ValeursFiche[];
 }): TablesCockpit {
-  const [b, l, w, x, c] = catalogue.map((m) => m.table);
+  const [b, l, w, x, c, k] = catalogue.map((m) => m.table);
   return {
     [b]: t.biens ?? [bien("B1", 1_000_000)],
     [l]: t.loyers ?? [],
     [w]: t.travaux ?? [],
     [x]: t.taxes ?? [],
     [c]: t.tresorerie ?? [],
+    [k]: t.baux ?? [],
   };
 }
 
@@ -146,7 +150,8 @@ describe("règle de comptage", () => {
       netB1: 10_000,
     },
     {
-      nom: "un flux de trésorerie qui reflète un loyer n'est pas compté deux fois",
+      // A deposit is owed back: never income (mended; it used to count as income).
+      nom: "un flux de trésorerie qui reflète un loyer n'est pas compté deux fois, une caution jamais",
       t: tables({
         loyers: [loyer("05/12/2026", 100_000, 100_000)],
         tresorerie: [
@@ -161,9 +166,9 @@ describe("règle de comptage", () => {
       attendus: 100_000,
       encaisses: 100_000,
       impayes: 0,
-      entreesDecembre: 300_000,
+      entreesDecembre: 100_000,
       sortiesDecembre: 20_000,
-      netB1: 280_000,
+      netB1: 80_000,
     },
     {
       nom: "travaux et taxes comptent ce qui a été réglé, à leur date",
@@ -295,11 +300,15 @@ describe("règle de comptage", () => {
     ]);
   });
 
-  it("biens vacants et dates", () => {
+  it("lots vacants sans bail (biens « Vacant ») et dates", () => {
     const t = tables({
-      biens: [bien("B1", 1, { statut: "Vacant" }), bien("B2", 1), bien("B3", 1, { statut: "Vacant" })],
+      biens: [
+        bien("B1", 1, { statut: "Vacant", quantite_stock: 3 }),
+        bien("B2", 1),
+        bien("B3", 1, { statut: "Vacant" }),
+      ],
     });
-    expect(resumeDuMois(t, AUJOURDHUI).biensVacants).toBe(2);
+    expect(resumeDuMois(t, AUJOURDHUI).lotsVacants).toBe(4);
     expect(resumeDuMois(t, AUJOURDHUI).libelleMois).toBe("Décembre 2026");
     expect(
       ["29/02/2025", "5/3/2024", "00/01/2026", "31/04/2026", "1a/01/2026", " 05/03/2024 ", "29/02/2024"].map(
@@ -318,5 +327,101 @@ describe("règle de comptage", () => {
     // The chart spans the year across January.
     const douze = tresorerieDouzeMois(t, new Date(2027, 0, 2));
     expect([douze[0].libelle, douze[11].libelle]).toEqual(["Février 2026", "Janvier 2027"]);
+  });
+});
+
+describe("le cockpit suit les baux et les paiements datés", () => {
+  const bail = (numero: string, v: ValeursFiche = {}) =>
+    fiche({
+      numero_bail: numero,
+      code_bien: "B1",
+      locataire_nom: `Locataire ${numero}`,
+      date_debut: "01/01/2026",
+      loyer_mensuel: 100_000,
+      charges_mensuelles: 0,
+      statut: "En cours",
+      ...v,
+    });
+  const quittanceBail = (numero: string, echeance: string, periode: string) =>
+    loyer(echeance, 100_000, 0, {
+      numero_bail: numero,
+      periode_loyer: periode,
+      quantite: 1,
+      prix_unitaire: 100_000,
+      statut: "À encaisser",
+    });
+  const payer = (q: ValeursFiche, montant: number, date: string, mode = "Espèces", collecteur = "awa") => {
+    const v = verifierPaiement(
+      q,
+      { montant, date, mode, referenceTransaction: "" },
+      { id: `p-${++n}`, collecteur, reste: Infinity, devise: "FCFA" },
+    );
+    if (!v.ok) throw new Error("refusé");
+    return fiche(v.mouvement);
+  };
+
+  it("loyers attendus des baux courants, lots vacants par bien", () => {
+    const t = tables({
+      biens: [bien("B1", 1, { quantite_stock: 4 }), bien("B2", 1, { code_bien: "B2", quantite_stock: 1 })],
+      baux: [
+        bail("A", { lot: "S1", charges_mensuelles: 10_000 }),
+        bail("B", { lot: "S2", statut: "Préavis" }),
+        bail("C", { statut: "Terminé" }),
+        bail("D", { date_debut: "01/01/2027" }),
+        bail("E", { code_bien: "B2", date_fin: "30/11/2026" }),
+      ],
+    });
+    const mois = resumeDuMois(t, AUJOURDHUI);
+    expect([mois.loyersAttendus, mois.lotsVacants]).toEqual([210_000, 3]);
+  });
+
+  it("un paiement du 12/12 pour novembre compte en décembre, à sa date", () => {
+    const novembre = quittanceBail("A", "05/11/2026", "Novembre 2026");
+    const t = tables({
+      baux: [bail("A")],
+      loyers: [novembre],
+      tresorerie: [payer(novembre, 100_000, "12/12/2026")],
+    });
+    expect(resumeDuMois(t, AUJOURDHUI).loyersEncaisses).toBe(100_000);
+    const douze = tresorerieDouzeMois(t, AUJOURDHUI);
+    expect([douze[10].entrees, douze[11].entrees]).toEqual([0, 100_000]);
+    expect(rentabiliteDuBien(t, "B1", 2026).loyers).toBe(100_000);
+  });
+
+  it("les cautions ne sont ni des loyers ni un revenu, et sont montrées à part", () => {
+    const t = tables({
+      loyers: [
+        loyer("05/12/2026", 100_000, 100_000),
+        loyer("05/12/2026", 180_000, 180_000, { statut: "Caution réglée", locataire_nom: "Nouveau" }),
+      ],
+      tresorerie: [
+        flux("06/12/2026", "Entrée", "Caution reçue", 200_000),
+        flux("07/12/2026", "Sortie", "Caution reçue", 50_000),
+      ],
+    });
+    const mois = resumeDuMois(t, AUJOURDHUI);
+    expect([mois.loyersAttendus, mois.loyersEncaisses]).toEqual([100_000, 100_000]);
+    expect(rentabiliteDuBien(t, "B1", 2026).net).toBe(100_000);
+    expect(depotsDeGarantie(t)).toBe(330_000);
+  });
+
+  it("un locataire en retard deux mois : une ligne, le total dû, la plus ancienne échéance ; espèces détenues", () => {
+    const octobre = quittanceBail("A", "05/10/2026", "Octobre 2026");
+    const novembre = quittanceBail("A", "05/11/2026", "Novembre 2026");
+    const decembre = quittanceBail("A", "20/12/2026", "Décembre 2026");
+    const t = tables({
+      baux: [bail("A", { lot: "S1" })],
+      loyers: [octobre, novembre, decembre],
+      tresorerie: [
+        payer(octobre, 100_000, "06/10/2026"),
+        payer(novembre, 50_000, "10/11/2026", "Airtel Money", "bruno"),
+      ],
+    });
+    const mois = resumeDuMois(t, AUJOURDHUI);
+    expect(mois.enRetard.map((r) => [r.numeroBail, r.lot, r.reste, r.joursRetard, r.reference])).toEqual([
+      ["A", "S1", 50_000, 38, novembre.reference_loyer],
+    ]);
+    expect(mois.impayes).toBe(50_000);
+    expect(mois.especes).toEqual([{ collaborateur: "awa", encaisse: 100_000, remis: 0, detenu: 100_000 }]);
   });
 });

@@ -1,21 +1,36 @@
 // What counts where: the one rule behind the dashboard's month, the 12-month cash chart and the net return
 // per property. Pure functions over the records of the five modules, whatever store they were read from.
 import {
+  bailCourtLe,
+  catalogue,
+  CATEGORIE_REMISE,
+  mensualiteBail,
+  NOMS_MOIS,
+  TABLE_BAUX,
+  valeurNumerique,
+  type ValeursFiche,
   MODULE_BIENS,
   MODULE_LOYERS,
   MODULE_TAXES,
   MODULE_TRAVAUX,
-  NOMS_MOIS,
   TABLE_BIENS,
   TABLE_LOYERS,
   TABLE_TAXES,
   TABLE_TRAVAUX,
   TABLE_TRESORERIE,
-  valeurNumerique,
-  type ValeursFiche,
   texte,
-  catalogue,
 } from "../core";
+import {
+  bailCourtDansMois,
+  especesDetenues,
+  estCaution,
+  estPaiementLoyer,
+  indexerComptes,
+  quittancesAvecPaiements,
+  retardsParBail,
+  totalQuittance,
+  type EspecesCollaborateur,
+} from "../baux";
 
 /** The records of each module, keyed by store name (`biens_immobiliers`, `locations_loyers`, …). */
 export type TablesCockpit = Readonly<Record<string, readonly ValeursFiche[]>>;
@@ -34,12 +49,18 @@ export const CATEGORIES_TENUES_AILLEURS: ReadonlySet<string> = new Set([
   "Assurance & Syndic",
 ]);
 
+/** A deposit is money owed back to the tenant: never rent, never income. */
+export const CATEGORIE_CAUTION = "Caution reçue";
+
 export const NOTE_COMPTAGE =
-  "Règle de comptage : les loyers viennent du module Locations (montants encaissés, au mois de leur " +
-  "échéance) ; les travaux et les taxes & assurances de leurs modules (montants réglés, à la date des " +
-  "travaux ou à la date limite) ; la trésorerie n'ajoute que les flux que ces modules ne tiennent pas " +
-  "(cautions, eau & électricité, crédit…), jamais un loyer, des travaux, un impôt ou une assurance déjà " +
-  "comptés. Les fiches annulées, les flux prévus et le mode formation ne comptent pas ; les exemples ne " +
+  "Règle de comptage : les loyers encaissés comptent à la date de chaque paiement (les montants saisis " +
+  "sur une quittance sans paiement daté, à leur date d'encaissement ou d'échéance) ; les loyers attendus " +
+  "viennent des baux en cours du mois ; les travaux et les taxes & assurances de leurs modules (montants " +
+  "réglés, à la date des travaux ou à la date limite) ; la trésorerie n'ajoute que les flux que ces " +
+  "modules ne tiennent pas (eau & électricité, crédit…), jamais un loyer, des travaux, un impôt ou une " +
+  "assurance déjà comptés. Les dépôts de garantie (« Caution reçue », quittances « Caution réglée ») sont " +
+  "dus au locataire : ni loyer ni revenu, ils sont montrés à part ; une remise d'espèces n'est qu'un " +
+  "transfert. Les fiches annulées, les flux prévus et le mode formation ne comptent pas ; les exemples ne " +
   "comptent que tant qu'un module n'a pas d'autre fiche.";
 
 const ANNULEE = "Annulée";
@@ -153,14 +174,24 @@ export function mouvements(retenues: Readonly<Record<string, readonly ValeursFic
     if (!date || montant === 0 || f.statut === ANNULEE) return;
     sortie.push({ codeBien: texte(f.code_bien), date, poste, montant });
   };
-  for (const f of retenues[TABLE_LOYERS] ?? [])
-    ajouter(f, "date_echeance", "loyers", valeurNumerique(f.montant_verse));
+  // Rent on the day it was paid: each payment on its own date; an amount typed on a receipt (before dated
+  // payments existed) on its payment date, else its due date. A deposit is never rent.
+  for (const f of retenues[TABLE_LOYERS] ?? []) {
+    if (estCaution(f)) continue;
+    const cle = lireDate(f.date_encaissement) ? "date_encaissement" : "date_echeance";
+    ajouter(f, cle, "loyers", valeurNumerique(f.montant_verse));
+  }
   for (const f of retenues[TABLE_TRAVAUX] ?? [])
     ajouter(f, "date_intervention", "travaux", -valeurNumerique(f.montant_verse));
   for (const f of retenues[TABLE_TAXES] ?? [])
     ajouter(f, "date_limite", "taxes", -valeurNumerique(f.montant_verse));
   for (const f of retenues[TABLE_TRESORERIE] ?? []) {
+    if (estPaiementLoyer(f)) {
+      ajouter(f, "date_mvt", "loyers", valeurNumerique(f.montant_mvt));
+      continue;
+    }
     if (CATEGORIES_TENUES_AILLEURS.has(texte(f.categorie_flux)) || f.statut === PREVU) continue;
+    if (f.categorie_flux === CATEGORIE_CAUTION || f.categorie_flux === CATEGORIE_REMISE) continue;
     const entree = texte(f.type_mouvement).toLowerCase().includes("entr");
     const montant = valeurNumerique(f.montant_mvt);
     ajouter(f, "date_mvt", "autres", entree ? montant : -montant);
@@ -181,7 +212,11 @@ export function nomsDesBiens(biens: readonly ValeursFiche[]): Map<string, string
 // ---- The dashboard's month ----
 
 export interface LocataireEnRetard {
+  /** The receipt to open: the oldest unpaid one of the lease, or the late receipt itself. */
   id: string;
+  /** The lease's number when the line is a lease's whole account. */
+  numeroBail?: string;
+  lot?: string;
   reference: string;
   locataire: string;
   codeBien: string;
@@ -211,7 +246,10 @@ export interface ResumeMois {
   loyersAttendus: number;
   loyersEncaisses: number;
   impayes: number;
-  biensVacants: number;
+  /** Lots with no running lease (a property's units minus its running leases). */
+  lotsVacants: number;
+  /** Cash held by each collector (collected in cash minus handed over). */
+  especes: EspecesCollaborateur[];
   enRetard: LocataireEnRetard[];
   echeances: Echeance[];
 }
@@ -226,20 +264,46 @@ export function libelleMois(annee: number, mois: number): string {
 export function resumeDuMois(tables: TablesCockpit, aujourdhui: Date): ResumeMois {
   const r = tablesRetenues(tables);
   const jour = dateLocale(aujourdhui);
+  const cleJour = `${String(jour.annee).padStart(4, "0")}-${String(jour.mois).padStart(2, "0")}-${String(jour.jour).padStart(2, "0")}`;
   const noms = nomsDesBiens(r[TABLE_BIENS]);
   const nomBien = (code: string) => noms.get(code) ?? "";
+  const baux = (r[TABLE_BAUX] ?? []).filter((b) => b.statut !== ANNULEE);
+  const enCours = baux.filter((b) => bailCourtDansMois(b, { annee: jour.annee, mois: jour.mois }));
   let loyersAttendus = 0;
   let loyersEncaisses = 0;
   let impayes = 0;
   const enRetard: LocataireEnRetard[] = [];
-  for (const f of r[TABLE_LOYERS]) {
-    if (f.statut === ANNULEE) continue;
+  for (const mv of mouvementsDe(tables))
+    if (mv.poste === "loyers" && indexMois(mv.date) === indexMois(jour)) loyersEncaisses += mv.montant;
+  // With leases, what the month asks is what the running leases bill; before leases, the month's receipts.
+  if (baux.length) loyersAttendus = enCours.reduce((t, b) => t + mensualiteBail(b), 0);
+  const index = indexerComptes(r[TABLE_LOYERS], r[TABLE_TRESORERIE]);
+  for (const retard of retardsParBail(baux, index, cleJour)) {
+    const { bail, compte } = retard;
+    const codeBien = texte(bail.code_bien);
+    const premiere = compte.quittances.find((q) => (compte.regle.get(texte(q.id)) ?? 0) < totalQuittance(q));
+    impayes += compte.duAujourdhui;
+    enRetard.push({
+      id: texte(premiere?.id),
+      numeroBail: texte(bail.numero_bail),
+      lot: texte(bail.lot),
+      reference: texte(premiere?.reference_loyer),
+      locataire: texte(bail.locataire_nom),
+      codeBien,
+      nomBien: nomBien(codeBien),
+      reste: compte.duAujourdhui,
+      joursRetard: retard.joursRetard,
+    });
+  }
+  // Receipts as their dated payments leave them.
+  for (const f of quittancesAvecPaiements(r[TABLE_LOYERS], r[TABLE_TRESORERIE], cleJour)) {
+    if (f.statut === ANNULEE || estCaution(f)) continue;
     const echeance = lireDate(f.date_echeance);
     if (!echeance) continue;
-    if (indexMois(echeance) === indexMois(jour)) {
+    if (!baux.length && indexMois(echeance) === indexMois(jour))
       loyersAttendus += valeurNumerique(f.montant_total);
-      loyersEncaisses += valeurNumerique(f.montant_verse);
-    }
+    // A lease's receipts are judged on its whole account above.
+    if (index.quittances.has(texte(f.numero_bail))) continue;
     const reste = valeurNumerique(f.reste_a_payer);
     const retard = joursEntre(echeance, jour);
     if (reste > 0 && retard > 0) {
@@ -298,10 +362,50 @@ export function resumeDuMois(tables: TablesCockpit, aujourdhui: Date): ResumeMoi
     loyersAttendus,
     loyersEncaisses,
     impayes,
-    biensVacants: r[TABLE_BIENS].filter((b) => b.statut === "Vacant").length,
+    lotsVacants: lotsVacants(r[TABLE_BIENS], baux, cleJour),
+    especes: especesDetenues(r[TABLE_TRESORERIE]).filter((e) => e.detenu !== 0),
     enRetard,
     echeances,
   };
+}
+
+/**
+ * Lots without a running lease today: each property's units less its running leases (none for a property
+ * its owner lives in). Before any lease exists, the lots of the properties marked "Vacant".
+ */
+export function lotsVacants(
+  biens: readonly ValeursFiche[],
+  baux: readonly ValeursFiche[],
+  jour: string,
+): number {
+  const unites = (b: ValeursFiche) => Math.max(1, Math.trunc(valeurNumerique(b.quantite_stock)));
+  // A property its owner lives in has no lot to let.
+  const retenus = biens.filter((b) => b.statut !== ANNULEE && b.statut !== "Occupé propriétaire");
+  if (!baux.length) return retenus.filter((b) => b.statut === "Vacant").reduce((t, b) => t + unites(b), 0);
+  const occupes = new Map<string, number>();
+  for (const bail of baux) {
+    if (!bailCourtLe(bail, jour)) continue;
+    const code = texte(bail.code_bien);
+    occupes.set(code, (occupes.get(code) ?? 0) + 1);
+  }
+  return retenus.reduce((t, b) => t + Math.max(0, unites(b) - (occupes.get(texte(b.code_bien)) ?? 0)), 0);
+}
+
+/**
+ * Deposits held for tenants: received ("Caution reçue" in, and the receipts marked "Caution réglée") less
+ * given back ("Caution reçue" out). Money owed back, shown apart from income.
+ */
+export function depotsDeGarantie(tables: TablesCockpit): number {
+  const r = tablesRetenues(tables);
+  let total = 0;
+  for (const f of r[TABLE_LOYERS] ?? [])
+    if (estCaution(f) && f.statut !== ANNULEE) total += valeurNumerique(f.montant_verse);
+  for (const f of r[TABLE_TRESORERIE] ?? []) {
+    if (f.categorie_flux !== CATEGORIE_CAUTION || f.statut === ANNULEE || f.statut === PREVU) continue;
+    const entree = texte(f.type_mouvement).toLowerCase().includes("entr");
+    total += (entree ? 1 : -1) * valeurNumerique(f.montant_mvt);
+  }
+  return total;
 }
 
 // ---- The 12-month cash chart ----

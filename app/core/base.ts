@@ -1,11 +1,13 @@
-// The one local database: name, version, stores and indexes are fixed forever (no migration path).
+// The one local database: name, stores and indexes. Stores are only ever added: a new catalogue module
+// raises the version, and the upgrade creates the stores that are missing and touches nothing else.
 import { openDB, type IDBPDatabase, type IDBPTransaction } from "idb";
 import { catalogue } from "./catalogue";
 import type { DefinitionModule } from "./types";
 
 export const IDENTIFIANT_APPLICATION = "com.vantro.logivo";
 export const NOM_BASE = `vantro_${IDENTIFIANT_APPLICATION.replace(/[^A-Za-z0-9]/g, "_")}`;
-export const VERSION_BASE = 1;
+/** 1: the five first modules; 2: the leases' store. */
+export const VERSION_BASE = 2;
 
 export const STORE_COMPTES = "comptes";
 export const STORE_PARAMETRES = "parametres";

@@ -14,18 +14,19 @@ const indicateur = (module: DefinitionModule, libelle: string) => {
   if (!i) throw new Error(`indicateur absent : ${libelle}`);
   return i.formule;
 };
-const [biens, locations, travaux, taxes, tresorerie] = catalogue;
+const [biens, locations, travaux, taxes, tresorerie, baux] = catalogue;
 const calcul = (module: DefinitionModule, cle: string, valeurs: ValeursFiche) =>
   appliquerCalculs(module, valeurs)[cle];
 
 describe("catalogue", () => {
-  it("garde l'ordre des cinq modules, leurs magasins et quatre indicateurs chacun", () => {
+  it("garde l'ordre des six modules, leurs magasins et quatre indicateurs chacun", () => {
     expect(catalogue.map((m) => [m.id, m.table, m.nomCourt])).toEqual([
       ["module1", "biens_immobiliers", "Biens"],
       ["module2", "locations_loyers", "Locations"],
       ["module3", "travaux_entretien", "Travaux"],
       ["module4", "taxes_obligations", "Taxes & Impôts"],
       ["module5", "tresorerie_propriete", "Rentabilité"],
+      ["module6", "baux_locataires", "Baux"],
     ]);
     for (const m of catalogue) {
       expect(m.indicateurs).toHaveLength(4);
@@ -57,7 +58,7 @@ describe("catalogue", () => {
     expect(codeAuto("LOC", instant)).toBe(codeAuto("LOC", new Date(instant.getTime())));
     const prefixes = catalogue.map((m) => String(m.champs[0].auto?.()).slice(0, 9));
     const annee = new Date().getFullYear();
-    expect(prefixes).toEqual(["BIE", "LOC", "TRA", "TAX", "CAI"].map((p) => `${p}-${annee}-`));
+    expect(prefixes).toEqual(["BIE", "LOC", "TRA", "TAX", "CAI", "BAI"].map((p) => `${p}-${annee}-`));
     for (const m of catalogue) {
       const defauts = valeursParDefaut(m);
       const champDate = m.champs.find((c) => c.type === "date")!;
@@ -67,7 +68,10 @@ describe("catalogue", () => {
   });
 
   it("a des exemples complets, aux options connues, qui renvoient à des biens existants", () => {
-    const codesBiens = biens.exemples.map((e) => e.code_bien);
+    const codes: Record<string, unknown[]> = {
+      biens_immobiliers: biens.exemples.map((e) => e.code_bien),
+      baux_locataires: baux.exemples.map((e) => e.numero_bail),
+    };
     for (const m of catalogue) {
       expect(m.exemples).toHaveLength(3);
       for (const exemple of m.exemples) {
@@ -76,8 +80,10 @@ describe("catalogue", () => {
           if (champ.obligatoire && champ.type !== "calcule")
             expect(v, `${m.id}.${champ.cle}`).not.toBe(undefined);
           if (champ.options) expect(champ.options).toContain(v);
+          // An optional field an example leaves out (an open-ended lease's end) is checked only when set.
+          if (v === undefined && !champ.obligatoire) continue;
           if (champ.type === "date") expect(validerDate(String(v)).valide).toBe(true);
-          if (champ.type === "reference") expect(codesBiens).toContain(v);
+          if (champ.type === "reference") expect(codes[champ.reference!]).toContain(v);
         }
       }
     }
@@ -155,6 +161,43 @@ describe("indicateurs", () => {
     expect(indicateur(tresorerie, "Total sorties")(flux)).toBe(500);
     expect(indicateur(tresorerie, "Solde net")(flux)).toBe(500);
     expect(indicateur(tresorerie, "Rentabilité (Encaissé)")(flux)).toBe(1);
+  });
+
+  it("compte les baux en cours, leurs loyers et ceux qui finissent dans 60 jours", () => {
+    vi.useFakeTimers({ now: new Date(2026, 11, 13, 10) });
+    const bail = (v: ValeursFiche) => ({
+      date_debut: "01/01/2026",
+      loyer_mensuel: 100000,
+      statut: "En cours",
+      ...v,
+    });
+    const fiches = [
+      bail({ charges_mensuelles: 10000 }),
+      bail({ statut: "Préavis", date_fin: "31/01/2027" }),
+      bail({ date_fin: "11/02/2027" }),
+      bail({ date_fin: "12/02/2027" }),
+      bail({ statut: "Terminé" }),
+      bail({ date_fin: "12/12/2026" }),
+      bail({ date_debut: "14/12/2026" }),
+      bail({ date_debut: "" }),
+    ];
+    try {
+      expect(indicateur(baux, "Baux en cours")(fiches)).toBe(4);
+      expect(indicateur(baux, "Loyers mensuels des baux en cours")(fiches)).toBe(410000);
+      expect(indicateur(baux, "Baux finissant dans 60 jours")(fiches)).toBe(2);
+      expect(indicateur(baux, "Total baux")(fiches)).toBe(8);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("laisse une remise d'espèces hors des entrées et des sorties de la trésorerie", () => {
+    const flux = [
+      { type_mouvement: "Entrée", categorie_flux: "Loyer encaissé", montant_mvt: 1000, statut: "Encaissé" },
+      { type_mouvement: "Entrée", categorie_flux: "Remise d'espèces", montant_mvt: 700, statut: "Validé" },
+    ];
+    expect(indicateur(tresorerie, "Total entrées")(flux)).toBe(1000);
+    expect(indicateur(tresorerie, "Solde net")(flux)).toBe(1000);
   });
 
   it("compte comme « Biens sans lot renseigné » un bien sans unité, à zéro ou « Stock bas »", () => {

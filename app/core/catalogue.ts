@@ -1,6 +1,6 @@
 // The five business modules, declared once: one generic screen, form and store serve them all.
 // Order matters: every walk over the modules (menus, store creation, examples, restore) keeps it.
-import { dateDuJour } from "./formats";
+import { cleTriDate, dateDuJour } from "./formats";
 import type {
   DefinitionChamp,
   DefinitionIndicateur,
@@ -22,6 +22,13 @@ export function codeAuto(prefixe: string, maintenant: Date = new Date()): string
 }
 
 const ANNULEE = "Annulée";
+
+export const TABLE_BAUX = "baux_locataires";
+/** Cash a collaborator hands over to the owner. */
+export const CATEGORIE_REMISE = "Remise d'espèces";
+export const CATEGORIE_LOYER = "Loyer encaissé";
+export const STATUTS_BAIL = ["En cours", "Préavis", "Terminé"] as const;
+const JOUR_MS = 86_400_000;
 const nonAnnulee = (f: ValeursFiche) => f.statut !== ANNULEE;
 
 function somme(cle: string, filtre: (f: ValeursFiche) => boolean = nonAnnulee) {
@@ -222,6 +229,11 @@ const module2: DefinitionModule = {
       "Caution réglée",
       "À encaisser",
     ]),
+    // Optional: receipts made before leases existed keep working without one.
+    { cle: "numero_bail", libelle: "N° bail", type: "reference", court: true, reference: TABLE_BAUX },
+    { cle: "lot", libelle: "Lot / logement", type: "texte", court: true },
+    // The lease's balance when the month was prepared: arrears above zero, credit below.
+    { cle: "solde_anterieur", libelle: "Solde antérieur", type: "montant", court: true },
     notes("Caution et état lieux"),
   ],
   colonnes: [
@@ -475,6 +487,7 @@ const module5: DefinitionModule = {
       "Assurance & Syndic",
       "Eau & Électricité",
       "Crédit immobilier",
+      CATEGORIE_REMISE,
     ]),
     requis("designation", "Libellé opération", "texte", false),
     choix("mode_paiement", "Mode règlement", "select", [
@@ -496,16 +509,16 @@ const module5: DefinitionModule = {
   indicateurs: [
     indicateurMontant(
       "Total entrées",
-      somme("montant_mvt", (f) => nonAnnulee(f) && estEntree(f)),
+      somme("montant_mvt", (f) => compteEnCaisse(f) && estEntree(f)),
     ),
     indicateurMontant(
       "Total sorties",
-      somme("montant_mvt", (f) => nonAnnulee(f) && !estEntree(f)),
+      somme("montant_mvt", (f) => compteEnCaisse(f) && !estEntree(f)),
     ),
     indicateurMontant("Solde net", (fiches) =>
       fiches.reduce(
         (solde, f) =>
-          nonAnnulee(f) ? solde + (estEntree(f) ? 1 : -1) * valeurNumerique(f.montant_mvt) : solde,
+          compteEnCaisse(f) ? solde + (estEntree(f) ? 1 : -1) * valeurNumerique(f.montant_mvt) : solde,
         0,
       ),
     ),
@@ -553,6 +566,142 @@ const module5: DefinitionModule = {
   ],
 };
 
+/** "AAAA-MM-JJ" of a stored date, or "" when it is not a "JJ/MM/AAAA" date. */
+function cleDate(v: unknown): string {
+  const t = typeof v === "string" ? v.trim() : "";
+  return /^\d{2}\/\d{2}\/\d{4}$/.test(t) ? cleTriDate(t) : "";
+}
+
+/**
+ * A lease runs on a day when it is not "Terminé", started on or before it and has not ended before it;
+ * an empty end date means open-ended. `jour` is "AAAA-MM-JJ".
+ */
+export function bailCourtLe(bail: ValeursFiche, jour: string): boolean {
+  if (bail.statut === "Terminé" || bail.statut === ANNULEE) return false;
+  const debut = cleDate(bail.date_debut);
+  if (!debut || debut > jour) return false;
+  const fin = cleDate(bail.date_fin);
+  return !fin || fin >= jour;
+}
+
+const cleJour = (d: Date) => cleTriDate(dateDuJour(d));
+
+/** Rent plus charges: what one month of the lease bills. */
+export function mensualiteBail(bail: ValeursFiche): number {
+  return (
+    Math.max(0, valeurNumerique(bail.loyer_mensuel)) + Math.max(0, valeurNumerique(bail.charges_mensuelles))
+  );
+}
+
+const module6: DefinitionModule = {
+  id: "module6",
+  nom: "Locataires et baux",
+  nomCourt: "Baux",
+  icone: "bail",
+  table: TABLE_BAUX,
+  objetCentral: "Bail",
+  champs: [
+    code("numero_bail", "N° bail", "BAI"),
+    referenceBien,
+    { cle: "lot", libelle: "Lot / logement", type: "texte", court: true },
+    requis("locataire_nom", "Nom locataire", "texte", false),
+    requis("telephone", "Téléphone", "texte", true),
+    { cle: "piece_identite", libelle: "Pièce d'identité", type: "texte", court: false },
+    dateAuto("date_debut", "Début du bail"),
+    { cle: "date_fin", libelle: "Fin du bail", type: "date", court: true },
+    // The property's target rent is for the whole property; a lease's rent is typed for its lot.
+    requis("loyer_mensuel", "Loyer mensuel", "montant", true),
+    { cle: "charges_mensuelles", libelle: "Charges mensuelles", type: "montant", court: true },
+    { ...requis("jour_echeance", "Jour d'échéance", "entier", true), auto: () => 5 },
+    { cle: "depot_garantie", libelle: "Dépôt de garantie", type: "montant", court: true },
+    {
+      cle: "mode_paiement",
+      libelle: "Mode de paiement habituel",
+      type: "select",
+      court: true,
+      options: [...module5.champs.find((c) => c.cle === "mode_paiement")!.options!],
+    },
+    choix("statut", "Statut du bail", "statut", [...STATUTS_BAIL]),
+    notes("Observations"),
+  ],
+  colonnes: ["numero_bail", "locataire_nom", "code_bien", "lot", "loyer_mensuel", "date_fin", "statut"],
+  triDefaut: { colonne: "code_bien", sens: "asc" },
+  indicateurs: [
+    indicateurNombre("Baux en cours", (fiches) => {
+      const jour = cleJour(new Date());
+      return fiches.filter((b) => bailCourtLe(b, jour)).length;
+    }),
+    indicateurMontant("Loyers mensuels des baux en cours", (fiches) => {
+      const jour = cleJour(new Date());
+      return fiches.reduce((t, b) => (bailCourtLe(b, jour) ? t + mensualiteBail(b) : t), 0);
+    }),
+    indicateurNombre("Baux finissant dans 60 jours", (fiches) => {
+      const maintenant = new Date();
+      const jour = cleJour(maintenant);
+      const limite = cleJour(new Date(maintenant.getTime() + 60 * JOUR_MS));
+      return fiches.filter((b) => {
+        const fin = cleDate(b.date_fin);
+        return bailCourtLe(b, jour) && fin !== "" && fin <= limite;
+      }).length;
+    }),
+    indicateurNombre("Total baux", compteTout),
+  ],
+  documents: [document("releve-compte-locataire", "Relevé de compte du locataire A4")],
+  parametres: [],
+  exemples: [
+    {
+      numero_bail: "BAI-KLV-501",
+      code_bien: "KLV-2026-002",
+      lot: "S1",
+      locataire_nom: "Grâce Mabiala",
+      telephone: "+242 06 612 34 58",
+      piece_identite: "CNI n° 0412-88-2019",
+      date_debut: "01/03/2025",
+      loyer_mensuel: 100000,
+      charges_mensuelles: 10000,
+      jour_echeance: 5,
+      depot_garantie: 200000,
+      mode_paiement: "MTN Mobile Money",
+      statut: "En cours",
+      observations: "Studio meublé au rez-de-chaussée. État des lieux d'entrée signé le 01/03/2025.",
+    },
+    {
+      numero_bail: "BAI-KLV-502",
+      code_bien: "KLV-2026-003",
+      lot: "Boutique 1",
+      locataire_nom: "Pharmacie La Confiance",
+      telephone: "+242 05 547 21 90",
+      piece_identite: "RCCM CG-PNR-01-2021-B12-00417",
+      date_debut: "01/04/2024",
+      date_fin: "31/03/2027",
+      loyer_mensuel: 160000,
+      jour_echeance: 5,
+      depot_garantie: 480000,
+      mode_paiement: "Virement bancaire",
+      statut: "En cours",
+      observations: "Bail commercial de trois ans, révision du loyer à l'échéance.",
+    },
+    {
+      numero_bail: "BAI-KLV-503",
+      code_bien: "KLV-2026-002",
+      lot: "S3",
+      locataire_nom: "Rodrigue Nkounkou",
+      telephone: "+242 06 988 40 17",
+      date_debut: "15/08/2025",
+      loyer_mensuel: 100000,
+      charges_mensuelles: 10000,
+      jour_echeance: 5,
+      depot_garantie: 200000,
+      mode_paiement: "Espèces",
+      statut: "Préavis",
+      observations: "Préavis donné en novembre ; départ prévu fin janvier.",
+    },
+  ],
+};
+
+/** A handover of cash between the team and the owner moves no money in or out of the portfolio. */
+const compteEnCaisse = (f: ValeursFiche) => nonAnnulee(f) && f.categorie_flux !== CATEGORIE_REMISE;
+
 /** A cash flow is an inflow when its direction mentions "entr"; anything else, empty included, flows out. */
 function estEntree(f: ValeursFiche): boolean {
   return String(f.type_mouvement ?? "")
@@ -560,7 +709,7 @@ function estEntree(f: ValeursFiche): boolean {
     .includes("entr");
 }
 
-export const catalogue: readonly DefinitionModule[] = [module1, module2, module3, module4, module5];
+export const catalogue: readonly DefinitionModule[] = [module1, module2, module3, module4, module5, module6];
 
 /** The module of that id, or the first one wherever a screen needs a current module. */
 export function moduleParId(id: string | null | undefined): DefinitionModule {

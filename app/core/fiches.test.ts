@@ -57,9 +57,9 @@ describe("base", () => {
     const db = await ouvrirBase();
     expect([NOM_BASE, VERSION_BASE, db.name, db.version]).toEqual([
       "vantro_com_vantro_logivo",
-      1,
+      2,
       "vantro_com_vantro_logivo",
-      1,
+      2,
     ]);
     const tx = db.transaction(db.objectStoreNames);
     const decrire = (nom: string) => {
@@ -79,9 +79,40 @@ describe("base", () => {
         ["reference_travaux", "date_intervention", "code_bien", "corps_etat"],
         ["reference_taxe", "date_limite", "code_bien", "type_obligation"],
         ["reference_mvt", "date_mvt", "code_bien", "type_mouvement"],
+        ["numero_bail", "locataire_nom", "code_bien", "lot"],
       ].map((colonnes) => ["id", [...fixes, ...colonnes].sort()]),
     );
-    expect(db.objectStoreNames).toHaveLength(10);
+    expect(db.objectStoreNames).toHaveLength(11);
+  });
+
+  it("ouvre une base de la version 1 sans rien perdre et lui ajoute le magasin des baux", async () => {
+    await fermerBase();
+    await new Promise<void>((fini, echec) => {
+      const suppression = indexedDB.deleteDatabase(NOM_BASE);
+      suppression.onsuccess = () => fini();
+      suppression.onerror = () => echec(suppression.error);
+    });
+    // The base as the first version left it: five module stores, one property in it.
+    await new Promise<void>((fini, echec) => {
+      const r = indexedDB.open(NOM_BASE, 1);
+      r.onupgradeneeded = () => {
+        for (const nom of ["comptes", "parametres", "journal", "meta", "formation"])
+          r.result.createObjectStore(nom, { keyPath: nom === "parametres" || nom === "meta" ? "cle" : "id" });
+        for (const m of catalogue.slice(0, 5)) r.result.createObjectStore(m.table, { keyPath: "id" });
+      };
+      r.onsuccess = () => {
+        const tx = r.result.transaction(BIENS, "readwrite");
+        tx.objectStore(BIENS).put({ id: "b1", code_bien: "BIE-1" });
+        tx.oncomplete = () => {
+          r.result.close();
+          fini();
+        };
+      };
+      r.onerror = () => echec(r.error);
+    });
+    expect((await lireFiches(BIENS)).map((f) => f.id)).toEqual(["b1"]);
+    expect(await lireFiches("baux_locataires")).toEqual([]);
+    expect((await ouvrirBase()).version).toBe(2);
   });
 
   it("rapporte en français une base qui ne s'ouvre pas, puis s'ouvre à l'essai suivant", async () => {
@@ -311,11 +342,11 @@ describe("supprimerFiches et tombstones", () => {
 });
 
 describe("exemples", () => {
-  it("crée les quinze exemples une seule fois, avec leurs calculs et les indicateurs attendus", async () => {
-    expect(await genererExemples("proprietaire")).toBe(15);
+  it("crée les dix-huit exemples une seule fois, avec leurs calculs et les indicateurs attendus", async () => {
+    expect(await genererExemples("proprietaire")).toBe(18);
     expect(await genererExemples("proprietaire")).toBe(0);
     expect(await actions()).toEqual([
-      "GENERATION_EXEMPLES tous_modules nb=15",
+      "GENERATION_EXEMPLES tous_modules nb=18",
       "GENERATION_EXEMPLES tous_modules nb=0",
     ]);
 
@@ -345,7 +376,10 @@ describe("exemples", () => {
       const fiches = (await lireFiches(m.table)).sort((a, b) => (a.id < b.id ? -1 : 1));
       for (const [cle, valeurs] of calcules[m.table] ?? [])
         expect(fiches.map((f) => f[cle])).toEqual(valeurs);
+      // The leases' indicators count from today: read them on a fixed day.
+      vi.useFakeTimers({ now: new Date(2027, 1, 1, 10), toFake: ["Date"] });
       indicateurs[m.id] = m.indicateurs.map((i) => i.formule(fiches));
+      vi.useRealTimers();
     }
     expect(indicateurs).toEqual({
       module1: [118000000, 0, 2, 3],
@@ -353,6 +387,7 @@ describe("exemples", () => {
       module3: [405000, 175000, 1, 3],
       module4: [305000, 240000, 1, 3],
       module5: [630000, 90000, 540000, 2],
+      module6: [3, 380000, 1, 3],
     });
     expect(await lireTombstones()).toEqual([]);
   });
@@ -366,9 +401,9 @@ describe("exemples", () => {
     );
     await supprimerFiches(BIENS, ["ex-module1-3"], "proprietaire");
     expect(await genererExemples("proprietaire")).toBe(1);
-    expect(await effacerExemples("proprietaire")).toBe(14);
+    expect(await effacerExemples("proprietaire")).toBe(17);
     expect(await lireFiches(BIENS)).toMatchObject([{ id: "ex-module1-2", designation_bien: "À moi" }]);
-    expect((await actions()).at(-1)).toBe("EFFACEMENT_EXEMPLES tous_modules nb=14");
+    expect((await actions()).at(-1)).toBe("EFFACEMENT_EXEMPLES tous_modules nb=17");
     expect((await lireTombstones()).map((t) => t.id)).toEqual(["ex-module1-3"]);
     expect(await effacerExemples("proprietaire")).toBe(0);
     expect((await actions()).at(-1)).toBe("EFFACEMENT_EXEMPLES tous_modules nb=0");

@@ -18,6 +18,12 @@ export {
   TABLE_TRAVAUX,
   TABLE_TAXES,
   TABLE_TRESORERIE,
+  bailCourtLe,
+  mensualiteBail,
+  TABLE_BAUX,
+  CATEGORIE_LOYER,
+  CATEGORIE_REMISE,
+  STATUTS_BAIL,
 } from "./catalogue";
 export {
   NOM_BASE,
@@ -98,6 +104,18 @@ export {
 } from "./formats";
 export { cleAffichage, libelleChampAffiche, resumeFiche, texteValeurChamp } from "./presentation";
 export { nouvelUuid } from "./uuid";
+export {
+  libelleMois,
+  cleMois,
+  moisSuivant,
+  lirePeriode,
+  lireDate,
+  moisDeQuittance,
+  joursDansMois,
+  echeanceDansMois,
+  moisDeDate,
+  type Mois,
+} from "./mois";
 export {
   TAILLE_MAX_FICHE,
   LONGUEUR_MAX_IDENTIFIANT,

@@ -3,43 +3,11 @@ import { MODULE_BIENS, MODULE_LOYERS } from "../core";
 import type { Fiche } from "../core";
 import { enregistrerExtensionModule, type ContexteModule, type ExtensionModule } from "../modules";
 import { libelleBien, TABLE_BIENS, texteRechercheLoyer } from "./biens";
-import { DialogueEncaissement } from "./DialogueEncaissement";
-import { DialoguePreparation, TITRE_PREPARATION } from "./DialoguePreparation";
 import { DialogueQuittancesMois, TITRE_QUITTANCES_MOIS } from "./DialogueQuittancesMois";
 import { exporterQuittance } from "./documentsLoyer";
-import { arriere } from "./encaissement";
-import { estEnRetard, relancerLoyer } from "./relance";
 import { enteteFicheLoyer, titreDocumentLoyer } from "./quittance";
 import { SectionBienLoue } from "./SectionBienLoue";
 import "./loyers.css";
-
-const encaisser = {
-  id: "encaisser",
-  libelle: "Encaisser",
-  icone: "banque",
-  surLaLigne: true,
-  visible: (f: Fiche, ctx: ContexteModule) => ctx.droits.peutEcrire && arriere(f) > 0,
-  executer: (f: Fiche, ctx: ContexteModule) => (fermer: () => void) => (
-    <DialogueEncaissement ctx={ctx} fiche={f} fermer={fermer} />
-  ),
-};
-
-const relancer = {
-  id: "relancer",
-  libelle: "Relancer",
-  icone: "partage",
-  visible: (f: Fiche) => estEnRetard(f),
-  async executer(f: Fiche, ctx: ContexteModule) {
-    const r = await relancerLoyer(f, {
-      structure: ctx.structure,
-      utilisateur: ctx.utilisateur,
-      modeFormation: ctx.modeFormation,
-      biens: ctx.references[TABLE_BIENS],
-      journaliser: !ctx.collaborateur,
-    });
-    ctx.informer(r.message, r.ok ? "succes" : "erreur");
-  },
-};
 
 const quittance = {
   id: "quittance",
@@ -59,14 +27,8 @@ const quittance = {
 export const extensionLoyers: ExtensionModule = {
   id: "cycle-loyers",
   module: MODULE_LOYERS,
+  // Preparing a month, recording payments and reminders come with the leases.
   actionsListe: [
-    {
-      id: "preparer",
-      libelle: TITRE_PREPARATION,
-      icone: "ajouter",
-      visible: (ctx) => ctx.droits.peutEcrire,
-      executer: (ctx) => (fermer) => <DialoguePreparation ctx={ctx} fermer={fermer} />,
-    },
     {
       id: "quittances-mois",
       libelle: TITRE_QUITTANCES_MOIS,
@@ -74,8 +36,6 @@ export const extensionLoyers: ExtensionModule = {
       executer: (ctx) => (fermer) => <DialogueQuittancesMois ctx={ctx} fermer={fermer} />,
     },
   ],
-  actionsLigne: [encaisser, relancer],
-  actionsFiche: [encaisser, relancer],
   documentsFiche: [quittance],
   sectionsFiche: [
     {

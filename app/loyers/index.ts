@@ -5,6 +5,7 @@ export {
   estEnRetard,
   texteRelance,
   numeroInternational,
+  nomBailleur,
   ACTION_RELANCE,
   type OptionsRelance,
   type ProfilRelance,
@@ -14,3 +15,7 @@ export { arriere, totalDu, modesPaiement, verifierEncaissement } from "./encaiss
 export { montantEnLettres, nombreEnLettres } from "./enLettres";
 export { preparerMois, moisParDefaut, locationsEnCours, STATUT_A_ENCAISSER } from "./preparation";
 export { libelleMois, lirePeriode, moisDeQuittance, type Mois } from "./mois";
+export { bienDuCode, designationBien, libelleBien, TABLE_BIENS } from "./biens";
+export { definitionQuittances, pageQuittance, titreDocumentLoyer } from "./quittance";
+export { creerQuittances } from "./preparation";
+export { ActionsDialogue } from "./ActionsDialogue";

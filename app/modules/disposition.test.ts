@@ -29,6 +29,7 @@ const ATTENDU: Record<string, string[][]> = {
     ],
     ["telephone modere 29 h", "periode_loyer modere 29 h", "quantite compact 14", "prix_unitaire modere 28"],
     ["montant_total modere 25", "montant_verse modere 25", "reste_a_payer modere 25", "statut modere 25"],
+    ["numero_bail modere 34", "lot modere 33", "solde_anterieur modere 33"],
     ["observations pleine_largeur 100"],
   ],
   module3: [
@@ -62,6 +63,18 @@ const ATTENDU: Record<string, string[][]> = {
     ["reference_mvt modere 25 h", "date_mvt modere 25 h", "code_bien modere 25", "type_mouvement modere 25"],
     ["categorie_flux genereux 33", "designation etendu 45", "mode_paiement modere 22 h"],
     ["montant_mvt modere 50 h", "statut modere 50"],
+    ["observations pleine_largeur 100"],
+  ],
+  module6: [
+    ["numero_bail modere 22", "code_bien modere 22", "lot modere 22", "locataire_nom genereux 34"],
+    ["telephone modere 22", "piece_identite genereux 34", "date_debut modere 22 h", "date_fin modere 22 h"],
+    [
+      "loyer_mensuel modere 29",
+      "charges_mensuelles modere 29",
+      "jour_echeance compact 14",
+      "depot_garantie modere 28",
+    ],
+    ["mode_paiement modere 50", "statut modere 50"],
     ["observations pleine_largeur 100"],
   ],
 };

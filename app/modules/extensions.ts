@@ -27,7 +27,7 @@ export interface ContexteModule {
   fiches: readonly Fiche[];
   /** The list as shown: after search and status filter, in the displayed order. */
   visibles: readonly Fiche[];
-  /** Records of the stores that the module's reference fields point to. */
+  /** Records of the stores that the module's reference fields point to, and of those its extensions link. */
   references: Readonly<Record<string, Fiche[]>>;
   /** Reads a store the way the screen does (training records in training mode, a collaborator's copy). */
   lireTable(table: string): Promise<Fiche[]>;
@@ -98,6 +98,45 @@ export interface ExtensionModule {
   libelleSuggestion?(fiche: Fiche): string;
   /** Title (and mention) of a record's sheet document when the central object alone would mislead. */
   enteteFiche?(fiche: ValeursFiche): EnteteFiche;
+  /** Stores whose records `deriver` reads (loaded beside the module's own, in `references`). */
+  tablesLiees?: string[];
+  /**
+   * The records as the list, indicators, sheet and documents show them, worked out from the stored ones
+   * and the linked stores (a receipt's amount received from its dated payments). Editing starts from the
+   * stored record, never from what was worked out.
+   */
+  deriver?(fiches: Fiche[], references: Readonly<Record<string, Fiche[]>>): Fiche[];
+}
+
+/** On a worked-out record: the stored record it was worked out from. */
+const FICHE_STOCKEE = Symbol("fiche stockée");
+
+/** The stored record behind a shown one (itself when nothing was worked out). */
+export function ficheStockee<T extends object>(fiche: T): T {
+  return ((fiche as Record<symbol, unknown>)[FICHE_STOCKEE] as T | undefined) ?? fiche;
+}
+
+/** Stores the module's extensions link, beyond its reference fields. */
+export function tablesLieesDuModule(moduleId: string): string[] {
+  return [...new Set(extensionsDuModule(moduleId).flatMap((e) => e.tablesLiees ?? []))];
+}
+
+/** The records as shown: every extension's derivation in turn, each result remembering its stored record. */
+export function deriverFiches(
+  moduleId: string,
+  fiches: Fiche[],
+  references: Readonly<Record<string, Fiche[]>>,
+): Fiche[] {
+  const derivations = extensionsDuModule(moduleId).filter((e) => e.deriver);
+  if (!derivations.length) return fiches;
+  let shown = fiches;
+  for (const e of derivations) shown = e.deriver?.(shown, references) ?? shown;
+  return shown.map((f, i) => {
+    const stockee = ficheStockee(fiches[i] ?? f);
+    if (f === stockee) return f;
+    Object.defineProperty(f, FICHE_STOCKEE, { value: stockee, enumerable: false });
+    return f;
+  });
 }
 
 const registre = new Map<string, ExtensionModule>();

@@ -7,6 +7,7 @@ import {
   type DefinitionModule,
   type Fiche,
 } from "../core";
+import { ficheStockee } from "./extensions";
 
 export type Valeurs = Record<string, unknown>;
 export type Erreurs = Record<string, string>;
@@ -19,7 +20,8 @@ export function valeursInitiales(config: DefinitionModule): Valeurs {
   const valeurs: Valeurs = {};
   for (const c of config.champs) {
     if (c.auto) valeurs[c.cle] = c.auto();
-    else if (c.type === "date") valeurs[c.cle] = dateDuJour();
+    // An optional date (a lease's end) starts empty: empty means open-ended.
+    else if (c.type === "date" && c.obligatoire) valeurs[c.cle] = dateDuJour();
     else if ((c.type === "statut" || c.type === "select") && c.options?.length) valeurs[c.cle] = c.options[0];
     else if (c.type === "booleen") valeurs[c.cle] = true;
     else valeurs[c.cle] = "";
@@ -67,7 +69,9 @@ export function valeursNouvelle(config: DefinitionModule, modeFormation: boolean
   return valeurs;
 }
 
-export function valeursEdition(config: DefinitionModule, enr: Fiche): Valeurs {
+export function valeursEdition(config: DefinitionModule, affichee: Fiche): Valeurs {
+  // What was worked out for display (a receipt's payments) is never written back as typed values.
+  const enr = ficheStockee(affichee);
   const valeurs: Valeurs = { id: enr.id };
   for (const c of config.champs) valeurs[c.cle] = enr[c.cle] ?? "";
   return valeurs;

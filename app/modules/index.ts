@@ -9,6 +9,7 @@ export {
   enregistrerExtensionModule,
   enteteFichePour,
   extensionsDuModule,
+  ficheStockee,
   type ActionFiche,
   type ActionListe,
   type ContexteModule,

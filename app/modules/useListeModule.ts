@@ -3,7 +3,7 @@
 import { useCallback, useMemo, useRef, useState } from "react";
 import type { DefinitionModule, Fiche } from "../core";
 import type { Depot } from "../depot";
-import { complementRecherche } from "./extensions";
+import { complementRecherche, deriverFiches, tablesLieesDuModule } from "./extensions";
 import { creerFiltreIncremental, ordreDeChargement, preparerRecherche, trierFiches } from "./liste";
 import { ecrireMemoireVue, lireMemoireVue, type MemoireVue } from "./memoireVue";
 
@@ -27,7 +27,12 @@ export function useListeModule(o: OptionsListeModule) {
   apres.current = o.apresChargement;
 
   const tablesReferencees = useMemo(
-    () => [...new Set(config.champs.map((c) => c.reference).filter((r): r is string => Boolean(r)))],
+    () => [
+      ...new Set([
+        ...config.champs.map((c) => c.reference).filter((r): r is string => Boolean(r)),
+        ...tablesLieesDuModule(config.id),
+      ]),
+    ],
     [config],
   );
 
@@ -42,8 +47,8 @@ export function useListeModule(o: OptionsListeModule) {
   const charger = useCallback(async () => {
     setChargement(true);
     try {
-      const lues = ordreDeChargement(await lireTable(config.table));
       const refs = await lireReferences();
+      const lues = ordreDeChargement(deriverFiches(config.id, await lireTable(config.table), refs));
       preparerRecherche(lues, complementRecherche(config.id, refs));
       setFiches(lues);
       setReferences(refs);

@@ -240,7 +240,7 @@ describe("backup dialog", () => {
     await u.clear(screen.getByLabelText("Phrase secrète *"));
     await u.type(screen.getByLabelText("Phrase secrète *"), "123456");
     await u.click(screen.getByRole("button", { name: "Déchiffrer et restaurer" }));
-    await screen.findByText("Sauvegarde restaurée : 5 module(s), 15 fiche(s).", {}, { timeout: 10_000 });
+    await screen.findByText("Sauvegarde restaurée : 6 module(s), 18 fiche(s).", {}, { timeout: 10_000 });
     expect(await lireFiches(catalogue[0].table)).toEqual(avant);
     expect(suivi.structure.nomOrganisme).toBe("SCI Export");
     expect(suivi.donneesModifiees).toBe(1);
@@ -256,10 +256,10 @@ async function enregistrerStructureVide() {
 it("example tools report their counts and refresh the data", async () => {
   const { suivi, u } = ouvrir();
   await u.click(screen.getByRole("button", { name: "Générer des exemples" }));
-  expect((await message()).textContent).toBe("15 exemples créés.");
+  expect((await message()).textContent).toBe("18 exemples créés.");
   await u.click(screen.getByRole("button", { name: "Effacer les exemples" }));
   await vi.waitFor(async () =>
-    expect((await message()).textContent).toBe("15 exemples supprimés (vos fiches réelles sont préservées)."),
+    expect((await message()).textContent).toBe("18 exemples supprimés (vos fiches réelles sont préservées)."),
   );
   expect(suivi.donneesModifiees).toBe(2);
 });

@@ -55,7 +55,14 @@ export function DialogueSauvegarde({
             <button type="button" className="btn btn-secondaire" onClick={onFermer}>
               Annuler
             </button>
-            <button type="button" className="btn btn-destructif" onClick={() => setRemplacementAccepte(true)}>
+            <button
+              // Its own key: the button that replaces it is a submit button, and reusing this element would
+              // let the same click submit the empty form.
+              key="remplacer"
+              type="button"
+              className="btn btn-destructif"
+              onClick={() => setRemplacementAccepte(true)}
+            >
               Remplacer les données
             </button>
           </>
@@ -77,7 +84,13 @@ export function DialogueSauvegarde({
           <button type="button" className="btn btn-secondaire" onClick={onFermer} disabled={enCours}>
             Annuler
           </button>
-          <button type="submit" form={idFormulaire} className="btn btn-primaire" disabled={enCours}>
+          <button
+            key="valider"
+            type="submit"
+            form={idFormulaire}
+            className="btn btn-primaire"
+            disabled={enCours}
+          >
             {mode === "export" ? "Chiffrer et enregistrer" : "Déchiffrer et restaurer"}
           </button>
         </>

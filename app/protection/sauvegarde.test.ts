@@ -76,14 +76,14 @@ describe("export then restore on another device", () => {
     await nouvelAppareil();
     await genererExemples("autre");
     const resultat = await restaurerSauvegarde(fichier, "phrase-longue", "autre");
-    expect(messageRestauration(resultat)).toBe("Sauvegarde restaurée : 5 module(s), 15 fiche(s).");
+    expect(messageRestauration(resultat)).toBe("Sauvegarde restaurée : 6 module(s), 18 fiche(s).");
     expect(await contenuModules()).toEqual(avant);
     expect(await lireParametre("structure")).toEqual(structure);
     expect((await lireJournal()).at(-1)).toMatchObject({
       utilisateur: "autre",
       action: "RESTAURATION_SAUVEGARDE",
       cible: "base_locale",
-      details: "tables=5;lignes=15",
+      details: "tables=6;lignes=18",
     });
   });
 
@@ -206,6 +206,21 @@ describe("restore", () => {
     ]);
     expect((await lireJournal()).at(-1)?.utilisateur).toBe("proprietaire");
     expect((await verifierJournal()).intact).toBe(true);
+  });
+
+  it("restores a backup made before the leases' module and keeps the leases held here", async () => {
+    await genererExemples("proprietaire");
+    const cinq = catalogue.slice(0, 5);
+    const fichier = serialiserEnveloppe(
+      await chiffrerSauvegarde(
+        Object.fromEntries(cinq.map((m) => [m.table, [{ id: `${m.id}-seul` }]])),
+        "phrase-longue",
+        1000,
+      ),
+    );
+    expect(await restaurerSauvegarde(fichier, "phrase-longue", "")).toEqual({ tables: 5, lignes: 5 });
+    for (const m of cinq) expect((await lireFiches(m.table)).map((f) => f.id)).toEqual([`${m.id}-seul`]);
+    expect(await lireFiches("baux_locataires")).toHaveLength(3);
   });
 
   it.each<[string, (fichier: string) => string, string?]>([

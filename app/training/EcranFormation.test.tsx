@@ -41,11 +41,11 @@ const dessiner = () =>
 const barre = () => document.querySelector(".barre-message-texte")?.textContent;
 
 describe("écran de formation", () => {
-  it("diplôme après cinq réussites ; chaque ouverture a sa propre référence", async () => {
+  it("diplôme après six réussites ; chaque ouverture a sa propre référence", async () => {
     await stocker(catalogue.map((m) => m.id));
     dessiner();
     await screen.findByText("Diplôme officiel VANTRO de fin de formation acquis");
-    screen.getByText(/Progression : 5 module\(s\) réussi\(s\) sur 5/);
+    screen.getByText(/Progression : 6 module\(s\) réussi\(s\) sur 6/);
     const references: string[] = [];
     for (let i = 0; i < 2; i++) {
       await userEvent.click(screen.getByRole("button", { name: "Ouvrir le diplôme officiel VANTRO" }));
@@ -57,11 +57,11 @@ describe("écran de formation", () => {
     expect(references[0]).not.toBe(references[1]);
   });
 
-  it("sans les cinq réussites, pas de diplôme", async () => {
-    await stocker(catalogue.slice(0, 4).map((m) => m.id));
+  it("sans les six réussites, pas de diplôme", async () => {
+    await stocker([0, 1, 2, 3, 5].map((i) => catalogue[i].id));
     await stocker([catalogue[4].id], 12);
     dessiner();
-    await screen.findByText(/Progression : 4 module\(s\) réussi\(s\) sur 5/);
+    await screen.findByText(/Progression : 5 module\(s\) réussi\(s\) sur 6/);
     expect(screen.queryByText("Diplôme officiel VANTRO de fin de formation acquis")).toBeNull();
     within(screen.getByRole("region", { name: catalogue[4].nom })).getByText("À reprendre");
   });

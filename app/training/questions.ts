@@ -1,10 +1,10 @@
 // The five evaluation questions of a module, generated from its definition so they follow the catalogue.
-import type { DefinitionModule } from "../core";
+import { catalogue, type DefinitionModule } from "../core";
 
 export const QUESTIONS_PAR_MODULE = 5;
 export const POINTS_PAR_BONNE_REPONSE = 4;
 export const SEUIL_REUSSITE = 14;
-export const MODULES_DIPLOME = 5;
+export const MODULES_DIPLOME = catalogue.length;
 
 export interface Question {
   id: string;

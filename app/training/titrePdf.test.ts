@@ -42,7 +42,7 @@ const cas: { nom: string; titre: TitreOfficiel; intitule: string; declaration: s
     titre: diplome,
     intitule: "DIPLÔME OFFICIEL VANTRO DE FIN DE FORMATION",
     declaration:
-      "VANTRO certifie que Clarisse Ngoma-Bayonne a complété et réussi avec succès l'ensemble des 5 modules de la formation officielle à l'utilisation de l'application métier VANTRO Logivo Pro (v1.0.1).",
+      "VANTRO certifie que Clarisse Ngoma-Bayonne a complété et réussi avec succès l'ensemble des 6 modules de la formation officielle à l'utilisation de l'application métier VANTRO Logivo Pro (v1.0.1).",
     fichier: "Diplome-VANTRO-DIPL-KLV-0317.pdf",
   },
 ];

@@ -154,7 +154,7 @@ describe("cockpit du propriétaire", () => {
           "Loyers attendus": "380 000 FCFA",
           "Loyers encaissés": "335 000 FCFA",
           Impayés: "45 000 FCFA",
-          "Biens vacants": "0",
+          "Lots vacants": "3",
         });
 
       const graphique = await tableGraphique(page);
@@ -271,7 +271,7 @@ describe("cockpit du propriétaire", () => {
           "Loyers attendus": "200 000 000 FCFA",
           "Loyers encaissés": "199 775 000 FCFA",
           Impayés: "225 000 FCFA",
-          "Biens vacants": "2",
+          "Lots vacants": "2",
         });
       expect((await tableGraphique(page))[11]).toEqual([
         "Novembre 2026",

@@ -47,7 +47,7 @@ describe("formation, aide et à propos (navigateur)", () => {
     await expect
       .poll(() => page.locator(".ecran-formation > p.muet").textContent())
       .toMatch(
-        /^Apprenant : .+ · Progression : 0 module\(s\) réussi\(s\) sur 5 \(seuil de réussite : 14\/20\)\.$/,
+        /^Apprenant : .+ · Progression : 0 module\(s\) réussi\(s\) sur 6 \(seuil de réussite : 14\/20\)\.$/,
       );
     const biens = carte(page, "Biens, lots et titres fonciers");
     await expect
@@ -117,7 +117,7 @@ describe("formation, aide et à propos (navigateur)", () => {
     await expect.poll(() => locations.textContent()).toContain("Note : 16/20");
     await expect
       .poll(() => page.locator(".ecran-formation > p.muet").textContent())
-      .toContain("Progression : 1 module(s) réussi(s) sur 5");
+      .toContain("Progression : 1 module(s) réussi(s) sur 6");
 
     await locations.getByRole("button", { name: "Certificat officiel" }).click();
     const visionneuse = page.getByRole("dialog", { name: "Titre officiel VANTRO" });

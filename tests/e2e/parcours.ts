@@ -32,7 +32,7 @@ export function environnementNavigateur(): Environnement {
 }
 
 export async function chargerExemples(page: Page): Promise<void> {
-  const bouton = page.getByRole("button", { name: "Charger des exemples (5 modules)" });
+  const bouton = page.getByRole("button", { name: "Charger des exemples (6 modules)" });
   await bouton.click();
   await bouton.waitFor({ state: "detached" });
 }

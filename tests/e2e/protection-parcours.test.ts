@@ -177,7 +177,7 @@ describe("paramètres, sauvegarde chiffrée et journal (bureau)", () => {
 
     await restauration.getByLabel("Phrase secrète *", { exact: true }).fill("phrase très secrète");
     await restauration.getByRole("button", { name: "Déchiffrer et restaurer" }).click();
-    await b.getByText("Sauvegarde restaurée : 5 module(s), 15 fiche(s).").waitFor();
+    await b.getByText("Sauvegarde restaurée : 6 module(s), 18 fiche(s).").waitFor();
     expect(await lireModules(b)).toEqual(attendu);
     await ouvrirEcran(b, "bureau", "accueil");
     await b.getByRole("heading", { name: "Tableau de bord — SCI Sauvegardée" }).waitFor();

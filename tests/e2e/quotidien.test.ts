@@ -1,9 +1,11 @@
-// A landlord's everyday month in the browser: titled screens and the phone layout at 360 and 390 px.
+// A landlord's everyday month in the browser: dialogs closed by Escape, titled screens, the restore's pass
+// phrase, and the phone layout at 360 and 390 px.
 import { describe, expect, it } from "vitest";
-import type { Locator } from "playwright-core";
+import type { Locator, Page } from "playwright-core";
 import { demarrerAvecExemples, environnementNavigateur, ouvrirModule } from "./parcours";
 
 const env = environnementNavigateur();
+const LOCATIONS = "Locations, baux et loyers";
 
 const bureau = { viewport: { width: 1366, height: 800 }, acceptDownloads: true, locale: "fr-FR" };
 const telephone = (largeur: number) => ({
@@ -12,6 +14,13 @@ const telephone = (largeur: number) => ({
   hasTouch: true,
   locale: "fr-FR",
 });
+
+/** A receipt's number in its row (the example badge left out). */
+const numeroDe = async (ligne: Locator) => /QTT-KLV-\d{3}/.exec((await ligne.textContent()) ?? "")![0];
+
+/** Lets the focus fall onto the page, as a button disabled while it works does. */
+const lacherFocus = (page: Page) =>
+  page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
 
 /** Words of the element's text that the layout broke across two lines. */
 function motsCoupes(element: Locator): Promise<string[]> {
@@ -43,6 +52,31 @@ function deborde(element: Locator, boite: string): Promise<boolean> {
 }
 
 describe("au quotidien", () => {
+  it("Échap ferme le dialogue du dessus où que soit le focus", async () => {
+    const { contexte, page, erreurs } = await demarrerAvecExemples(env, bureau);
+    await ouvrirModule(page, "Locations", LOCATIONS);
+    const ecran = page.locator(".ecran-module");
+    await ecran.getByRole("button", { name: "Aperçu", exact: true }).click();
+    const apercu = page.getByRole("dialog", { name: `Visualiseur PDF A4 : État — ${LOCATIONS}` });
+    const telechargement = page.waitForEvent("download");
+    await apercu.getByRole("button", { name: "Enregistrer PDF" }).click();
+    await telechargement;
+    await lacherFocus(page);
+    await page.keyboard.press("Escape");
+    await expect.poll(() => apercu.count()).toBe(0);
+
+    // A row's action sheet, then the payment dialog over it: Escape closes the top one only.
+    const numero = await numeroDe(ecran.locator("tbody tr").first());
+    await ecran.getByRole("button", { name: `Actions pour ${numero}` }).click();
+    const feuille = page.getByRole("dialog", { name: `Actions — ${numero}` });
+    await feuille.waitFor();
+    await lacherFocus(page);
+    await page.keyboard.press("Escape");
+    await expect.poll(() => feuille.count()).toBe(0);
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
+
   it("sur ordinateur, chaque écran secondaire a son titre comme titre principal", async () => {
     const { contexte, page, erreurs } = await demarrerAvecExemples(env, bureau);
     const laterale = page.getByRole("navigation", { name: "Navigation principale" });
@@ -61,6 +95,29 @@ describe("au quotidien", () => {
     await expect
       .poll(() => page.getByRole("heading", { level: 1 }).allTextContents())
       .toEqual(["Paramètres"]);
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
+
+  it("la phrase secrète d'une restauration ne se dit trop courte qu'après un premier essai", async () => {
+    const { contexte, page, erreurs } = await demarrerAvecExemples(env, bureau);
+    await page.getByRole("banner").getByRole("button", { name: "Paramètres" }).click();
+    const [selecteur] = await Promise.all([
+      page.waitForEvent("filechooser"),
+      page.getByRole("button", { name: "Restaurer sauvegarde" }).click(),
+    ]);
+    await selecteur.setFiles({
+      name: "klv-sauvegarde-1.vantro.json",
+      mimeType: "application/json",
+      buffer: Buffer.from("{}"),
+    });
+    const dialogue = page.getByRole("dialog", { name: "Sauvegarde chiffrée AES-256-GCM" });
+    await dialogue.getByRole("button", { name: "Remplacer les données" }).click();
+    await dialogue.getByLabel("Phrase secrète *", { exact: true }).waitFor();
+    const courte = dialogue.getByText("La phrase secrète doit contenir au moins 6 caractères.");
+    expect(await courte.count()).toBe(0);
+    await dialogue.getByRole("button", { name: "Déchiffrer et restaurer" }).click();
+    await courte.waitFor();
     expect(erreurs).toEqual([]);
     await contexte.close();
   });

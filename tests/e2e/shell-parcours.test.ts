@@ -25,8 +25,10 @@ describe.each<Taille>(["bureau", "telephone"])("cadre de travail (%s)", (taille)
     // Examples: offered while nothing is stored, then three records per module.
     await chargerExemples(page);
     const acces = page.locator(".acces-rapide");
-    await expect.poll(() => acces.locator(".badge").allTextContents()).toEqual(["3", "3", "3", "3", "3"]);
-    await expect(page.locator(".carte-indicateur").first().textContent()).resolves.toContain("15");
+    await expect
+      .poll(() => acces.locator(".badge").allTextContents())
+      .toEqual(["3", "3", "3", "3", "3", "3"]);
+    await expect(page.locator(".carte-indicateur").first().textContent()).resolves.toContain("18");
 
     // Theme: the desktop header button, or the Plus menu on a phone.
     if (taille === "bureau") {
@@ -40,9 +42,11 @@ describe.each<Taille>(["bureau", "telephone"])("cadre de travail (%s)", (taille)
     await page.reload();
     await page.getByRole("heading", { name: TITRE_TABLEAU }).waitFor();
     await expect(page.locator("html").getAttribute("data-theme")).resolves.toBe("sombre");
-    await expect.poll(() => acces.locator(".badge").allTextContents()).toEqual(["3", "3", "3", "3", "3"]);
+    await expect
+      .poll(() => acces.locator(".badge").allTextContents())
+      .toEqual(["3", "3", "3", "3", "3", "3"]);
     await expect(
-      page.getByRole("button", { name: "Charger des exemples (5 modules)" }).count(),
+      page.getByRole("button", { name: "Charger des exemples (6 modules)" }).count(),
     ).resolves.toBe(0);
 
     expect(erreurs).toEqual([]);

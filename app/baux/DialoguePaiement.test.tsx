@@ -4,7 +4,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, expect, it, vi } from "vitest";
 import type { Fiche } from "../core";
 import type { ContexteModule } from "../modules";
-import { DialogueEncaissement } from "./DialogueEncaissement";
+import { DialoguePaiement } from "./DialoguePaiement";
 
 afterEach(cleanup);
 
@@ -16,12 +16,20 @@ const fiche = {
   quantite: 1,
   prix_unitaire: 110000,
   montant_verse: 0,
+  reste_a_payer: 110000,
   statut: "À encaisser",
 } as unknown as Fiche;
 
 it("le montant s'affiche et se tape avec ses séparateurs de milliers", async () => {
-  const ctx = { devise: "FCFA", informer: vi.fn() } as unknown as ContexteModule;
-  render(<DialogueEncaissement ctx={ctx} fiche={fiche} fermer={vi.fn()} />);
+  const ctx = {
+    devise: "FCFA",
+    informer: vi.fn(),
+    utilisateur: "awa",
+    config: { table: "locations_loyers" },
+    fiches: [fiche],
+    lireTable: async () => [],
+  } as unknown as ContexteModule;
+  render(<DialoguePaiement ctx={ctx} fiche={fiche} fermer={vi.fn()} />);
   const montant = screen.getByRole("textbox", { name: "Montant encaissé (FCFA)" }) as HTMLInputElement;
   expect(montant.value).toBe("110 000");
   await userEvent.clear(montant);

@@ -1,0 +1,51 @@
+// Tenants, leases and lots: each lease's account, dated payments, the month's receipts from the leases, the
+// statement and the cash the team holds.
+export {
+  STATUT_CAUTION,
+  estCaution,
+  estPaiementLoyer,
+  quittanceComptee,
+  totalQuittance,
+  indexerComptes,
+  compteDuBail,
+  quittancesAvecPaiements,
+  retardsParBail,
+  cleAujourdhui,
+  lirePaiement,
+  type CompteBail,
+  type IndexComptes,
+  type LigneCompte,
+  type Paiement,
+  type RetardBail,
+} from "./compte";
+export {
+  bailCourtDansMois,
+  echeanceDuBail,
+  idQuittanceDuMois,
+  numerosQuittance,
+  preparerMoisBaux,
+  raisonMoisVide,
+  STATUT_A_ENCAISSER,
+  type PreparationBaux,
+  type Reglement,
+} from "./preparation";
+export { bauxDepuisQuittances, cleLocation, type PropositionBail } from "./migration";
+export {
+  MODE_ESPECES,
+  verifierPaiement,
+  verifierRemise,
+  especesDetenues,
+  type EspecesCollaborateur,
+  type SaisiePaiement,
+  type SaisieRemise,
+} from "./paiements";
+export {
+  TITRE_RELEVE,
+  definitionReleve,
+  nomFichierReleve,
+  phraseSolde,
+  texteSoldeWhatsApp,
+  texteRelanceBail,
+} from "./releve";
+export { installerBaux, extensionBaux, extensionQuittancesBaux } from "./extension";
+export { ACTION_REGLEMENT_AVANCE, relancerBail, lireDonneesBaux, type DonneesBaux } from "./operations";
