@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -24,7 +25,11 @@ inline constexpr int max_connexions = 96;
 inline constexpr int max_en_lecture = 64;
 inline constexpr int max_lectures_par_adresse = max_en_lecture / 4;
 inline constexpr int reserve_nouvelles_adresses = 16;
-inline constexpr int max_reponses_par_compte = 4;
+inline constexpr int max_reponses_par_compte = 8;
+// Beyond them a few more wait a little for a place (a browser or a load tool opening many at once is served);
+// the rest are refused at once.
+inline constexpr int max_attentes_par_compte = 16;
+inline constexpr auto attente_max_place = std::chrono::seconds(5);
 // Bodies: a change from a live session may carry a 256 KiB record; any other request gets a quarter of
 // that at most, so 64 unauthenticated requests hold 16 MiB, not 4 MiB each.
 inline constexpr std::uint64_t taille_max_corps_changement = 1024 * 1024;
@@ -55,8 +60,10 @@ struct WifiRuntime {
     std::map<std::string, int>
         connexions_par_adresse;  // requests still being read; guarded by verrou_ouvriers
     int en_lecture = 0;          // their sum; guarded by verrou_ouvriers
-    std::map<std::string, int>
-        reponses_par_compte;  // snapshot answers being written; guarded by verrou_ouvriers
+    // Snapshot answers being written, and requests waiting for a place, by account; guarded by
+    // verrou_ouvriers.
+    std::map<std::string, std::pair<int, int>> reponses_par_compte;
+    std::condition_variable place_liberee;
 
     // The last reference may be dropped on the accept thread itself, which then cannot be joined.
     ~WifiRuntime() {
@@ -79,8 +86,8 @@ auto avec_etat(WifiRuntime& runtime, Travail travail) {
     return resultat;
 }
 
-// A place among the account's snapshot answers being written, released with the pointer; empty when the
-// account already has all of its places.
+// A place among the account's snapshot answers being written, released with the pointer; waits a little
+// when they are all taken; empty when none came free or too many already wait.
 std::shared_ptr<void> prendre_place_reponse(WifiRuntime& runtime, const std::string& compte);
 
 // Answers the status text or an error text (first = success).

@@ -222,15 +222,30 @@ Prise ouvrir_ecoute(const in_addr& adresse, std::uint16_t port) {
 
 std::shared_ptr<void> prendre_place_reponse(WifiRuntime& runtime, const std::string& compte) {
     {
-        std::lock_guard verrou(runtime.verrou_ouvriers);
-        int& ouvertes = runtime.reponses_par_compte[compte];
-        if (ouvertes >= max_reponses_par_compte) return nullptr;
-        ++ouvertes;
+        std::unique_lock verrou(runtime.verrou_ouvriers);
+        auto& [ecrites, en_attente] = runtime.reponses_par_compte[compte];
+        if (ecrites >= max_reponses_par_compte) {
+            if (en_attente >= max_attentes_par_compte) return nullptr;
+            ++en_attente;
+            const bool libre = runtime.place_liberee.wait_for(verrou, attente_max_place, [&] {
+                return runtime.reponses_par_compte[compte].first < max_reponses_par_compte;
+            });
+            auto& entree = runtime.reponses_par_compte[compte];
+            --entree.second;
+            if (!libre) {
+                if (entree.first == 0 && entree.second == 0) runtime.reponses_par_compte.erase(compte);
+                return nullptr;
+            }
+        }
+        ++runtime.reponses_par_compte[compte].first;
     }
     return std::shared_ptr<void>(new char(0), [&runtime, compte](void* p) {
         delete static_cast<char*>(p);
         std::lock_guard verrou(runtime.verrou_ouvriers);
-        if (--runtime.reponses_par_compte[compte] <= 0) runtime.reponses_par_compte.erase(compte);
+        auto& entree = runtime.reponses_par_compte[compte];
+        --entree.first;
+        if (entree.first <= 0 && entree.second <= 0) runtime.reponses_par_compte.erase(compte);
+        runtime.place_liberee.notify_all();
     });
 }
 
