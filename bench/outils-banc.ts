@@ -21,6 +21,8 @@ export async function servirPageBanc(entree: string): Promise<PageBanc> {
     target: "es2022",
     write: false,
     logLevel: "error",
+    // Screens pulled in for their drawing bring their style sheets, which a bare page does not need.
+    loader: { ".css": "empty" },
   });
   const script = paquet.outputFiles[0].text;
   const serveur = createServer((req, res) => {

@@ -38,6 +38,23 @@ ReponseHttp page_application(const std::string& dossier_dist) {
     return {200, "text/html; charset=utf-8", marquer_page(utf8_valide(fichier->contenu)), nullptr};
 }
 
+// The bundler names what it builds "assets/<name>-<8 characters>.<ext>", the 8 characters drawn from the
+// content: under such a name a file never changes, so the browser may keep it for a year and a page loaded
+// again (or reopened without network) takes it from its cache.
+bool nom_avec_empreinte(std::string_view nom) {
+    constexpr std::string_view dossier = "assets/";
+    constexpr std::size_t longueur = 8;
+    if (!commence_par(nom, dossier) || nom.find('/', dossier.size()) != std::string_view::npos) return false;
+    const auto point = nom.rfind('.');
+    if (point == std::string_view::npos || point < dossier.size() + longueur + 2) return false;
+    if (nom[point - longueur - 1] != '-') return false;
+    const auto empreinte = nom.substr(point - longueur, longueur);
+    return std::all_of(empreinte.begin(), empreinte.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
+    });
+}
+
 ReponseHttp statique(const Requete& requete, const std::string& dossier_dist) {
     const std::string& chemin = requete.chemin;
     if (chemin == "/" || chemin == "/rejoindre-equipe" || commence_par(chemin, "/rejoindre-equipe/")) {
@@ -55,7 +72,9 @@ ReponseHttp statique(const Requete& requete, const std::string& dossier_dist) {
     }
     auto fichier = lire_fichier(nom, dossier_dist);
     if (!fichier) return reponse_texte(404, "Not Found");
-    return {200, std::move(fichier->type), std::move(fichier->contenu), nullptr};
+    ReponseHttp reponse{200, std::move(fichier->type), std::move(fichier->contenu), nullptr};
+    if (nom_avec_empreinte(nom)) reponse.cache_controle = "public, max-age=31536000, immutable";
+    return reponse;
 }
 
 ReponseHttp refus_json(int statut, const std::string& message) {

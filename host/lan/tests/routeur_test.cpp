@@ -220,6 +220,36 @@ TEST_F(Routage, EcritureDuFichierHorsDuVerrouEtAvantLaReponse) {
     EXPECT_EQ(ecritures, 2);
 }
 
+TEST_F(Routage, FichiersAEmpreinteGardesUnAnLesAutresJamais) {
+    const auto dist = dossier.chemin() / "dist";
+    std::filesystem::create_directories(dist / "assets" / "sous");
+    for (const char* nom : {"index-pnWLMusG.js", "pdfmake-DQ0mRnb-.js", "index-tgy_dAnS.css", "court-abc.js",
+                            "sans-empreinte.js", "neuf-123456789.js", "index-pnWL+usG.js"})
+        std::ofstream(dist / "assets" / nom) << "x";
+    std::ofstream(dist / "assets" / "sous" / "index-pnWLMusG.js") << "x";
+    std::ofstream(dist / "index-pnWLMusG.js") << "x";
+    const std::string an = "public, max-age=31536000, immutable";
+    const std::pair<std::string, std::string> cas[] = {
+        {"/assets/index-pnWLMusG.js", an},
+        {"/assets/pdfmake-DQ0mRnb-.js", an},
+        {"/assets/index-tgy_dAnS.css", an},
+        {"/assets/court-abc.js", "no-store"},
+        {"/assets/sans-empreinte.js", "no-store"},
+        {"/assets/neuf-123456789.js", "no-store"},
+        {"/assets/index-pnWL+usG.js", "no-store"},
+        {"/assets/sous/index-pnWLMusG.js", "no-store"},
+        {"/index-pnWLMusG.js", "no-store"},
+        {"/essai-lan.txt", "no-store"},
+        {"/", "no-store"},
+        {"/assets/absent-pnWLMusG.js", "no-store"},
+    };
+    for (const auto& [chemin, attendu] : cas) {
+        const auto reponse = demander("GET", chemin);
+        EXPECT_EQ(reponse.cache_controle, attendu) << chemin;
+        EXPECT_EQ(reponse.statut, chemin == "/assets/absent-pnWLMusG.js" ? 404 : 200) << chemin;
+    }
+}
+
 TEST(MarquagePage, AvantChaqueFinDeTeteOuEnTete) {
     const std::pair<std::string, std::string> cas[] = {
         {"<html><head><title>x</title></head><body></body></html>",

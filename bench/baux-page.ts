@@ -1,0 +1,112 @@
+// Page side of the leases benchmark, run in Chromium: a month prepared for 1,000 leases (reading the
+// accounts, working out the receipts, then saving them through the one save path with their journal
+// entries), a lease's sheet with 10 years of monthly receipts drawn, and a 120-line statement as a PDF.
+import { createElement } from "react";
+import { createRoot } from "react-dom/client";
+import { flushSync } from "react-dom";
+import { lireFiches, type Fiche, type ValeursFiche } from "../app/core";
+import { produirePdfDepuis } from "../app/documents/pdf";
+import { compteDuBail, indexerComptes } from "../app/baux/compte";
+import { preparerMoisBaux } from "../app/baux/preparation";
+import { definitionReleve } from "../app/baux/releve";
+import { SectionCompteBail } from "../app/baux/SectionsBaux";
+import { verifierPaiement } from "../app/baux/paiements";
+import type { ContexteModule } from "../app/modules/extensions";
+import { cheminEnregistrement } from "../app/modules/enregistrement";
+import { creerQuittances } from "../app/loyers/preparation";
+
+const enregistrer = (table: string, valeurs: ValeursFiche, versionBase?: number) =>
+  cheminEnregistrement({ table, valeurs, versionBase, utilisateur: "proprio", modeFormation: false });
+
+const bail = (i: number): ValeursFiche => ({
+  id: `bail-${i}`,
+  numero_bail: `BAI-2026-${String(i).padStart(4, "0")}`,
+  code_bien: `KLV-${i % 40}`,
+  lot: `S${i % 8}`,
+  locataire_nom: `Locataire ${i}`,
+  telephone: "+242 06 612 34 56",
+  date_debut: "01/01/2016",
+  loyer_mensuel: 100000,
+  charges_mensuelles: 10000,
+  jour_echeance: (i % 31) + 1,
+  mode_paiement: "Espèces",
+  statut: "En cours",
+});
+
+/** Ten years of monthly receipts of one lease, each paid a few days after its due date. */
+function dixAns() {
+  const quittances: ValeursFiche[] = [];
+  const mouvements: ValeursFiche[] = [];
+  for (let m = 0; m < 120; m++) {
+    const mois = { annee: 2016 + Math.floor(m / 12), mois: (m % 12) + 1 };
+    const [q] = preparerMoisBaux([bail(1)], quittances, mouvements, mois).aCreer;
+    quittances.push(q);
+    const v = verifierPaiement(
+      q,
+      {
+        montant: m % 7 === 0 ? 60000 : 110000,
+        date: String(q.date_echeance),
+        mode: "Espèces",
+        referenceTransaction: "",
+      },
+      { id: `p-${m}`, collecteur: "awa", reste: Infinity, devise: "FCFA" },
+    );
+    if (v.ok) mouvements.push(v.mouvement);
+  }
+  return { quittances, mouvements };
+}
+
+Object.assign(globalThis, {
+  bancBaux: {
+    async preparer(n: number) {
+      const baux = Array.from({ length: n }, (_, i) => bail(i));
+      const debut = performance.now();
+      const quittances = (await lireFiches("locations_loyers")) as Fiche[];
+      const mouvements = (await lireFiches("tresorerie_propriete")) as Fiche[];
+      const p = preparerMoisBaux(baux, quittances, mouvements, { annee: 2026, mois: 12 });
+      const calcul = performance.now() - debut;
+      const ctx = { config: { table: "locations_loyers" }, enregistrer } as unknown as ContexteModule;
+      const r = await creerQuittances(ctx, p.aCreer);
+      return { calculMs: calcul, totalMs: performance.now() - debut, creees: r.creees };
+    },
+    dessinerFiche() {
+      const { quittances, mouvements } = dixAns();
+      const hote = document.createElement("div");
+      document.body.append(hote);
+      const racine = createRoot(hote);
+      const ctx = {
+        devise: "FCFA",
+        references: { locations_loyers: quittances, tresorerie_propriete: mouvements },
+      } as unknown as ContexteModule;
+      const debut = performance.now();
+      flushSync(() => racine.render(createElement(SectionCompteBail, { fiche: bail(1) as Fiche, ctx })));
+      const ms = performance.now() - debut;
+      const lignes = hote.querySelectorAll("tbody tr").length;
+      racine.unmount();
+      hote.remove();
+      return { ms, lignes };
+    },
+    async releve() {
+      const { quittances, mouvements } = dixAns();
+      const index = indexerComptes(quittances.slice(-60), mouvements.slice(-60));
+      const compte = compteDuBail("BAI-2026-0001", index, "2026-12-31");
+      const mesure = async () => {
+        const debut = performance.now();
+        const base64 = await produirePdfDepuis((l) =>
+          definitionReleve(
+            bail(1),
+            compte,
+            undefined,
+            { nomOrganisme: "SCI", devise: "FCFA" },
+            "31/12/2026",
+            l,
+          ),
+        );
+        return { ms: performance.now() - debut, octets: Math.round((base64.length * 3) / 4) };
+      };
+      const premier = await mesure();
+      const suivant = await mesure();
+      return { premier, suivant, lignes: compte.lignes.length };
+    },
+  },
+});
