@@ -2,7 +2,7 @@
 import { lireFiches, moduleParId, type Fiche, type ValeursFiche } from "../app/core";
 import { produirePdfDepuis } from "../app/documents/pdf";
 import type { ContexteModule } from "../app/modules/extensions";
-import { cheminEnregistrement } from "../app/modules/enregistrement";
+import { cheminEnregistrement } from "../app/depot/enregistrement";
 import { creerQuittances, moisParDefaut, preparerMois } from "../app/loyers/preparation";
 import { definitionQuittances, pageQuittance } from "../app/loyers/quittance";
 

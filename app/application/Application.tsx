@@ -1,5 +1,5 @@
 // Top-level screen: start-up, then the wizard, the PIN screen or the working frame, in that precedence.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { catalogue, genererExemples, moduleParId } from "../core";
 import {
   AssistantPremierDemarrage,
@@ -26,6 +26,7 @@ import {
 import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "../ui/affichage";
 import { Cadre } from "./Cadre";
 import { lireConflits, viderConflits } from "../depot/conflits";
+import { creerDepotCollaborateur, depotProprietaire, FournisseurDepot } from "../depot";
 import { EVENEMENT_RETOUR_CALENDRIER, type SousVueModule } from "../ui/contrats";
 import { CARTE_ECRANS, ECRANS_DISPONIBLES, entreeEcran } from "./ecrans";
 import { estDispositionTelephone, useFenetre, useMarqueClavier } from "../ui/disposition";
@@ -77,6 +78,11 @@ export function Application() {
   const comptagesWifi = useMemo(() => comptagesDesTables(tablesWifi), [tablesWifi]);
   // What the screens read instead of the local store in a collaborator's browser.
   const tablesExternes = modeCollaborateur ? (tablesWifi ?? {}) : undefined;
+  // The screens read and write through one data access: the owner's store, or the main device's snapshot
+  // with its queue. A new snapshot is in place before any screen's first read of the same update.
+  const depotCollaborateur = useMemo(() => creerDepotCollaborateur(collab.client.muter), [collab.client]);
+  useLayoutEffect(() => depotCollaborateur.publier(tablesWifi), [depotCollaborateur, tablesWifi]);
+  const depot = modeCollaborateur ? depotCollaborateur : depotProprietaire;
   const comptages = modeCollaborateur ? comptagesWifi : comptagesLocaux;
   const [theme, setTheme] = useState<Theme>(() => lireTheme(null));
   const [nav, setNav] = useState<EtatNavigation>(() => etatInitial(catalogue[0].id));
@@ -368,7 +374,6 @@ export function Application() {
     cleModule: `${nav.moduleId}-${rechoixModule}`,
     ficheDemandee,
     tablesExternes,
-    onMutationExterne: modeCollaborateur ? collab.client.muter : undefined,
     partage,
     refRetour,
     aller,
@@ -387,67 +392,71 @@ export function Application() {
   });
 
   return (
-    <Cadre
-      compte={compte}
-      modules={catalogue}
-      nav={nav}
-      ecransDisponibles={ECRANS_DISPONIBLES}
-      modeCollaborateur={modeCollaborateur}
-      modeFormation={modeFormation}
-      theme={theme}
-      largeur={fenetre.largeur}
-      telephone={telephone}
-      barreLateraleRepliee={barreLateraleRepliee}
-      onNaviguer={aller}
-      onRetour={retour}
-      onBasculerTiroir={() => setNav(basculerTiroir(nav))}
-      onBasculerMenuPlus={() => setNav(basculerMenuPlus(nav))}
-      onFermerMenus={() => setNav(fermerMenus(nav))}
-      onBasculerBarreLaterale={() => setBarreLateraleRepliee((v) => !v)}
-      onBasculerTheme={() => {
-        const t: Theme = theme === "clair" ? "sombre" : "clair";
-        setTheme(t);
-        appliquerTheme(t, idCompte);
-        setNav(fermerMenus(nav));
-      }}
-      onVerrouiller={() =>
-        modeCollaborateur ? void collab.client.deconnecter() : verrouiller(RAISON_MANUELLE)
-      }
-      banniere={
-        modeCollaborateur ? (
-          <BanniereWifi
-            enLigne={collab.etat.enLigne}
-            nomComplet={compte.nom_complet}
-            role={compte.role}
-            enAttente={collab.etat.enAttente}
-            onSynchroniser={() => void collab.client.synchroniser()}
-            onDeconnecter={() => void collab.client.deconnecter()}
-          />
-        ) : null
-      }
-      onQuitterFormation={() => setModeFormation(false)}
-      onContinuerSaisie={() => setNav(continuerSaisie(nav))}
-      onQuitterSansEnregistrer={() => {
-        if (rechoisit(nav.enAttente)) setRechoixModule((n) => n + 1);
-        const suivant = quitterSansEnregistrer(nav);
-        setNav(suivant);
-        defilerEnHaut();
-        if (suivant.ecran === "accueil") void recompter();
-      }}
-    >
-      {/* Keyed by screen: the last resolution's message does not follow the user to other screens. */}
-      <ModaleConflitsSync
-        key={nav.ecran}
-        utilisateur={compte.identifiant}
-        onDonneesModifiees={surDonnees}
-        devise={structure.devise}
-      />
-      <LimiteErreur
-        module={nav.ecran === "module" ? moduleParId(nav.moduleId).nom : CARTE_ECRANS[nav.ecran].titreDefaut}
-        cle={`${nav.ecran}|${nav.moduleId}`}
+    <FournisseurDepot value={depot}>
+      <Cadre
+        compte={compte}
+        modules={catalogue}
+        nav={nav}
+        ecransDisponibles={ECRANS_DISPONIBLES}
+        modeCollaborateur={modeCollaborateur}
+        modeFormation={modeFormation}
+        theme={theme}
+        largeur={fenetre.largeur}
+        telephone={telephone}
+        barreLateraleRepliee={barreLateraleRepliee}
+        onNaviguer={aller}
+        onRetour={retour}
+        onBasculerTiroir={() => setNav(basculerTiroir(nav))}
+        onBasculerMenuPlus={() => setNav(basculerMenuPlus(nav))}
+        onFermerMenus={() => setNav(fermerMenus(nav))}
+        onBasculerBarreLaterale={() => setBarreLateraleRepliee((v) => !v)}
+        onBasculerTheme={() => {
+          const t: Theme = theme === "clair" ? "sombre" : "clair";
+          setTheme(t);
+          appliquerTheme(t, idCompte);
+          setNav(fermerMenus(nav));
+        }}
+        onVerrouiller={() =>
+          modeCollaborateur ? void collab.client.deconnecter() : verrouiller(RAISON_MANUELLE)
+        }
+        banniere={
+          modeCollaborateur ? (
+            <BanniereWifi
+              enLigne={collab.etat.enLigne}
+              nomComplet={compte.nom_complet}
+              role={compte.role}
+              enAttente={collab.etat.enAttente}
+              onSynchroniser={() => void collab.client.synchroniser()}
+              onDeconnecter={() => void collab.client.deconnecter()}
+            />
+          ) : null
+        }
+        onQuitterFormation={() => setModeFormation(false)}
+        onContinuerSaisie={() => setNav(continuerSaisie(nav))}
+        onQuitterSansEnregistrer={() => {
+          if (rechoisit(nav.enAttente)) setRechoixModule((n) => n + 1);
+          const suivant = quitterSansEnregistrer(nav);
+          setNav(suivant);
+          defilerEnHaut();
+          if (suivant.ecran === "accueil") void recompter();
+        }}
       >
-        {ecran}
-      </LimiteErreur>
-    </Cadre>
+        {/* Keyed by screen: the last resolution's message does not follow the user to other screens. */}
+        <ModaleConflitsSync
+          key={nav.ecran}
+          utilisateur={compte.identifiant}
+          onDonneesModifiees={surDonnees}
+          devise={structure.devise}
+        />
+        <LimiteErreur
+          module={
+            nav.ecran === "module" ? moduleParId(nav.moduleId).nom : CARTE_ECRANS[nav.ecran].titreDefaut
+          }
+          cle={`${nav.ecran}|${nav.moduleId}`}
+        >
+          {ecran}
+        </LimiteErreur>
+      </Cadre>
+    </FournisseurDepot>
   );
 }

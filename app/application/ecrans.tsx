@@ -6,10 +6,10 @@ import { TableauDeBord } from "../accueil";
 import { EcranRentabilite } from "../cockpit";
 import { peutVoirRentabilite, type Compte } from "../comptes";
 import { catalogue, moduleParId, type Structure } from "../core";
-import type { MutationExterne, ReponseMutationExterne } from "../depot/changements";
 import type { Comptages } from "../depot/donnees";
 import { EcranModule } from "../modules";
-import { EcranJournal, EcranParametres } from "../protection";
+import { EcranParametres } from "../parametres";
+import { EcranJournal } from "../protection";
 import { EcranEquipe, type PartageWifi } from "../team";
 import { EcranAide, EcranAPropos, EcranFormation } from "../training";
 import type { RefRetour, SousVueModule } from "../ui/contrats";
@@ -44,9 +44,8 @@ export interface ContexteEcran {
   cleModule: string;
   /** A record that a dashboard list asked to open on its sheet. */
   ficheDemandee?: string;
-  /** Collaborator mode only: the snapshot tables and the way to send a change. */
+  /** Collaborator mode only: the snapshot tables that the dashboard's sections read. */
   tablesExternes?: Record<string, Record<string, unknown>[]>;
-  onMutationExterne?: (mutation: MutationExterne) => Promise<ReponseMutationExterne>;
   partage: PartageWifi;
   refRetour: RefRetour;
   aller: (demande: Demande, ficheAOuvrir?: string) => void;
@@ -145,8 +144,6 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
         devise={c.structure.devise}
         structure={c.structure}
         modeFormation={c.modeFormation}
-        tablesExternes={c.tablesExternes}
-        onMutationExterne={c.onMutationExterne}
         onDonneesModifiees={c.onDonneesModifiees}
         onDirtyChange={c.onDirtyChange}
         onVueChange={c.onVueChange}
@@ -165,12 +162,7 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
     autorise: (droits) => peutVoirRentabilite(droits.role),
     carte: secondaire("rentabilite", "Rentabilité par bien", ["barre_laterale", "menu_modules", "menu_plus"]),
     rendu: (c) => (
-      <EcranRentabilite
-        structure={c.structure}
-        tablesExternes={c.tablesExternes}
-        largeur={c.largeur}
-        onOuvrirModule={c.ouvrirModule}
-      />
+      <EcranRentabilite structure={c.structure} largeur={c.largeur} onOuvrirModule={c.ouvrirModule} />
     ),
   },
   {

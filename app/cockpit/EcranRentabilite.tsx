@@ -1,6 +1,7 @@
 // "Rentabilité par bien": the year's net return of every property, with its totals, as A4 PDF and CSV.
 import { useEffect, useMemo, useState } from "react";
 import { catalogue } from "../core";
+import { useDepot } from "../depot";
 import {
   enregistrerFichier,
   exporterPdf,
@@ -19,21 +20,23 @@ import {
   requeteRentabilite,
 } from "./documentsRentabilite";
 import { anneesDisponibles, NOTE_COMPTAGE, rentabiliteParBien } from "./regles";
-import { sourceCockpit } from "./source";
+import { sourceDepot } from "./source";
 import { mesurerDessin, useTablesCockpit } from "./useTablesCockpit";
 import "./cockpit.css";
 
 export interface ProprietesEcranRentabilite {
   structure: StructureHebergee;
   largeur: number;
-  /** Collaborator mode only: the snapshot tables, read instead of the database. */
-  tablesExternes?: Record<string, Record<string, unknown>[]>;
   onOuvrirModule: (moduleId: string) => void;
 }
 
-export function EcranRentabilite({ structure, tablesExternes, onOuvrirModule }: ProprietesEcranRentabilite) {
-  const source = useMemo(() => sourceCockpit(tablesExternes), [tablesExternes]);
-  const { tables, maintenant, erreur } = useTablesCockpit(source, null);
+export function EcranRentabilite({ structure, onOuvrirModule }: ProprietesEcranRentabilite) {
+  const depot = useDepot();
+  const source = useMemo(() => sourceDepot(depot), [depot]);
+  // Read again when the records change from outside (a collaborator's snapshot after a pull).
+  const [changements, setChangements] = useState(0);
+  useEffect(() => depot.ecouter(() => setChangements((n) => n + 1)), [depot]);
+  const { tables, maintenant, erreur } = useTablesCockpit(source, changements);
   const [annee, setAnnee] = useState(() => new Date().getFullYear());
   const [message, setMessage] = useState<{ texte: string; type: TypeMessage } | null>(null);
   const devise = structure.devise;

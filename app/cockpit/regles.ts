@@ -9,6 +9,16 @@ import {
   TABLE_BAUX,
   valeurNumerique,
   type ValeursFiche,
+  MODULE_BIENS,
+  MODULE_LOYERS,
+  MODULE_TAXES,
+  MODULE_TRAVAUX,
+  TABLE_BIENS,
+  TABLE_LOYERS,
+  TABLE_TAXES,
+  TABLE_TRAVAUX,
+  TABLE_TRESORERIE,
+  texte,
 } from "../core";
 import {
   bailCourtDansMois,
@@ -25,11 +35,8 @@ import {
 /** The records of each module, keyed by store name (`biens_immobiliers`, `locations_loyers`, …). */
 export type TablesCockpit = Readonly<Record<string, readonly ValeursFiche[]>>;
 
-export const [TABLE_BIENS, TABLE_LOYERS, TABLE_TRAVAUX, TABLE_TAXES, TABLE_TRESORERIE] = catalogue.map(
-  (m) => m.table,
-);
-export { TABLE_BAUX };
-export const [MODULE_BIENS, MODULE_LOYERS, MODULE_TRAVAUX, MODULE_TAXES] = catalogue.map((m) => m.id);
+export { TABLE_BIENS, TABLE_LOYERS, TABLE_TRAVAUX, TABLE_TAXES, TABLE_TRESORERIE, TABLE_BAUX };
+export { MODULE_BIENS, MODULE_LOYERS, MODULE_TRAVAUX, MODULE_TAXES };
 
 /**
  * Cash-flow categories that another module already holds: a movement of these mirrors a rent, a work or a
@@ -158,8 +165,6 @@ export interface Mouvement {
   poste: Poste;
   montant: number;
 }
-
-const texte = (v: unknown) => (v === undefined || v === null ? "" : String(v).trim());
 
 /** The money of the retained records, each amount once: the rule written above as code. */
 export function mouvements(retenues: Readonly<Record<string, readonly ValeursFiche[]>>): Mouvement[] {

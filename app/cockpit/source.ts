@@ -1,6 +1,7 @@
 // Where the cockpit reads its records. Every screen of the cockpit reads through a `SourceCockpit`, so a
 // collaborator's browser hands its snapshot tables instead of the main device's store.
 import { catalogue, fichesLisibles, ouvrirBase, type ValeursFiche } from "../core";
+import type { Depot } from "../depot";
 import type { TablesCockpit } from "./regles";
 
 export type SourceCockpit = () => Promise<TablesCockpit>;
@@ -20,4 +21,14 @@ export function sourceCockpit(tablesExternes?: Readonly<Record<string, readonly 
   if (!tablesExternes) return lireTablesLocales;
   const tables = tablesExternes as TablesCockpit;
   return async () => tables;
+}
+
+/** The five modules' records through a screen's data access (training records left out, as the rules do). */
+export function sourceDepot(depot: Depot): SourceCockpit {
+  return async () =>
+    Object.fromEntries(
+      await Promise.all(
+        catalogue.map(async (m) => [m.table, fichesLisibles((await depot.lire(m.table)) as ValeursFiche[])]),
+      ),
+    );
 }

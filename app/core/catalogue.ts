@@ -101,12 +101,24 @@ const indicateurNombre = (libelle: string, formule: DefinitionIndicateur["formul
   formule,
 });
 
+/** The five module ids and their stores, named once: code that means one module says which by name. */
+export const MODULE_BIENS = "module1";
+export const MODULE_LOYERS = "module2";
+export const MODULE_TRAVAUX = "module3";
+export const MODULE_TAXES = "module4";
+export const MODULE_TRESORERIE = "module5";
+export const TABLE_BIENS = "biens_immobiliers";
+export const TABLE_LOYERS = "locations_loyers";
+export const TABLE_TRAVAUX = "travaux_entretien";
+export const TABLE_TAXES = "taxes_obligations";
+export const TABLE_TRESORERIE = "tresorerie_propriete";
+
 const module1: DefinitionModule = {
-  id: "module1",
+  id: MODULE_BIENS,
   nom: "Biens, lots et titres fonciers",
   nomCourt: "Biens",
   icone: "accueil",
-  table: "biens_immobiliers",
+  table: TABLE_BIENS,
   objetCentral: "Bien immobilier",
   champs: [
     code("code_bien", "Code bien", "BIE"),
@@ -191,11 +203,11 @@ const module1: DefinitionModule = {
 };
 
 const module2: DefinitionModule = {
-  id: "module2",
+  id: MODULE_LOYERS,
   nom: "Locations, baux et loyers",
   nomCourt: "Locations",
   icone: "facture",
-  table: "locations_loyers",
+  table: TABLE_LOYERS,
   objetCentral: "Quittance loyer",
   champs: [
     code("reference_loyer", "N° quittance", "LOC"),
@@ -292,11 +304,11 @@ const module2: DefinitionModule = {
 };
 
 const module3: DefinitionModule = {
-  id: "module3",
+  id: MODULE_TRAVAUX,
   nom: "Travaux, entretien et artisans",
   nomCourt: "Travaux",
   icone: "inventaire",
-  table: "travaux_entretien",
+  table: TABLE_TRAVAUX,
   objetCentral: "Chantier entretien",
   champs: [
     code("reference_travaux", "Réf. travaux", "TRA"),
@@ -377,11 +389,11 @@ const module3: DefinitionModule = {
 };
 
 const module4: DefinitionModule = {
-  id: "module4",
+  id: MODULE_TAXES,
   nom: "Taxes, impôts fonciers et assurances",
   nomCourt: "Taxes & Impôts",
   icone: "certificat",
-  table: "taxes_obligations",
+  table: TABLE_TAXES,
   objetCentral: "Obligation fiscale",
   champs: [
     code("reference_taxe", "Réf. avis", "TAX"),
@@ -456,11 +468,11 @@ const module4: DefinitionModule = {
 };
 
 const module5: DefinitionModule = {
-  id: "module5",
+  id: MODULE_TRESORERIE,
   nom: "Trésorerie et rentabilité immobilière",
   nomCourt: "Rentabilité",
   icone: "banque",
-  table: "tresorerie_propriete",
+  table: TABLE_TRESORERIE,
   objetCentral: "Mouvement immobilier",
   champs: [
     code("reference_mvt", "Réf. flux", "CAI"),

@@ -1,6 +1,7 @@
 // Business records of the five module stores: saves with idempotency and versions, deletions with
 // tombstones, examples and restore. Each operation is one read-write transaction, journal entry
 // included, so a failure leaves nothing half-written.
+import { estObjet } from "./valeurs";
 import {
   enUneTransaction,
   ouvrirBase,
@@ -319,10 +320,6 @@ export async function effacerExemples(utilisateur: string): Promise<number> {
     await journaliserDans(tx, utilisateur, "EFFACEMENT_EXEMPLES", "tous_modules", `nb=${total}`);
     return total;
   });
-}
-
-function estObjet(valeur: unknown): valeur is Record<string, unknown> {
-  return valeur !== null && typeof valeur === "object" && !Array.isArray(valeur);
 }
 
 function cleValide(id: unknown): boolean {

@@ -8,6 +8,16 @@ export {
   valeursParDefaut,
   valeurNumerique,
   codeAuto,
+  MODULE_BIENS,
+  MODULE_LOYERS,
+  MODULE_TRAVAUX,
+  MODULE_TAXES,
+  MODULE_TRESORERIE,
+  TABLE_BIENS,
+  TABLE_LOYERS,
+  TABLE_TRAVAUX,
+  TABLE_TAXES,
+  TABLE_TRESORERIE,
   bailCourtLe,
   mensualiteBail,
   TABLE_BAUX,
@@ -131,3 +141,4 @@ export {
   type SaisieAssistant,
   type Structure,
 } from "./structure";
+export { texte, chaine, estObjet } from "./valeurs";

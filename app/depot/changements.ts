@@ -1,7 +1,8 @@
-// One change, as the collaborator's browser sends it to the main device and as it is answered.
+// One change type, from the collaborator's browser to the main device and into the owner's store: the
+// screens send it, the offline queue keeps it, the LAN server carries it, the sharing loop applies it.
 
-/** A change sent to the main device from a collaborator's browser. */
-export interface MutationExterne {
+/** A record created or changed (`upsert`, with its base version), or a record deleted (`delete`). */
+export interface Changement {
   type: string;
   table: string;
   record?: Record<string, unknown>;
@@ -9,10 +10,18 @@ export interface MutationExterne {
   base_version?: number;
 }
 
-export interface ReponseMutationExterne {
+/** What the main device (or the offline queue) answers to a change. */
+export interface ReponseChangement {
   ok: boolean;
   offline?: boolean;
   conflict?: boolean;
   record?: Record<string, unknown>;
   message?: string;
 }
+
+/** Sends one change to the main device. */
+export type EnvoiChangement = (changement: Changement) => Promise<ReponseChangement>;
+
+/** Names the module screen's props have used for the same two shapes. */
+export type MutationExterne = Changement;
+export type ReponseMutationExterne = ReponseChangement;

@@ -1,5 +1,6 @@
 // Table layout choices per module (density, alignment and padding per column or cell), shared by the
 // module's list table and its list statements.
+import { estObjet } from "../core";
 
 export type Densite = "compact" | "normal" | "confort";
 export type AlignementH = "left" | "center" | "right";
@@ -30,10 +31,6 @@ export const estDensite = (v: unknown): v is Densite => DENSITES.includes(v as D
 
 export function preferencesParDefaut(): PreferencesTableau {
   return { densiteGlobale: "normal", colonnes: {}, cellules: {} };
-}
-
-function estObjet(v: unknown): v is Record<string, unknown> {
-  return !!v && typeof v === "object" && !Array.isArray(v);
 }
 
 function nettoyerEntree(v: unknown): MiseEnPagePartielle | undefined {

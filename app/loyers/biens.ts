@@ -1,9 +1,7 @@
 // The property a receipt names, read from the properties module by its code.
-import type { Fiche, ValeursFiche } from "../core";
+import { TABLE_BIENS, texte, type Fiche, type ValeursFiche } from "../core";
 
-export const TABLE_BIENS = "biens_immobiliers";
-
-const texte = (v: unknown) => (v === undefined || v === null ? "" : String(v).trim());
+export { TABLE_BIENS };
 
 export function bienDuCode(
   code: unknown,

@@ -1,6 +1,6 @@
 import { enregistrerFiche, lireFiches, moduleParId, type Fiche, type ValeursFiche } from "../core";
 import { baseNeuve } from "../core/outils-test";
-import { cheminEnregistrement } from "../modules/enregistrement";
+import { cheminEnregistrement } from "../depot/enregistrement";
 import type { ContexteModule } from "../modules";
 import {
   enregistrerEncaissement,

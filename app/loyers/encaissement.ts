@@ -7,6 +7,9 @@ import {
   valeurNumerique,
   type Fiche,
   type ValeursFiche,
+  MODULE_LOYERS,
+  MODULE_TRESORERIE,
+  TABLE_TRESORERIE,
 } from "../core";
 import type { ContexteModule } from "../modules";
 
@@ -15,7 +18,7 @@ export const STATUT_PARTIEL = "Partiel";
 
 /** The treasury module's modes of payment, plus "Wave". */
 export function modesPaiement(): string[] {
-  const modes = moduleParId("module5").champs.find((c) => c.cle === "mode_paiement")?.options ?? [];
+  const modes = moduleParId(MODULE_TRESORERIE).champs.find((c) => c.cle === "mode_paiement")?.options ?? [];
   return modes.includes("Wave") ? [...modes] : [...modes, "Wave"];
 }
 
@@ -42,7 +45,7 @@ export type VerificationEncaissement =
   | { ok: false; confirmation: string }
   | { ok: true; fiche: ValeursFiche; mouvement?: ValeursFiche; reste: number };
 
-const clesLoyer = () => moduleParId("module2").champs.map((c) => c.cle);
+const clesLoyer = () => moduleParId(MODULE_LOYERS).champs.map((c) => c.cle);
 
 /**
  * Checks a payment and computes the writes. More than the arrears needs `confirme`; the movement's id and
@@ -96,8 +99,6 @@ export function verifierEncaissement(
     : undefined;
   return { ok: true, fiche: valeurs, mouvement, reste };
 }
-
-const TABLE_TRESORERIE = "tresorerie_propriete";
 
 /** Writes the receipt, then the movement; says which part failed when one does. */
 export async function enregistrerEncaissement(

@@ -1,4 +1,5 @@
 // The rent cycle plugged into the rentals' module screen, and the property names into the properties' suggestions.
+import { MODULE_BIENS, MODULE_LOYERS } from "../core";
 import type { Fiche } from "../core";
 import { enregistrerExtensionModule, type ContexteModule, type ExtensionModule } from "../modules";
 import { libelleBien, TABLE_BIENS, texteRechercheLoyer } from "./biens";
@@ -25,7 +26,7 @@ const quittance = {
 
 export const extensionLoyers: ExtensionModule = {
   id: "cycle-loyers",
-  module: "module2",
+  module: MODULE_LOYERS,
   // Preparing a month, recording payments and reminders come with the leases.
   actionsListe: [
     {
@@ -48,7 +49,7 @@ export const extensionLoyers: ExtensionModule = {
 
 export const extensionBiens: ExtensionModule = {
   id: "noms-des-biens",
-  module: "module1",
+  module: MODULE_BIENS,
   libelleSuggestion: libelleBien,
 };
 

@@ -8,7 +8,7 @@ import {
   type ValeursFiche,
 } from "../core";
 import { baseNeuve } from "../core/outils-test";
-import { cheminEnregistrement } from "../modules/enregistrement";
+import { cheminEnregistrement } from "../depot/enregistrement";
 import type { ContexteModule } from "../modules";
 import { creerQuittances, moisParDefaut, preparerMois } from "./preparation";
 

@@ -1,6 +1,6 @@
 // Preparing a month's receipts: one new receipt per tenancy, a tenancy being the latest receipt of each
 // property code and tenant name that is not "Caution réglée".
-import { cleTriDate, valeurNumerique, type ValeursFiche } from "../core";
+import { cleTriDate, valeurNumerique, type ValeursFiche, texte } from "../core";
 import type { ContexteModule } from "../modules";
 import {
   cleMois,
@@ -15,8 +15,6 @@ import {
 
 export const STATUT_A_ENCAISSER = "À encaisser";
 export const STATUT_CAUTION = "Caution réglée";
-
-const texte = (v: unknown) => (v === undefined || v === null ? "" : String(v).trim());
 
 /** Property code and tenant name, trimmed and case-insensitive. */
 export function cleLocation(f: ValeursFiche): string {

@@ -1,7 +1,7 @@
 // The rent receipt: "Quittance de loyer" when nothing is left, "Reçu de paiement partiel" otherwise. One A4
 // portrait page through the document builder (band, profile header, title, table, signature block); the
 // private notes of the receipt are never printed.
-import { dateDuJour, formaterMontant, valeurNumerique, type ValeursFiche } from "../core";
+import { dateDuJour, formaterMontant, valeurNumerique, type ValeursFiche, texte } from "../core";
 // The builder's own files, not the documents' index: these rules stay free of React and style sheets.
 import {
   construireDocument,
@@ -16,8 +16,6 @@ import { nomBailleur } from "./relance";
 
 export const TITRE_QUITTANCE = "Quittance de loyer";
 export const TITRE_RECU_PARTIEL = "Reçu de paiement partiel";
-
-const texte = (v: unknown) => (v === undefined || v === null ? "" : String(v).trim());
 
 export function estSoldee(f: ValeursFiche): boolean {
   return totalDu(f) > 0 && arriere(f) === 0;

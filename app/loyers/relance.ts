@@ -7,14 +7,13 @@ import {
   lireFiches,
   paysParCode,
   type ValeursFiche,
+  texte,
 } from "../core";
 import { ouvrirWhatsApp } from "../documents";
 import { bienDuCode, designationBien, TABLE_BIENS } from "./biens";
 import { arriere } from "./encaissement";
 
 export const ACTION_RELANCE = "RELANCE_LOYER";
-
-const texte = (v: unknown) => (v === undefined || v === null ? "" : String(v).trim());
 
 /** Something is left to pay and the due date has passed (or the receipt is marked "En retard"). */
 export function estEnRetard(f: ValeursFiche, maintenant: Date = new Date()): boolean {

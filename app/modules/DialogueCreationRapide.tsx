@@ -11,7 +11,7 @@ import {
   validerCreationRapide,
   type Valeurs,
 } from "./formulaire";
-import type { ResultatEnregistrement } from "./enregistrement";
+import type { ResultatEnregistrement } from "../depot";
 
 export interface CreationRapide {
   /** The reference field of the form that receives the new record. */

@@ -1,12 +1,7 @@
 // The one screen that serves every module: list, record form and record sheet.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import {
-  appliquerCalculs,
-  formaterMontant,
-  supprimerFiches,
-  type DefinitionModule,
-  type Fiche,
-} from "../core";
+import { appliquerCalculs, formaterMontant, type DefinitionModule, type Fiche } from "../core";
+import { creerDepotCollaborateur, depotDuMode, useDepot } from "../depot";
 import type { StructureHebergee } from "../ui/contrats";
 import type { ProprietesEcranModule } from "./contrats";
 import { estDispositionTelephone, useFenetre } from "../ui/disposition";
@@ -27,7 +22,6 @@ import { TableModule } from "./TableModule";
 import { champsVisibles, cleAffichage, type Valeurs } from "./formulaire";
 import { champStatut, entreeIndicateurs, TOUS, type Sens } from "./liste";
 import { ecrireMemoireVue, lireMemoireVue } from "./memoireVue";
-import { cheminEnregistrement } from "./enregistrement";
 import { enteteFichePour, type ContexteModule } from "./extensions";
 import { useListeModule } from "./useListeModule";
 import { useSelection } from "./useSelection";
@@ -66,7 +60,15 @@ export function EcranModule(props: ProprietesModule) {
   const { config, utilisateur, role, devise, structure, modeFormation, tablesExternes, onMutationExterne } =
     props;
   const droits = permissionsDuRole(role);
-  const collaborateur = Boolean(tablesExternes) && !modeFormation;
+  // The application hands the data access down; a screen embedded alone may be handed a collaborator's
+  // tables and sender instead.
+  const depotContexte = useDepot();
+  const depotImpose = useMemo(
+    () => (tablesExternes ? creerDepotCollaborateur(onMutationExterne, tablesExternes) : null),
+    [tablesExternes, onMutationExterne],
+  );
+  const depot = depotDuMode(depotImpose ?? depotContexte, modeFormation);
+  const collaborateur = depot.mode === "collaborateur";
   const fenetre = useFenetre();
   const telephone = estDispositionTelephone(fenetre);
   // Below 640 px the list tools sit in the "Outils" drop-down.
@@ -99,9 +101,7 @@ export function EcranModule(props: ProprietesModule) {
 
   const liste = useListeModule({
     config,
-    modeFormation,
-    collaborateur,
-    tablesExternes,
+    depot,
     signalerErreur,
     apresChargement: (lues) => setFicheOuverte((f) => (f ? (lues.find((x) => x.id === f.id) ?? f) : f)),
   });
@@ -130,6 +130,8 @@ export function EcranModule(props: ProprietesModule) {
   useEffect(() => {
     void charger();
   }, [charger]);
+  // Records changed from outside (a collaborator's snapshot after a pull): the list reads them again.
+  useEffect(() => depot.ecouter(() => void charger()), [depot, charger]);
 
   // A record asked for from outside the screen opens on its sheet once, after the first read.
   const ficheDemandee = useRef(props.ficheAOuvrir);
@@ -165,14 +167,7 @@ export function EcranModule(props: ProprietesModule) {
   }
 
   const chemin = (table: string, v: Valeurs, base?: number) =>
-    cheminEnregistrement({
-      table,
-      valeurs: v,
-      versionBase: base,
-      utilisateur,
-      modeFormation,
-      onMutationExterne,
-    });
+    depot.enregistrer({ table, valeurs: v, versionBase: base, utilisateur });
 
   const formulaire = useFormulaireModule({
     config,
@@ -261,32 +256,13 @@ export function EcranModule(props: ProprietesModule) {
   async function confirmerSuppression() {
     if (!suppression) return;
     const { ids } = suppression;
-    if (collaborateur && onMutationExterne) {
-      for (const id of ids) {
-        let r;
-        try {
-          r = await onMutationExterne({ type: "delete", table: config.table, id });
-        } catch (e) {
-          r = {
-            ok: false,
-            message: `Suppression non appliquée : ${e instanceof Error ? e.message : String(e)}`,
-          };
-        }
-        if (!(r.ok || r.offline)) {
-          setSuppression(null);
-          informer(r.message || "Suppression refusée par l'appareil maître.", "erreur");
-          await charger();
-          return;
-        }
-      }
-    } else {
-      try {
-        await supprimerFiches(config.table, ids, utilisateur);
-      } catch (e) {
-        setSuppression(null);
-        informer(`Suppression impossible : ${e instanceof Error ? e.message : String(e)}`, "erreur");
-        return;
-      }
+    const r = await depot.supprimer(config.table, ids, utilisateur);
+    if (!r.ok) {
+      setSuppression(null);
+      informer(r.message, "erreur");
+      // A refusal from the main device may follow a change made there: show its records.
+      if (collaborateur) await charger();
+      return;
     }
     setSuppression(null);
     selection.retirer(ids);

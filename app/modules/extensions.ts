@@ -7,7 +7,7 @@ import type { DefinitionModule, Fiche, ValeursFiche } from "../core";
 import type { EnteteFiche } from "../documents";
 import type { StructureHebergee } from "../ui/contrats";
 import type { Permissions } from "../comptes/roles";
-import type { ResultatEnregistrement } from "./enregistrement";
+import type { ResultatEnregistrement } from "../depot";
 import type { Valeurs } from "./formulaire";
 
 export type TypeInfo = "info" | "succes" | "erreur";

@@ -4,7 +4,7 @@ export { ChampDate } from "./ChampDate";
 export { presenterChamp, type PresentationChamp } from "./libelles";
 export { disposerChamps, type PlaceChamp } from "./disposition";
 export { cleAffichage } from "./formulaire";
-export { cheminEnregistrement, type ResultatEnregistrement } from "./enregistrement";
+export { cheminEnregistrement, type ResultatEnregistrement } from "../depot";
 export {
   enregistrerExtensionModule,
   enteteFichePour,

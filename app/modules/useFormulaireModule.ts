@@ -3,7 +3,7 @@ import { useState } from "react";
 import { appliquerCalculs, moduleParTable, type DefinitionModule, type Fiche } from "../core";
 import type { Permissions } from "../comptes/roles";
 import type { CreationRapide } from "./DialogueCreationRapide";
-import type { ResultatEnregistrement } from "./enregistrement";
+import type { ResultatEnregistrement } from "../depot";
 import type { TypeInfo } from "./extensions";
 import {
   changerValeur,

@@ -1,17 +1,16 @@
 // The module list's state: records and reference lists as loaded, the remembered view (search, filter,
 // sort), and the visible list derived from them.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { lireFiches, type DefinitionModule, type Fiche } from "../core";
+import { useCallback, useMemo, useRef, useState } from "react";
+import type { DefinitionModule, Fiche } from "../core";
+import type { Depot } from "../depot";
 import { complementRecherche, deriverFiches, tablesLieesDuModule } from "./extensions";
 import { creerFiltreIncremental, ordreDeChargement, preparerRecherche, trierFiches } from "./liste";
 import { ecrireMemoireVue, lireMemoireVue, type MemoireVue } from "./memoireVue";
 
 export interface OptionsListeModule {
   config: DefinitionModule;
-  modeFormation: boolean;
-  /** True in a collaborator's browser outside training mode. */
-  collaborateur: boolean;
-  tablesExternes?: Record<string, Record<string, unknown>[]>;
+  /** Where the records are read (the owner's store, training records, a collaborator's snapshot). */
+  depot: Depot;
   /** Reports a failed read in the message bar. */
   signalerErreur: (texte: string) => void;
   /** After each load, with the records read (the open sheet takes its fresh copy). */
@@ -19,7 +18,7 @@ export interface OptionsListeModule {
 }
 
 export function useListeModule(o: OptionsListeModule) {
-  const { config, modeFormation, collaborateur, tablesExternes, signalerErreur } = o;
+  const { config, depot, signalerErreur } = o;
   const [fiches, setFiches] = useState<Fiche[]>([]);
   const [references, setReferences] = useState<Record<string, Fiche[]>>({});
   const [chargement, setChargement] = useState(true);
@@ -37,22 +36,7 @@ export function useListeModule(o: OptionsListeModule) {
     [config],
   );
 
-  // A load started before the collaborator's tables changed must still read the newest ones when it runs,
-  // or a save's own reload would put the list back as it was.
-  const refTablesExternes = useRef(tablesExternes);
-  useEffect(() => {
-    refTablesExternes.current = tablesExternes;
-  }, [tablesExternes]);
-  const lireTable = useCallback(
-    async (table: string): Promise<Fiche[]> => {
-      if (collaborateur) {
-        const tables = refTablesExternes.current ?? tablesExternes;
-        return ((tables?.[table] ?? []) as Fiche[]).filter((f) => f.est_formation !== true);
-      }
-      return (await lireFiches(table)).filter((f) => Boolean(f.est_formation) === modeFormation);
-    },
-    [collaborateur, tablesExternes, modeFormation],
-  );
+  const lireTable = useCallback((table: string): Promise<Fiche[]> => depot.lire(table), [depot]);
 
   const lireReferences = useCallback(async () => {
     const refs: Record<string, Fiche[]> = {};

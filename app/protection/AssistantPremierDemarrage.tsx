@@ -6,7 +6,7 @@ import { effacerBrouillon, ecrireBrouillon, lireBrouillon, type BrouillonAssista
 import { creerCompteProprietaire } from "../comptes/compteProprietaire";
 import { DialogueSauvegarde } from "./DialogueSauvegarde";
 import { EnTeteMarque } from "./EnTeteMarque";
-import { MessageErreur } from "./MessageErreur";
+import { MessageErreur } from "../ui";
 import { ListePays } from "./ListePays";
 import { ecrireMarqueurSession } from "./session";
 import { erreurRestauration, MESSAGES_SAUVEGARDE, restaurerSauvegarde } from "./sauvegarde";

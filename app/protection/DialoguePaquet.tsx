@@ -1,8 +1,7 @@
 // The pass phrase of a sync package: asked twice on export (with the choice to go without, after a
 // warning), once on import of an encrypted package.
 import { useId, useState, type FormEvent } from "react";
-import { Dialogue } from "../ui";
-import { MessageErreur } from "./MessageErreur";
+import { Dialogue, MessageErreur } from "../ui";
 import { MESSAGES_PAQUET } from "./paquetSync";
 import { MESSAGES_SAUVEGARDE, phraseAssezLongue } from "./sauvegarde";
 

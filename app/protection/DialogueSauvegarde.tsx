@@ -1,6 +1,5 @@
 import { useId, useState, type FormEvent } from "react";
-import { Dialogue } from "../ui";
-import { MessageErreur } from "./MessageErreur";
+import { Dialogue, MessageErreur } from "../ui";
 import { MESSAGES_SAUVEGARDE, phraseAssezLongue } from "./sauvegarde";
 
 export type ModeSauvegarde = "export" | "restauration";

@@ -1,9 +1,8 @@
 import { useId, useState, type FormEvent } from "react";
 import type { ProprietesEcranPin } from "./contrats";
-import { Icone } from "../ui";
+import { Icone, MessageErreur } from "../ui";
 import { empreinteSecret, estPinValide, filtrerPin } from "../comptes/crypto";
 import { EnTeteMarque } from "./EnTeteMarque";
-import { MessageErreur } from "./MessageErreur";
 import { ecrireMarqueurSession } from "./session";
 import "./protection.css";
 

@@ -36,9 +36,11 @@ export {
   exporterSauvegarde,
   restaurerSauvegarde,
   messageRestauration,
+  erreurRestauration,
 } from "./sauvegarde";
 export { DialogueSauvegarde, type ModeSauvegarde } from "./DialogueSauvegarde";
-export { EcranParametres } from "./EcranParametres";
+export { ListePays } from "./ListePays";
+export { lireFichier, lireImageDataUrl, MESSAGE_IMAGE_ILLISIBLE } from "./images";
 export { EcranJournal } from "./EcranJournal";
 export {
   MESSAGES_PAQUET,

@@ -21,6 +21,7 @@ import {
   validerTombstones,
   type Fiche,
   type Tombstone,
+  estObjet,
 } from "../core";
 import { enregistrerFichier, texteVersBase64 } from "../documents";
 import { fusionnerStructure, lireStructure, STRUCTURE_DEFAUT, type Structure } from "../core";
@@ -170,10 +171,6 @@ export async function exporterPaquetSync(
         message: `Paquet de synchronisation exporté (incluant ${paquet.tombstones.length} suppression(s)). ${r.message}`,
       }
     : { ok: false, message: r.message };
-}
-
-function estObjet(valeur: unknown): valeur is Record<string, unknown> {
-  return valeur !== null && typeof valeur === "object" && !Array.isArray(valeur);
 }
 
 function idValide(id: unknown): boolean {

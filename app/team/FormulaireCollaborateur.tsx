@@ -1,6 +1,7 @@
 // Card "Créer un collaborateur": the form keeps its content on a refusal and empties the secrets on success.
 import { useState, type FormEvent, type ReactNode } from "react";
 import { filtrerPin } from "../comptes/crypto";
+import { ChampLibelle } from "../ui";
 import type { SaisieCollaborateur } from "./collaborateurs";
 
 const ROLES: { valeur: SaisieCollaborateur["role"]; libelle: string }[] = [
@@ -41,12 +42,9 @@ export function FormulaireCollaborateur({ telephoneInitial, onCreer }: Propriete
   }
 
   const champ = (id: string, libelle: string, controle: ReactNode) => (
-    <div>
-      <label className="libelle" htmlFor={id}>
-        {libelle}
-      </label>
+    <ChampLibelle id={id} libelle={libelle}>
       {controle}
-    </div>
+    </ChampLibelle>
   );
 
   return (

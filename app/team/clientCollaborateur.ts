@@ -1,7 +1,8 @@
 // The collaborator's side of team work, without React: session, snapshot tables, the change hook, the
 // offline queue and its replay, conflicts of source "wifi", inactivity. The shell reads its state through
 // `useCollaborateur`; tests drive it with a fake server and a fake clock.
-import { fusionnerStructure, nouvelUuid, type Structure } from "../core";
+import type { ReponseChangement } from "../depot";
+import { fusionnerStructure, nouvelUuid, type Structure, chaine, estObjet } from "../core";
 import { ajouterConflits, viderConflits, type ConflitSync } from "../depot/conflits";
 import {
   ajouterALaFile,
@@ -59,13 +60,7 @@ const listeDuShell: ListeConflits = {
   vider: viderConflits,
 };
 
-export interface ReponseChangement {
-  ok: boolean;
-  offline?: boolean;
-  conflict?: boolean;
-  record?: Record<string, unknown>;
-  message?: string;
-}
+export type { ReponseChangement };
 
 export interface EtatCollaborateur {
   jeton: string;
@@ -91,22 +86,14 @@ export interface Dependances {
   conflits?: ListeConflits;
 }
 
-function texte(v: unknown): string {
-  return typeof v === "string" ? v : "";
-}
-
-function estObjet(v: unknown): v is Record<string, unknown> {
-  return v !== null && typeof v === "object" && !Array.isArray(v);
-}
-
 function compteDe(v: unknown): CompteWifi | null {
   if (!estObjet(v)) return null;
   return {
     ...v,
-    id: texte(v.id),
-    identifiant: texte(v.identifiant),
-    nom_complet: texte(v.nom_complet),
-    role: texte(v.role),
+    id: chaine(v.id),
+    identifiant: chaine(v.identifiant),
+    nom_complet: chaine(v.nom_complet),
+    role: chaine(v.role),
   };
 }
 
@@ -209,7 +196,7 @@ export class ClientCollaborateur {
     const compte = compteDe(r.ok === true ? r.compte : null);
     if (!compte) {
       this.d.effacerJeton?.();
-      this.changer({ message: r.erreur ? texte(r.erreur) : this.etat.message });
+      this.changer({ message: r.erreur ? chaine(r.erreur) : this.etat.message });
       return false;
     }
     this.derniereActivite = this.maintenant();
@@ -227,7 +214,7 @@ export class ClientCollaborateur {
     this.cleTables = "";
     this.fileMemoire = this.file();
     this.changer({
-      jeton: texte(r.token),
+      jeton: chaine(r.token),
       compte: compteDe(r.compte),
       structure: fusionnerStructure(r.structure),
       tables: null,
@@ -268,7 +255,7 @@ export class ClientCollaborateur {
     const r = await this.api.snapshot(jeton);
     if (jeton !== this.etat.jeton) return;
     if (r.revoked)
-      return this.deconnecterLocalement(texte(r.erreur) || MESSAGES_COLLABORATEUR.revoqueRefresh);
+      return this.deconnecterLocalement(chaine(r.erreur) || MESSAGES_COLLABORATEUR.revoqueRefresh);
     if (r.ok !== true) return this.changer({ enLigne: false });
     const compte = compteDe(r.compte);
     this.changer({
@@ -283,7 +270,7 @@ export class ClientCollaborateur {
   private ajouterConflit(e: ChangementFile, r: ResultatRequete) {
     if (!estObjet(r.current) || !e.record) return;
     this.conflits().ajouter({
-      id: texte(e.record.id),
+      id: chaine(e.record.id),
       table: e.table,
       local: e.record,
       distant: r.current,
@@ -306,7 +293,7 @@ export class ClientCollaborateur {
     );
     const r = await this.api.mutation(jeton, sansAuteur(changement), false);
     if (r.revoked) {
-      const message = texte(r.erreur) || MESSAGES_COLLABORATEUR.revoqueMutation;
+      const message = chaine(r.erreur) || MESSAGES_COLLABORATEUR.revoqueMutation;
       this.deconnecterLocalement(message);
       return { ok: false, message };
     }
@@ -331,7 +318,7 @@ export class ClientCollaborateur {
       await this.rafraichir();
       return { ok: true, record: estObjet(r.record) ? r.record : m.record };
     }
-    return { ok: false, message: texte(r.erreur) || MESSAGES_COLLABORATEUR.refus };
+    return { ok: false, message: chaine(r.erreur) || MESSAGES_COLLABORATEUR.refus };
   }
 
   /**
@@ -348,7 +335,7 @@ export class ClientCollaborateur {
     for (const e of aEnvoyer) {
       const r = await this.api.mutation(jeton, sansAuteur(e), false);
       if (r.revoked) {
-        this.deconnecterLocalement(texte(r.erreur) || MESSAGES_COLLABORATEUR.revoqueRejeu);
+        this.deconnecterLocalement(chaine(r.erreur) || MESSAGES_COLLABORATEUR.revoqueRejeu);
         arret = true;
         break;
       }
@@ -407,13 +394,13 @@ export class ClientCollaborateur {
         true,
       );
       if (r.revoked) {
-        const message = texte(r.erreur) || MESSAGES_COLLABORATEUR.revoqueMutation;
+        const message = chaine(r.erreur) || MESSAGES_COLLABORATEUR.revoqueMutation;
         this.deconnecterLocalement(message);
         throw new Error(message);
       }
       if (r.ok !== true) {
         this.changer({ enLigne: r.offline ? false : this.etat.enLigne });
-        throw new Error(texte(r.erreur) || MESSAGES_COLLABORATEUR.refus);
+        throw new Error(chaine(r.erreur) || MESSAGES_COLLABORATEUR.refus);
       }
     }
     // Only this account's own entries of that record go; another account's wait for their author.

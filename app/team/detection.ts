@@ -1,5 +1,6 @@
 // Whether this page runs in a collaborator's browser: served by the main device's LAN server, or opened
 // from an invitation link.
+import { chaine } from "../core";
 
 export const CHEMIN_REJOINDRE = "/rejoindre-equipe";
 
@@ -35,10 +36,6 @@ export function indicesDeLaPage(adresse: Location, doc: Document, hoteNatif: boo
   };
 }
 
-function texte(v: unknown, defaut = ""): string {
-  return typeof v === "string" ? v : defaut;
-}
-
 /** `demanderInfo` answers the info response, or null on a network failure. */
 export async function detecter(
   indices: IndicesPage,
@@ -65,9 +62,9 @@ export async function detecter(
     collaborateur: true,
     invite: indices.invite,
     info: {
-      app_nom: texte(corps.app_nom),
-      app_version: texte(corps.app_version),
-      structure_nom: texte(corps.structure_nom),
+      app_nom: chaine(corps.app_nom),
+      app_version: chaine(corps.app_version),
+      structure_nom: chaine(corps.structure_nom),
       revision: typeof corps.revision === "number" ? corps.revision : 0,
     },
   };

@@ -4,6 +4,7 @@ import { hmac } from "@noble/hashes/hmac.js";
 import { sha256 } from "@noble/hashes/sha2.js";
 import { bytesToHex, utf8ToBytes } from "@noble/hashes/utils.js";
 import { appliquerCalculs, catalogue, fichesLisibles, moduleParTable, sha256HexSync } from "../core";
+import type { Changement } from "../depot";
 
 export const CLE_FILE = "vantro-wifi-offline-queue";
 
@@ -109,13 +110,8 @@ export function ajouterALaFile(
   return [...file.filter((e) => e.op_uuid !== changement.op_uuid), changement];
 }
 
-export interface MutationDemandee {
-  type: string;
-  table: string;
-  record?: Record<string, unknown>;
-  id?: string;
-  base_version?: number;
-}
+/** A change as the screens make it: the one change type of the data access. */
+export type MutationDemandee = Changement;
 
 /** The queued form of a change made by `identifiant`, members in their fixed order. */
 export function versChangement(

@@ -1,5 +1,6 @@
 // Requests of a collaborator's browser to the main device's LAN server (same origin, JSON bodies).
 // Failures are values: each request answers an object, never throws.
+import { chaine } from "../core";
 
 import { CLE_SCEAU_FILE } from "./fileAttente";
 
@@ -42,10 +43,6 @@ async function lireObjet(reponse: Response): Promise<ReponseJson | null> {
   } catch {
     return null;
   }
-}
-
-function texte(valeur: unknown): string {
-  return typeof valeur === "string" ? valeur : "";
 }
 
 // Posts carry JSON and nothing else, as the server asks of every body.
@@ -113,9 +110,9 @@ export function creerApiWifi(f: Fetch = fetchCourant()): ApiWifi {
         body: JSON.stringify(corps),
       });
       if (!r) return reseau("");
-      if (r.corps.ok === true && texte(r.corps.token)) {
+      if (r.corps.ok === true && chaine(r.corps.token)) {
         try {
-          sessionStorage.setItem(CLE_JETON, texte(r.corps.token));
+          sessionStorage.setItem(CLE_JETON, chaine(r.corps.token));
         } catch {
           // Without session storage the session lasts as long as the page.
         }
@@ -134,7 +131,7 @@ export function creerApiWifi(f: Fetch = fetchCourant()): ApiWifi {
         return {
           ok: false,
           revoked: true,
-          erreur: texte(r.corps.erreur) || MESSAGES_RESEAU.snapshotRevoque,
+          erreur: chaine(r.corps.erreur) || MESSAGES_RESEAU.snapshotRevoque,
         };
       }
       return r.corps;
@@ -147,7 +144,7 @@ export function creerApiWifi(f: Fetch = fetchCourant()): ApiWifi {
         cache: "no-store",
       });
       if (!r) return { ok: false, offline: true, erreur: MESSAGES_RESEAU.mutationHorsLigne };
-      const erreur = texte(r.corps.erreur);
+      const erreur = chaine(r.corps.erreur);
       if (r.statut === 401) {
         return { ok: false, revoked: true, erreur: erreur || MESSAGES_RESEAU.mutationRevoquee };
       }

@@ -1,5 +1,6 @@
 // State and steps of the collaborator's connection screen: join with an invitation code, then sign in
 // (with the personal secrets chosen at first access). Secrets leave the browser only as PBKDF2 digests.
+import { chaine } from "../core";
 import { useState } from "react";
 import { empreinteSecret, ErreurEmpreinte, selAleatoire } from "../comptes";
 import { cleFileAttente } from "./fileAttente";
@@ -59,8 +60,6 @@ export function erreurPremierAcces(s: Saisies, aMotDePasse: boolean): string {
   return "";
 }
 
-const texte = (v: unknown) => (typeof v === "string" ? v : "");
-
 export type Onglet = "rejoindre" | "connexion";
 
 export function useConnexionEquipe(
@@ -117,11 +116,11 @@ export function useConnexionEquipe(
     try {
       const r = await api.rejoindre(c, appareil);
       if (r.reseau) return setErreur(MESSAGES_CONNEXION.rejoindreReseau);
-      if (r.ok !== true || !texte(r.identifiant) || typeof r.sel_hex !== "string") {
-        return setErreur(texte(r.erreur) || MESSAGES_CONNEXION.codeRefuse);
+      if (r.ok !== true || !chaine(r.identifiant) || typeof r.sel_hex !== "string") {
+        return setErreur(chaine(r.erreur) || MESSAGES_CONNEXION.codeRefuse);
       }
-      const affiche = texte(r.nom_complet) || texte(r.identifiant);
-      setSaisies((s) => ({ ...s, identifiant: texte(r.identifiant) }));
+      const affiche = chaine(r.nom_complet) || chaine(r.identifiant);
+      setSaisies((s) => ({ ...s, identifiant: chaine(r.identifiant) }));
       setNom(affiche);
       setSel(r.sel_hex);
       setAMotDePasse(r.a_mot_de_passe === true);
@@ -154,7 +153,7 @@ export function useConnexionEquipe(
         const r = await api.sel(identifiant);
         if (r.reseau) return setErreur(MESSAGES_CONNEXION.connexionReseau);
         if (r.ok !== true || typeof r.sel_hex !== "string") {
-          return setErreur(texte(r.erreur) || MESSAGES_CONNEXION.compteIntrouvable);
+          return setErreur(chaine(r.erreur) || MESSAGES_CONNEXION.compteIntrouvable);
         }
         selCompte = r.sel_hex;
         avecMdp = r.a_mot_de_passe === true;
@@ -194,8 +193,8 @@ export function useConnexionEquipe(
       setProgression(MESSAGES_CONNEXION.envoiConnexion);
       const r = await api.connecter(corps);
       if (r.reseau) return setErreur(MESSAGES_CONNEXION.connexionReseau);
-      if (r.ok !== true || !texte(r.token) || r.compte === null || typeof r.compte !== "object") {
-        return setErreur(texte(r.erreur) || MESSAGES_CONNEXION.connexionRefusee);
+      if (r.ok !== true || !chaine(r.token) || r.compte === null || typeof r.compte !== "object") {
+        return setErreur(chaine(r.erreur) || MESSAGES_CONNEXION.connexionRefusee);
       }
       // The PIN that opens the next sessions (the new one on a first access) seals this account's queue.
       const cle = cleFileAttente(identifiant, corps.nouveau_pin_hash_hex || corps.pin_hash_hex);

@@ -3,5 +3,8 @@ export { BarreMessage, type ProprietesBarreMessage, type TypeMessage } from "./B
 export { Icone } from "./Icone";
 export { retenirMedia, srcMedia, mediaRetenu } from "./mediasEnMemoire";
 export { DialogueConfirmation, type ProprietesDialogueConfirmation } from "./DialogueConfirmation";
+export { ChampLibelle } from "./ChampLibelle";
+export { BoutonFichier, type ProprietesBoutonFichier } from "./BoutonFichier";
+export { MessageErreur } from "./MessageErreur";
 export { LimiteErreur, TITRE_LIMITE_ERREUR, type ProprietesLimiteErreur } from "./LimiteErreur";
 export { useFermetureEchap } from "./pileDialogues";

@@ -23,7 +23,7 @@ namespace vantro::lan {
 // `max_reponses_par_compte` snapshot answers being written at once.
 inline constexpr int max_connexions = 96;
 inline constexpr int max_en_lecture = 64;
-inline constexpr int max_lectures_par_adresse = max_en_lecture / 4;
+inline constexpr int max_lectures_par_adresse = max_en_lecture / 2;
 inline constexpr int reserve_nouvelles_adresses = 16;
 inline constexpr int max_reponses_par_compte = 8;
 // Beyond them a few more wait a little for a place (a browser or a load tool opening many at once is served);

@@ -471,12 +471,12 @@ TEST_F(Integration, PortOccupeSuivantPuisSignalArrete) {
 
 TEST_F(Integration, ConnexionsAuDelaDuPlafondFermeesAussitot) {
     auto lan = lancer();
-    // Every place for requests being read: three addresses with their whole share, then new addresses
-    // one place each for the rest.
+    // Every place for requests being read: addresses with their share up to the reserve, then new
+    // addresses one place each for the rest.
     std::vector<int> inactives;
+    constexpr int hors_reserve = max_en_lecture - reserve_nouvelles_adresses;
     for (int i = 0; i < max_en_lecture; ++i) {
-        const int adresse = i < 3 * max_lectures_par_adresse ? 10 + i / max_lectures_par_adresse
-                                                             : 20 + i - 3 * max_lectures_par_adresse;
+        const int adresse = i < hors_reserve ? 10 + i / max_lectures_par_adresse : 20 + i - hors_reserve;
         const std::string source = "127.0.0." + std::to_string(adresse);
         inactives.push_back(connecter_local(lan->port, source.c_str()));
     }

@@ -1,7 +1,7 @@
-// The one save path of the form, quick creation and CSV import: the local store, or the main device.
-import { enregistrerFiche, nouvelUuid, type Fiche } from "../core";
-import type { MutationExterne, ReponseMutationExterne } from "../depot/changements";
-import type { Valeurs } from "./formulaire";
+// The one save path of the form, quick creation, CSV import and the features: the local store, or the
+// main device.
+import { enregistrerFiche, nouvelUuid, type Fiche, type ValeursFiche as Valeurs } from "../core";
+import type { MutationExterne, ReponseMutationExterne } from "./changements";
 
 export type ResultatEnregistrement =
   { ok: true; fiche: Fiche; message?: string } | { ok: false; message?: string; conflit?: boolean };

@@ -2,7 +2,7 @@
 import { useId, useState, type FormEvent } from "react";
 import { changerPin, type DemandeChangementPin } from "../comptes/changementPin";
 import { filtrerPin } from "../comptes/crypto";
-import { MessageErreur } from "./MessageErreur";
+import { MessageErreur } from "../ui";
 
 const CHAMPS: [keyof DemandeChangementPin, string][] = [
   ["actuel", "Code PIN actuel *"],

@@ -1,5 +1,5 @@
 import { fermerBase, lireFiches, NOM_BASE } from "../core";
-import type { MutationExterne, ReponseMutationExterne } from "../depot/changements";
+import type { MutationExterne, ReponseMutationExterne } from "./changements";
 import { cheminEnregistrement } from "./enregistrement";
 
 const valeurs = { reference_loyer: "LOC-1", quantite: 1 };

@@ -1,0 +1,27 @@
+// Reading and changing records: the one data-access interface and its three implementations, the one
+// change type, the one save path, the counts, and the pending synchronisation conflicts.
+export {
+  creerDepotCollaborateur,
+  depotDuMode,
+  depotFormation,
+  depotProprietaire,
+  type DemandeEcriture,
+  type Depot,
+  type DepotCollaborateur,
+  type ModeDepot,
+  type ResultatSuppression,
+  type TablesInstantane,
+} from "./depot";
+export { FournisseurDepot, useDepot } from "./contexte";
+export {
+  cheminEnregistrement,
+  type DemandeEnregistrement,
+  type ResultatEnregistrement,
+} from "./enregistrement";
+export type {
+  Changement,
+  EnvoiChangement,
+  MutationExterne,
+  ReponseChangement,
+  ReponseMutationExterne,
+} from "./changements";

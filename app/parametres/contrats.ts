@@ -1,0 +1,15 @@
+// What the frame gives the settings screen.
+import type { Compte } from "../comptes";
+import type { RefRetour, StructureHebergee } from "../ui/contrats";
+
+/** Props of `EcranParametres` (app/parametres). `refRetour` closes its backup dialog first on Back. */
+export interface ProprietesEcranParametres<Structure = StructureHebergee> {
+  compte: Compte;
+  structure: Structure;
+  /** Called with a profile once it is saved; typed values stay on the screen until then. */
+  onStructureModifiee: (structure: Structure) => void;
+  onDonneesModifiees: () => void;
+  /** The screen holds typed values not yet saved: leaving it asks first, as a record form does. */
+  onDirtyChange?: (sale: boolean) => void;
+  refRetour: RefRetour;
+}
