@@ -12,7 +12,7 @@ import { definitionReleve } from "../app/baux/releve";
 import { SectionCompteBail } from "../app/baux/SectionsBaux";
 import { verifierPaiement } from "../app/baux/paiements";
 import type { ContexteModule } from "../app/modules/extensions";
-import { cheminEnregistrement } from "../app/modules/enregistrement";
+import { cheminEnregistrement } from "../app/depot/enregistrement";
 import { creerQuittances } from "../app/loyers/preparation";
 
 const enregistrer = (table: string, valeurs: ValeursFiche, versionBase?: number) =>
