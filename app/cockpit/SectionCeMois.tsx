@@ -2,6 +2,7 @@
 // next 30 days and the 12-month cash chart, all from the one counting rule.
 import { useEffect, useMemo, useState } from "react";
 import { formaterMontant, type ValeursFiche } from "../core";
+import { relancerBail } from "../baux";
 import { relancerLoyer } from "../loyers";
 import type { ContexteSectionTableauDeBord } from "../accueil";
 import { BarreMessage, type TypeMessage } from "../ui";
@@ -14,7 +15,9 @@ import {
   MODULE_LOYERS,
   MODULE_TRAVAUX,
   TABLE_BIENS,
+  TABLE_BAUX,
   TABLE_LOYERS,
+  TABLE_TRESORERIE,
 } from "./regles";
 import { sourceCockpit } from "./source";
 import { mesurerDessin, useTablesCockpit } from "./useTablesCockpit";
@@ -88,16 +91,31 @@ export function SectionCeMois({
   const [message, setMessage] = useState<{ texte: string; type: TypeMessage } | null>(null);
 
   // The rent cycle's own reminder: WhatsApp to the tenant's number, journaled on this device.
-  async function relancer(id: string) {
+  async function relancer(id: string, numeroBail?: string) {
     const fiche = (tables?.[TABLE_LOYERS] ?? []).find((f) => f.id === id);
-    if (!fiche) return;
+    const bail = numeroBail
+      ? (tables?.[TABLE_BAUX] ?? []).find((b) => String(b.numero_bail ?? "").trim() === numeroBail)
+      : undefined;
+    if (!fiche && !bail) return;
     try {
-      const r = await relancerLoyer(fiche, {
-        structure,
-        utilisateur: compte.identifiant,
-        biens: (tables?.[TABLE_BIENS] ?? []) as ValeursFiche[],
-        journaliser: !modeCollaborateur,
-      });
+      // A lease's line is reminded on the lease's whole amount owed.
+      const r = bail
+        ? await relancerBail(
+            bail,
+            {
+              baux: [...(tables?.[TABLE_BAUX] ?? [])],
+              quittances: [...(tables?.[TABLE_LOYERS] ?? [])],
+              mouvements: [...(tables?.[TABLE_TRESORERIE] ?? [])],
+              biens: [...(tables?.[TABLE_BIENS] ?? [])],
+            },
+            { structure, utilisateur: compte.identifiant, journaliser: !modeCollaborateur },
+          )
+        : await relancerLoyer(fiche as ValeursFiche, {
+            structure,
+            utilisateur: compte.identifiant,
+            biens: (tables?.[TABLE_BIENS] ?? []) as ValeursFiche[],
+            journaliser: !modeCollaborateur,
+          });
       setMessage({ texte: r.message, type: r.ok ? "succes" : "erreur" });
     } catch (e) {
       setMessage({
@@ -150,7 +168,7 @@ export function SectionCeMois({
                     onClick={() => onOuvrirFiche(MODULE_LOYERS, r.id)}
                   >
                     <span className="ligne-cockpit-titre">{r.locataire || r.reference}</span>
-                    <span className="muet">{[r.codeBien, r.nomBien].filter(Boolean).join(" · ")}</span>
+                    <span className="muet">{[r.codeBien, r.nomBien, r.lot].filter(Boolean).join(" · ")}</span>
                     <span className="ligne-cockpit-montant">{montant(r.reste)}</span>
                     <span className="badge badge-rouge">{`${jours(r.joursRetard)} de retard`}</span>
                   </button>
@@ -158,7 +176,7 @@ export function SectionCeMois({
                     type="button"
                     className="btn btn-secondaire btn-relancer"
                     aria-label={`Relancer ${r.locataire || r.reference}`}
-                    onClick={() => void relancer(r.id)}
+                    onClick={() => void relancer(r.id, r.numeroBail)}
                   >
                     Relancer
                   </button>
@@ -193,6 +211,16 @@ export function SectionCeMois({
               )}
             />
           </div>
+          {resume.especes.length ? (
+            <section aria-label="Espèces détenues">
+              <h3>Espèces détenues</h3>
+              <ul>
+                {resume.especes.map((e) => (
+                  <li key={e.collaborateur}>{`${e.collaborateur} : ${montant(e.detenu)}`}</li>
+                ))}
+              </ul>
+            </section>
+          ) : null}
           <GraphiqueTresorerie mois={douzeMois} devise={devise} etroit={largeur < 640} />
           <p className="note-comptage muet">{NOTE_COMPTAGE}</p>
         </>

@@ -35,7 +35,7 @@ import {
 /** The records of each module, keyed by store name (`biens_immobiliers`, `locations_loyers`, …). */
 export type TablesCockpit = Readonly<Record<string, readonly ValeursFiche[]>>;
 
-export { TABLE_BIENS, TABLE_LOYERS, TABLE_TRAVAUX, TABLE_TAXES, TABLE_TRESORERIE };
+export { TABLE_BIENS, TABLE_LOYERS, TABLE_TRAVAUX, TABLE_TAXES, TABLE_TRESORERIE, TABLE_BAUX };
 export { MODULE_BIENS, MODULE_LOYERS, MODULE_TRAVAUX, MODULE_TAXES };
 
 /**
