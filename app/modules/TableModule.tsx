@@ -151,8 +151,8 @@ export function TableModule(p: ProprietesTableModule) {
         );
       })}
       {compact ? (
+        // On a phone the row keeps one "⋮": its sheet holds every action, so the row stays on screen.
         <td className="cellule-actions-compacte">
-          {p.actionsVisibles?.(f)}
           <button
             type="button"
             className="btn btn-discret btn-icone"

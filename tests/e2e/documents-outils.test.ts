@@ -164,7 +164,7 @@ describe("outils documentaires de l'écran de module", () => {
 
     await ecran.getByRole("button", { name: "Actions pour QTT-KLV-103" }).click();
     await page.getByRole("button", { name: "Consulter / PDF A4 interne" }).click();
-    const apercu = page.getByRole("dialog", { name: "Visualiseur PDF A4 : Quittance loyer" });
+    const apercu = page.getByRole("dialog", { name: /^Visualiseur PDF A4 : Fiche de suivi — quittance / });
     await expect.poll(() => apercu.textContent()).toContain("Format : A4 Portrait");
     await expect.poll(() => apercu.textContent()).toContain("Réf. : QTT-KLV-103");
     await page.goBack();
