@@ -126,7 +126,7 @@ describe("au quotidien", () => {
     it("tuiles d'accès rapide sans mot coupé, carte Wi-Fi et libellé des taxes entiers", async () => {
       const { contexte, page, erreurs } = await demarrerAvecExemples(env, telephone(largeur));
       const tuiles = page.locator(".acces-rapide .acces-module");
-      expect(await tuiles.count()).toBe(5);
+      expect(await tuiles.count()).toBe(6);
       for (const tuile of await tuiles.all()) {
         const nom = tuile.locator(".acces-module-nom");
         expect(await motsCoupes(nom), (await nom.textContent()) ?? "").toEqual([]);
