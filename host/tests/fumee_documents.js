@@ -41,8 +41,13 @@
     await saisir("Confirmer le code PIN *", "123456");
     await cliquer("Créer le compte et démarrer");
     await titre("Tableau de bord");
-    await cliquer("Charger des exemples (5 modules)");
-    await attendre(() => !bouton("Charger des exemples (5 modules)"), "exemples jamais chargés");
+    // The button names how many modules the examples fill; that count grows with the application.
+    const exemples = () =>
+      [...document.querySelectorAll("button")].find(
+        (b) => /^Charger des exemples \(\d+ modules\)$/.test(texte(b)) && !b.disabled,
+      );
+    (await attendre(exemples, "bouton absent : Charger des exemples")).click();
+    await attendre(() => !exemples(), "exemples jamais chargés");
     const acces = await attendre(
       () =>
         [...document.querySelectorAll(".acces-rapide button")].find((b) => texte(b).includes("Locations")),

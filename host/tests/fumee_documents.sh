@@ -22,7 +22,7 @@ esac
 [ -f "$chemin" ] || echec "fichier absent : $chemin"
 qpdf --check "$chemin" >/dev/null || echec "PDF invalide : $chemin"
 texte=$(pdftotext -layout "$chemin" -)
-for attendu in "QUITTANCE LOYER" "Rubrique" "Information enregistrée" "A4 Portrait · Page 1 sur 1"; do
-  grep -qF "$attendu" <<<"$texte" || echec "« $attendu » absent du PDF"
+for attendu in "FICHE DE SUIVI — QUITTANCE" "Rubrique" "Information enregistrée" "A4 Portrait · Page 1 sur 1"; do
+  grep -qF "$attendu" <<<"$texte" || { head -n 30 <<<"$texte" >&2; echec "« $attendu » absent du PDF"; }
 done
 echo "fumée documents : « Exporter PDF » écrit $(basename "$chemin") dans le dossier des documents"
