@@ -221,6 +221,15 @@ export function SectionCeMois({
               </ul>
             </section>
           ) : null}
+          {resume.depotsGarantie !== 0 ? (
+            <section aria-label="Dépôts de garantie détenus" className="depots-garantie">
+              <h3>Dépôts de garantie détenus</h3>
+              <p>
+                <strong>{montant(resume.depotsGarantie)}</strong>{" "}
+                <span className="muet">dus aux locataires à la fin de leur bail : ni loyer ni revenu.</span>
+              </p>
+            </section>
+          ) : null}
           <GraphiqueTresorerie mois={douzeMois} devise={devise} etroit={largeur < 640} />
           <p className="note-comptage muet">{NOTE_COMPTAGE}</p>
         </>

@@ -403,6 +403,11 @@ describe("le cockpit suit les baux et les paiements datés", () => {
     expect([mois.loyersAttendus, mois.loyersEncaisses]).toEqual([100_000, 100_000]);
     expect(rentabiliteDuBien(t, "B1", 2026).net).toBe(100_000);
     expect(depotsDeGarantie(t)).toBe(330_000);
+    // Held on a day: what was received by then less what was given back by then.
+    expect(depotsDeGarantie(t, { annee: 2026, mois: 12, jour: 6 })).toBe(380_000);
+    expect(depotsDeGarantie(t, { annee: 2026, mois: 12, jour: 4 })).toBe(0);
+    expect([mois.depotsGarantie, rentabiliteParBien(t, 2026).depotsGarantie]).toEqual([330_000, 330_000]);
+    expect(rentabiliteParBien(t, 2025).depotsGarantie).toBe(0);
   });
 
   it("un locataire en retard deux mois : une ligne, le total dû, la plus ancienne échéance ; espèces détenues", () => {

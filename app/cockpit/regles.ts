@@ -22,6 +22,7 @@ import {
 } from "../core";
 import {
   bailCourtDansMois,
+  CATEGORIE_CAUTION,
   especesDetenues,
   estCaution,
   estPaiementLoyer,
@@ -50,7 +51,7 @@ export const CATEGORIES_TENUES_AILLEURS: ReadonlySet<string> = new Set([
 ]);
 
 /** A deposit is money owed back to the tenant: never rent, never income. */
-export const CATEGORIE_CAUTION = "Caution reçue";
+export { CATEGORIE_CAUTION };
 
 export const NOTE_COMPTAGE =
   "Règle de comptage : les loyers encaissés comptent à la date de chaque paiement (les montants saisis " +
@@ -250,6 +251,8 @@ export interface ResumeMois {
   lotsVacants: number;
   /** Cash held by each collector (collected in cash minus handed over). */
   especes: EspecesCollaborateur[];
+  /** Deposits held for tenants today: owed back, never income. */
+  depotsGarantie: number;
   enRetard: LocataireEnRetard[];
   echeances: Echeance[];
 }
@@ -364,6 +367,7 @@ export function resumeDuMois(tables: TablesCockpit, aujourdhui: Date): ResumeMoi
     impayes,
     lotsVacants: lotsVacants(r[TABLE_BIENS], baux, cleJour),
     especes: especesDetenues(r[TABLE_TRESORERIE]).filter((e) => e.detenu !== 0),
+    depotsGarantie: depotsDeGarantie(tables, jour),
     enRetard,
     echeances,
   };
@@ -391,17 +395,25 @@ export function lotsVacants(
   return retenus.reduce((t, b) => t + Math.max(0, unites(b) - (occupes.get(texte(b.code_bien)) ?? 0)), 0);
 }
 
+const avantOuLe = (d: DateSimple | null, limite: DateSimple) =>
+  d !== null && (d.annee - limite.annee || d.mois - limite.mois || d.jour - limite.jour) <= 0;
+
 /**
  * Deposits held for tenants: received ("Caution reçue" in, and the receipts marked "Caution réglée") less
- * given back ("Caution reçue" out). Money owed back, shown apart from income.
+ * given back ("Caution reçue" out), on a given day when one is named. Money owed back, shown apart from income.
  */
-export function depotsDeGarantie(tables: TablesCockpit): number {
+export function depotsDeGarantie(tables: TablesCockpit, auJour?: DateSimple): number {
   const r = tablesRetenues(tables);
   let total = 0;
-  for (const f of r[TABLE_LOYERS] ?? [])
-    if (estCaution(f) && f.statut !== ANNULEE) total += valeurNumerique(f.montant_verse);
+  for (const f of r[TABLE_LOYERS] ?? []) {
+    if (!estCaution(f) || f.statut === ANNULEE) continue;
+    const date = lireDate(f.date_encaissement) ?? lireDate(f.date_echeance);
+    if (auJour && date && !avantOuLe(date, auJour)) continue;
+    total += valeurNumerique(f.montant_verse);
+  }
   for (const f of r[TABLE_TRESORERIE] ?? []) {
     if (f.categorie_flux !== CATEGORIE_CAUTION || f.statut === ANNULEE || f.statut === PREVU) continue;
+    if (auJour && !avantOuLe(lireDate(f.date_mvt), auJour)) continue;
     const entree = texte(f.type_mouvement).toLowerCase().includes("entr");
     total += (entree ? 1 : -1) * valeurNumerique(f.montant_mvt);
   }
@@ -457,6 +469,8 @@ export interface Rentabilite {
   annee: number;
   lignes: LigneRentabilite[];
   totaux: LigneRentabilite;
+  /** Deposits held at the end of the year: owed back to tenants, in none of the columns. */
+  depotsGarantie: number;
 }
 
 export const NOM_BIEN_INCONNU = "Bien non répertorié";
@@ -520,7 +534,12 @@ export function rentabiliteParBien(tables: TablesCockpit, annee: number): Rentab
     totaux.valeur += l.valeur;
   }
   totaux.rendement = rendement(totaux.net, totaux.valeur);
-  return { annee, lignes: triees, totaux };
+  return {
+    annee,
+    lignes: triees,
+    totaux,
+    depotsGarantie: depotsDeGarantie(tables, { annee, mois: 12, jour: 31 }),
+  };
 }
 
 /** The property's own row for the year: zeros when nothing was booked on it. */
