@@ -6,6 +6,7 @@ import {
   dateDuJour,
   formaterMontant,
   lireNombreSaisi,
+  nouvelUuid,
   valeurNumerique,
   type Fiche,
 } from "../core";
@@ -30,7 +31,7 @@ export function DialogueDepot({
   const modes = modesPaiement();
   const habituel = texte(bail.mode_paiement);
   // One id per dialog: a second click writes the same record.
-  const [id] = useState(() => crypto.randomUUID());
+  const [id] = useState(() => nouvelUuid());
   const numero = texte(bail.numero_bail);
   const detenu = depotDetenu(
     numero,

@@ -31,6 +31,9 @@ import { DialogueDepot, TITRE_DEPOT } from "./DialogueDepot";
 import { exporterSoldeToutCompte } from "./operationsCaution";
 import { SectionDepot } from "./SectionDepot";
 import { TITRE_SOLDE } from "./soldeToutCompte";
+import { derniereRevision, TITRE_AVIS_REVISION } from "./avisRevision";
+import { DialogueRevision, exporterAvisRevision, TITRE_REVISION } from "./DialogueRevision";
+import { revisionAVenir } from "./revision";
 
 /** The lease's account as the screen's loaded records leave it. */
 function compteVisible(numeroBail: unknown, ctx: ContexteModule, quittances: readonly Fiche[]) {
@@ -163,6 +166,14 @@ export const extensionBaux: ExtensionModule = {
       executer: (f, ctx) => (fermer) => <DialogueDepot ctx={ctx} bail={f} fermer={fermer} />,
     },
     {
+      id: "reviser",
+      libelle: TITRE_REVISION,
+      icone: "bail",
+      // Offered 60 days ahead of the clause's date, and after it until applied.
+      visible: (f, ctx) => ctx.droits.peutEcrire && revisionAVenir(f, cleAujourdhui()) !== null,
+      executer: (f, ctx) => (fermer) => <DialogueRevision ctx={ctx} bail={f} fermer={fermer} />,
+    },
+    {
       id: "cloturer",
       libelle: TITRE_CLOTURE,
       icone: "bail",
@@ -187,6 +198,20 @@ export const extensionBaux: ExtensionModule = {
       async executer(f, ctx) {
         try {
           const r = await exporterReleve(f, await lireDonneesBaux(ctx), ctx.structure);
+          ctx.informer(r.message, r.ok ? "succes" : "erreur");
+        } catch (e) {
+          ctx.informer(`Erreur export PDF : ${e instanceof Error ? e.message : String(e)}`, "erreur");
+        }
+      },
+    },
+    {
+      id: "avis-revision",
+      libelle: TITRE_AVIS_REVISION,
+      icone: "document",
+      visible: (f) => derniereRevision(f) !== null,
+      async executer(f, ctx) {
+        try {
+          const r = await exporterAvisRevision(f, (await lireDonneesBaux(ctx)).biens, ctx.structure);
           ctx.informer(r.message, r.ok ? "succes" : "erreur");
         } catch (e) {
           ctx.informer(`Erreur export PDF : ${e instanceof Error ? e.message : String(e)}`, "erreur");

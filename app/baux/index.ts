@@ -66,3 +66,19 @@ export {
   type SoldeCloture,
 } from "./caution";
 export { TITRE_SOLDE, definitionSoldeToutCompte, nomFichierSolde } from "./soldeToutCompte";
+export {
+  HORIZON_REVISION_JOURS,
+  dateApresAns,
+  mensualiteAuJour,
+  prochaineRevision,
+  revisionAVenir,
+  verifierRevision,
+  type RevisionPrevue,
+} from "./revision";
+export {
+  TITRE_AVIS_REVISION,
+  definitionAvisRevision,
+  derniereRevision,
+  nomFichierAvisRevision,
+  type AvisRevision,
+} from "./avisRevision";

@@ -29,6 +29,7 @@ import {
   indexerComptes,
   quittancesAvecPaiements,
   retardsParBail,
+  revisionAVenir,
   totalQuittance,
   type EspecesCollaborateur,
 } from "../baux";
@@ -238,6 +239,8 @@ export interface Echeance {
   date: string;
   /** Days from today (negative once passed); null without a readable date. */
   jours: number | null;
+  /** A lease's deadline: its rent revision (`reste` is then the new rent) or its end. */
+  nature?: "revision" | "fin-bail";
 }
 
 export interface ResumeMois {
@@ -258,6 +261,9 @@ export interface ResumeMois {
 }
 
 export const HORIZON_ECHEANCES_JOURS = 30;
+/** Rent revisions and lease ends are announced earlier: a letter or a renewal takes time. */
+export const HORIZON_BAUX_JOURS = 60;
+export const MODULE_BAUX = "module6";
 
 export function libelleMois(annee: number, mois: number): string {
   return `${NOMS_MOIS[mois - 1]} ${annee}`;
@@ -350,6 +356,36 @@ export function resumeDuMois(tables: TablesCockpit, aujourdhui: Date): ResumeMoi
   for (const f of r[TABLE_TRAVAUX]) {
     if (f.statut === ANNULEE || valeurNumerique(f.reste_a_payer) <= 0) continue;
     echeance(f, MODULE_TRAVAUX, "reference_travaux", "corps_etat", "date_intervention");
+  }
+  // Leases: rent revisions due within 60 days (or due and not applied), and leases ending within 60 days.
+  for (const b of baux) {
+    if (b.statut === "Terminé") continue;
+    const codeBien = texte(b.code_bien);
+    const ligne = { id: texte(b.id), moduleId: MODULE_BAUX, reference: texte(b.numero_bail), codeBien };
+    const revision = revisionAVenir(b, cleJour);
+    const dateRevision = revision ? lireDate(revision.date) : null;
+    if (revision && dateRevision)
+      echeances.push({
+        ...ligne,
+        libelle: `Révision du loyer — ${texte(b.locataire_nom)}`,
+        nomBien: nomBien(codeBien),
+        reste: revision.nouveauLoyer,
+        date: revision.date,
+        jours: joursEntre(jour, dateRevision),
+        nature: "revision",
+      });
+    const fin = lireDate(b.date_fin);
+    const joursFin = fin ? joursEntre(jour, fin) : -1;
+    if (fin && joursFin >= 0 && joursFin <= HORIZON_BAUX_JOURS)
+      echeances.push({
+        ...ligne,
+        libelle: `Fin du bail — ${texte(b.locataire_nom)}`,
+        nomBien: nomBien(codeBien),
+        reste: 0,
+        date: texte(b.date_fin),
+        jours: joursFin,
+        nature: "fin-bail",
+      });
   }
   // Soonest first; works without a readable date last.
   echeances.sort(
