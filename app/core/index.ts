@@ -33,6 +33,8 @@ export {
   STORE_JOURNAL,
   STORE_META,
   STORE_FORMATION,
+  STORE_PIECES,
+  STORE_CONTENUS_PIECES,
   ouvrirBase,
   fermerBase,
   indexDuModule,
