@@ -74,6 +74,7 @@ export {
   sha256HexSync,
   lireJournalRecent,
   lireJournal,
+  lireEntreesAction,
   texteVerification,
   journaliserDans,
   chaineIntacte,
@@ -142,3 +143,4 @@ export {
   type Structure,
 } from "./structure";
 export { texte, chaine, estObjet } from "./valeurs";
+export { qrCodeSvg, qrSvg, symboleQr, type SymboleQr } from "./qr";
