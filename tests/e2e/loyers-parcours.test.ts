@@ -4,7 +4,14 @@
 import { execFileSync } from "node:child_process";
 import { describe, expect, it } from "vitest";
 import type { Download, Page } from "playwright-core";
-import { demarrerAvecExemples, environnementNavigateur, messageBarre, ouvrirModule } from "./parcours";
+import {
+  demarrerAvecExemples,
+  encaisser,
+  environnementNavigateur,
+  messageBarre,
+  ouvrirModule,
+  quittanceAEncaisser,
+} from "./parcours";
 
 /** What zbarimg reads from the first page of a downloaded receipt, rasterised by pdftoppm. */
 async function qrDuPdf(telechargement: Download): Promise<string> {
@@ -20,27 +27,6 @@ const textePdf = async (telechargement: Download) =>
     /\s+/g,
     " ",
   );
-
-/** Shows the one "À encaisser" receipt of a tenant and returns its number. */
-async function quittanceAEncaisser(page: Page, locataire: string): Promise<string> {
-  const ecran = page.locator(".ecran-module");
-  await ecran.getByRole("searchbox").fill(locataire);
-  await ecran.getByRole("combobox", { name: "Filtrer par statut" }).selectOption("À encaisser");
-  await expect.poll(() => ecran.locator(".entete-module p").textContent()).toBe("1 élément");
-  return (await ecran.locator("tbody tr td").nth(1).textContent())!.trim();
-}
-
-async function encaisser(page: Page, numero: string, montant?: string): Promise<void> {
-  await page.getByRole("button", { name: `Actions pour ${numero}` }).click();
-  await page
-    .getByRole("dialog", { name: `Actions — ${numero}` })
-    .getByRole("button", { name: "Encaisser" })
-    .click();
-  const dialogue = page.getByRole("dialog", { name: `Encaisser — ${numero}` });
-  if (montant) await dialogue.getByRole("textbox", { name: "Montant encaissé (FCFA)" }).fill(montant);
-  await dialogue.getByRole("button", { name: "Encaisser" }).click();
-  await dialogue.waitFor({ state: "detached" });
-}
 
 async function enregistrerDocument(page: Page, numero: string, nom: string): Promise<Download> {
   const ecran = page.locator(".ecran-module");
