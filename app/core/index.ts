@@ -76,6 +76,7 @@ export {
   sha256HexSync,
   lireJournalRecent,
   lireJournal,
+  lireEntreesAction,
   texteVerification,
   journaliserDans,
   chaineIntacte,
@@ -144,3 +145,4 @@ export {
   type Structure,
 } from "./structure";
 export { texte, chaine, estObjet } from "./valeurs";
+export { qrCodeSvg, qrSvg, symboleQr, type SymboleQr } from "./qr";
