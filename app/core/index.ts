@@ -33,6 +33,8 @@ export {
   STORE_JOURNAL,
   STORE_META,
   STORE_FORMATION,
+  STORE_PIECES,
+  STORE_CONTENUS_PIECES,
   ouvrirBase,
   fermerBase,
   indexDuModule,
@@ -74,6 +76,7 @@ export {
   sha256HexSync,
   lireJournalRecent,
   lireJournal,
+  lireEntreesAction,
   texteVerification,
   journaliserDans,
   chaineIntacte,
@@ -145,3 +148,4 @@ export {
   type Structure,
 } from "./structure";
 export { texte, chaine, estObjet } from "./valeurs";
+export { qrCodeSvg, qrSvg, symboleQr, type SymboleQr } from "./qr";

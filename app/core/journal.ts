@@ -229,6 +229,13 @@ export async function lireJournalRecent(nombre = TAILLE_JOURNAL_RECENT): Promise
   return lues.sort((a, b) => comparerEntrees(b, a)).slice(0, nombre);
 }
 
+/** Entries of one action (every reminder sent, every receipt issued), through the journal's index, in chain order. */
+export async function lireEntreesAction(action: string): Promise<EntreeJournal[]> {
+  const db = await ouvrirBase();
+  const entrees = (await db.getAllFromIndex(STORE_JOURNAL, "action", action)) as EntreeJournal[];
+  return entrees.sort(comparerEntrees);
+}
+
 /** Journal text of a verification, as the journal screen shows it. */
 export function texteVerification(r: ResultatVerification): string {
   return r.intact
