@@ -85,12 +85,8 @@ bool secret_trop_long(const json& demande) {
     return false;
 }
 
-struct Authentifie {
-    json* session;
-    json compte;
-};
+}  // namespace
 
-// Checks the bearer token; answers the session and a copy of its account, or the 401 to send.
 std::variant<Authentifie, ReponseHttp> authentifier(EtatServeur& etat, const std::string& jeton) {
     if (jeton.empty()) return erreur(401, "Jeton de session manquant.");
     const std::string condensat = sha256_hex(jeton);
@@ -131,8 +127,6 @@ std::variant<Authentifie, ReponseHttp> authentifier(EtatServeur& etat, const std
     (*session)["derniere_activite_ms"] = maintenant;
     return Authentifie{session, *compte};
 }
-
-}  // namespace
 
 std::variant<json, ReponseHttp> lire_corps(std::string_view corps) {
     if (json_trop_imbrique(corps, profondeur_max_corps)) {

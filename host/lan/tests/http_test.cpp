@@ -147,7 +147,7 @@ TEST(LongueurContenu, ValeursLimites) {
                                                          {"+42", 42},
                                                          {"", 0},
                                                          {" 1", 0},
-                                                         {"4194305", taille_max_corps},
+                                                         {"16777217", taille_max_corps},
                                                          {"18446744073709551615", taille_max_corps},
                                                          {"18446744073709551616", 0},
                                                          {"1e3", 0}};
