@@ -24,6 +24,7 @@ import {
   TABLE_TRESORERIE,
 } from "./operations";
 import { TITRE_RELEVE } from "./releve";
+import { SectionEtapesBail } from "./SectionEtapesBail";
 import { SectionCompteBail, SectionPaiements } from "./SectionsBaux";
 
 /** The lease's account as the screen's loaded records leave it. */
@@ -174,7 +175,10 @@ export const extensionBaux: ExtensionModule = {
       },
     },
   ],
-  sectionsFiche: [{ id: "compte", rendre: (f, ctx) => <SectionCompteBail fiche={f} ctx={ctx} /> }],
+  sectionsFiche: [
+    { id: "compte", rendre: (f, ctx) => <SectionCompteBail fiche={f} ctx={ctx} /> },
+    { id: "relances", rendre: (f, ctx) => <SectionEtapesBail fiche={f} ctx={ctx} /> },
+  ],
 };
 
 /** Registers the leases' additions; called once at start-up, after the rent cycle. */

@@ -49,3 +49,16 @@ export {
 } from "./releve";
 export { installerBaux, extensionBaux, extensionQuittancesBaux } from "./extension";
 export { ACTION_REGLEMENT_AVANCE, relancerBail, lireDonneesBaux, type DonneesBaux } from "./operations";
+export {
+  DELAIS_DEFAUT,
+  LIBELLES_ETAPES,
+  delaisDe,
+  erreurDelais,
+  etapesDues,
+  type DelaisRelances,
+  type Etape,
+  type EtapeDue,
+  type EtapeEnvoyee,
+} from "./relances";
+export { ACTION_ETAPE_RELANCE, lireEtapesEnvoyees } from "./relancesEnvoi";
+export { sectionRelances } from "./SectionRelancesDuJour";
