@@ -9,7 +9,8 @@
 // reminders that the settings give.
 import { bailCourtDansMois, echeanceDuBail } from "./preparation";
 import { cleDate, compteDuBail, texte, type CompteBail, type IndexComptes } from "./compte";
-import { mensualiteBail, type ValeursFiche } from "../core";
+import type { ValeursFiche } from "../core";
+import { mensualiteAuJour } from "./revision";
 
 export type Etape = "avis" | "relance" | "seconde" | "miseEnDemeure";
 
@@ -191,7 +192,7 @@ export function etapesDuBail(
     // Owed once that due date has come: its receipt if it is already prepared, else one month of the lease.
     const aLaDate = compteDuBail(numero, index, cle);
     const prepare = compte.quittances.some((q) => cleDate(q.date_echeance) === cle);
-    const montant = aLaDate.duAujourdhui + (prepare ? 0 : mensualiteBail(bail));
+    const montant = aLaDate.duAujourdhui + (prepare ? 0 : mensualiteAuJour(bail, echeance));
     if (montant > 0) dues.push({ bail, etape: "avis", montant, echeance, joursRetard: 0, compte });
   }
   return dues;

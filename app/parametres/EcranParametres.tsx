@@ -25,6 +25,7 @@ import { SectionChangementPin } from "./SectionChangementPin";
 import { SectionIdentite } from "./SectionIdentite";
 import { SectionOrientation } from "./SectionOrientation";
 import { SectionRelances } from "./SectionRelances";
+import { SectionStockage } from "./SectionStockage";
 import { SectionVisuels } from "./SectionVisuels";
 import { useBrouillonStructure } from "./useBrouillonStructure";
 import "./parametres.css";
@@ -35,6 +36,7 @@ const RUBRIQUES = [
   ["parametres-orientation", "Orientation"],
   ["parametres-relances", "Relances"],
   ["parametres-affichage", "Affichage"],
+  ["parametres-stockage", "Stockage"],
 ] as const;
 
 const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
@@ -158,6 +160,7 @@ export function EcranParametres({
         onExporter={() => setDialogue({ mode: "export" })}
         onRestaurer={(texte) => setDialogue({ mode: "restauration", texte })}
       />
+      <SectionStockage />
 
       {dialogue ? (
         <DialogueSauvegarde
