@@ -83,7 +83,10 @@ export {
   texteVerification,
   journaliserDans,
   chaineIntacte,
+  chainerEntrees,
+  type DemandeJournal,
 } from "./journal";
+export { enregistrerFichesLot, type OptionsLot } from "./lot";
 export {
   DEVISE_PAR_DEFAUT,
   NOMS_MOIS,
