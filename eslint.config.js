@@ -21,6 +21,7 @@ const FONCTIONNALITES = [
   "loyers",
   "modules",
   "parametres",
+  "pieces",
   "protection",
   "team",
   "training",
@@ -64,4 +65,19 @@ export default tseslint.config(
     },
   },
   ...sensUnique,
+  {
+    // A collaborator's phone opens the page over plain http on the local network: no secure context there.
+    files: ["app/**/*.{ts,tsx}"],
+    ignores: ["**/*.test.{ts,tsx}"],
+    rules: {
+      "no-restricted-properties": [
+        "error",
+        {
+          object: "crypto",
+          property: "randomUUID",
+          message: "crypto.randomUUID is missing on a phone's http page: use nouvelUuid() from core.",
+        },
+      ],
+    },
+  },
 );

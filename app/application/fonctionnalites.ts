@@ -5,6 +5,7 @@ import type { SectionTableauDeBord } from "../accueil";
 import { installerBaux } from "../baux";
 import { extensionBienCockpit, sectionCockpit } from "../cockpit";
 import { installerLoyers } from "../loyers";
+import { installerPieces } from "../pieces";
 import { resoudreConflitPaquet } from "../protection";
 import { enregistrerResolveur } from "../depot/conflits";
 import { enregistrerExtensionModule } from "../modules";
@@ -23,4 +24,6 @@ export function installerFonctionnalites(): void {
   installerLoyers();
   // After the rent cycle: the leases add the month's preparation, payments and reminders to the rentals.
   installerBaux();
+  // Last: attachments close every sheet, under what the module's own features add.
+  installerPieces();
 }

@@ -1,7 +1,14 @@
 // "Encaisser": one dated payment (amount, date, mode, mobile-money reference), collected by the signed-in
 // account, recorded as a treasury movement of its own. The receipt is never rewritten.
 import { useEffect, useState } from "react";
-import { afficherNombre, dateDuJour, formaterMontant, lireNombreSaisi, type Fiche } from "../core";
+import {
+  afficherNombre,
+  dateDuJour,
+  formaterMontant,
+  lireNombreSaisi,
+  nouvelUuid,
+  type Fiche,
+} from "../core";
 import { ActionsDialogue, modesPaiement } from "../loyers";
 import type { ContexteModule } from "../modules";
 import { Dialogue } from "../ui";
@@ -20,7 +27,7 @@ export function DialoguePaiement({
 }) {
   const modes = modesPaiement();
   const habituel = texte(fiche.mode_habituel);
-  const [id] = useState(() => crypto.randomUUID());
+  const [id] = useState(nouvelUuid);
   const [saisie, setSaisie] = useState<SaisiePaiement>({
     montant: Number(fiche.reste_a_payer) > 0 ? Number(fiche.reste_a_payer) : "",
     date: dateDuJour(),

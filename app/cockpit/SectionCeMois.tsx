@@ -221,7 +221,7 @@ export function SectionCeMois({
             <ListeDepliable
               elements={resume.echeances}
               titre="Prochaines échéances (30 jours)"
-              vide="Aucune échéance dans les 30 jours. Saisissez les taxes, assurances et travaux dans leurs modules pour voir ici ce qui reste à payer."
+              vide="Aucune échéance dans les 30 jours. Saisissez les taxes, assurances et travaux dans leurs modules pour voir ici ce qui reste à payer ; les révisions de loyer et les fins de bail s'annoncent 60 jours avant."
               rendu={(e) => (
                 <li key={`${e.moduleId}-${e.id}`}>
                   <button
@@ -234,14 +234,24 @@ export function SectionCeMois({
                     </span>
                     <span className="muet">{[e.codeBien, e.nomBien].filter(Boolean).join(" · ")}</span>
                     {e.reste === null ? null : (
-                      <span className="ligne-cockpit-montant">{montant(e.reste)}</span>
+                      <span className="ligne-cockpit-montant">
+                        {e.nature === "fin-bail"
+                          ? ""
+                          : e.nature === "revision"
+                            ? `Nouveau loyer ${montant(e.reste)}`
+                            : montant(e.reste)}
+                      </span>
                     )}
                     <span
                       className={`badge ${e.moduleId !== MODULE_TRAVAUX && e.jours !== null && e.jours < 0 ? "badge-rouge" : "badge-orange"}`}
                     >
                       {e.moduleId === MODULE_TRAVAUX
                         ? `Solde artisan, travaux du ${e.date || "?"}`
-                        : `${e.date}, ${texteEcheance(e.jours)}`}
+                        : e.nature === "revision"
+                          ? `Révision au ${e.date}, ${texteEcheance(e.jours)}`
+                          : e.nature === "fin-bail"
+                            ? `Fin le ${e.date}, ${texteEcheance(e.jours)}`
+                            : `${e.date}, ${texteEcheance(e.jours)}`}
                     </span>
                   </button>
                 </li>
@@ -260,6 +270,17 @@ export function SectionCeMois({
           ) : null}
           {argent ? (
             <>
+              {resume.depotsGarantie !== 0 ? (
+                <section aria-label="Dépôts de garantie détenus" className="depots-garantie">
+                  <h3>Dépôts de garantie détenus</h3>
+                  <p>
+                    <strong>{montant(resume.depotsGarantie)}</strong>{" "}
+                    <span className="muet">
+                      dus aux locataires à la fin de leur bail : ni loyer ni revenu.
+                    </span>
+                  </p>
+                </section>
+              ) : null}
               <GraphiqueTresorerie mois={douzeMois} devise={devise} etroit={largeur < 640} />
               <p className="note-comptage muet">{NOTE_COMPTAGE}</p>
             </>

@@ -35,18 +35,6 @@ import type {
 export const CLE_TOMBSTONES = "tombstones_sync";
 export const MAX_TOMBSTONES = 2000;
 
-function exigerModule(table: string): DefinitionModule {
-  const module = moduleParTable(table);
-  if (!module) throw new Error(`Module inconnu : « ${String(table)} ».`);
-  return module;
-}
-
-function texteNonVide(valeur: unknown): string | undefined {
-  if (valeur === undefined || valeur === null) return undefined;
-  const t = String(valeur);
-  return t === "" ? undefined : t;
-}
-
 /**
  * A deletion dropped from the list of 2000 is kept as one small `meta` row of its own, under this prefix
  * and its "table|id", with its time: a package written before the deletion can then never bring the
@@ -112,8 +100,41 @@ export async function lireTombstonesDans(tx: TransactionEcriture): Promise<Tombs
   return Array.isArray(enregistrement?.valeur) ? (enregistrement.valeur as Tombstone[]) : [];
 }
 
-async function ecrireTombstonesDans(tx: TransactionEcriture, liste: Tombstone[]): Promise<void> {
+export async function ecrireTombstonesDans(tx: TransactionEcriture, liste: Tombstone[]): Promise<void> {
   await tx.objectStore(STORE_META).put({ cle: CLE_TOMBSTONES, valeur: liste });
+}
+
+/** The record a save stores: the values over the stored record, worked out, with the next version. */
+export function ficheFusionnee(
+  module: DefinitionModule,
+  stockee: Fiche | undefined,
+  valeurs: ValeursFiche,
+  o: { id: string; opUuid: string; maintenant: string; formation: boolean },
+): Fiche {
+  const fusion = appliquerCalculs(module, { ...(stockee ?? {}), ...valeurs });
+  return {
+    ...fusion,
+    id: o.id,
+    op_uuid: o.opUuid,
+    version_enregistrement: (stockee ? Math.trunc(valeurNumerique(stockee.version_enregistrement)) : 0) + 1,
+    cree_le: stockee?.cree_le ?? o.maintenant,
+    modifie_le: o.maintenant,
+    est_exemple: fusion.est_exemple === true,
+    est_formation: o.formation,
+  };
+}
+
+/** The module of a store, or a French refusal. */
+export function exigerModule(table: string): DefinitionModule {
+  const module = moduleParTable(table);
+  if (!module) throw new Error(`Module inconnu : « ${String(table)} ».`);
+  return module;
+}
+
+export function texteNonVide(valeur: unknown): string | undefined {
+  if (valeur === undefined || valeur === null) return undefined;
+  const t = String(valeur);
+  return t === "" ? undefined : t;
 }
 
 /** Save record: idempotent per `op_uuid`, versioned, journalled unless in training mode. */
@@ -136,17 +157,7 @@ export async function enregistrerFiche(
     const stockee = (await store.get(id)) as Fiche | undefined;
     if (stockee && stockee.op_uuid === opUuid) return stockee;
 
-    const fusion = appliquerCalculs(module, { ...(stockee ?? {}), ...valeurs });
-    const fiche: Fiche = {
-      ...fusion,
-      id,
-      op_uuid: opUuid,
-      version_enregistrement: (stockee ? Math.trunc(valeurNumerique(stockee.version_enregistrement)) : 0) + 1,
-      cree_le: stockee?.cree_le ?? maintenant,
-      modifie_le: maintenant,
-      est_exemple: fusion.est_exemple === true,
-      est_formation: formation,
-    };
+    const fiche = ficheFusionnee(module, stockee, valeurs, { id, opUuid, maintenant, formation });
     await store.put(fiche);
 
     if (!formation) {

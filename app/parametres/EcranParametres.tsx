@@ -23,6 +23,7 @@ import { SectionAffichage } from "./SectionAffichage";
 import { SectionChangementPin } from "./SectionChangementPin";
 import { SectionIdentite } from "./SectionIdentite";
 import { SectionOrientation } from "./SectionOrientation";
+import { SectionStockage } from "./SectionStockage";
 import { SectionVisuels } from "./SectionVisuels";
 import { useBrouillonStructure } from "./useBrouillonStructure";
 import "./parametres.css";
@@ -32,6 +33,7 @@ const RUBRIQUES = [
   ["parametres-visuels", "Visuels A4"],
   ["parametres-orientation", "Orientation"],
   ["parametres-affichage", "Affichage"],
+  ["parametres-stockage", "Stockage"],
 ] as const;
 
 const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
@@ -154,6 +156,7 @@ export function EcranParametres({
         onExporter={() => setDialogue({ mode: "export" })}
         onRestaurer={(texte) => setDialogue({ mode: "restauration", texte })}
       />
+      <SectionStockage />
 
       {dialogue ? (
         <DialogueSauvegarde

@@ -143,6 +143,11 @@ describe("formation, aide et à propos (navigateur)", () => {
     await expect
       .poll(() => barreFormation(page).textContent())
       .toBe(`Fichier « Certificat-VANTRO-${reference}.pdf » téléchargé.`);
+    // The download button was disabled while it worked, so the focus fell to the page: Escape still closes.
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    await page.keyboard.press("Escape");
+    await expect.poll(() => visionneuse.count()).toBe(0);
+    await locations.getByRole("button", { name: "Certificat officiel" }).click();
     await visionneuse.getByRole("button", { name: "Fermer" }).click();
     await expect.poll(() => visionneuse.count()).toBe(0);
     expect(erreurs).toEqual([]);

@@ -1,6 +1,6 @@
 // Steps shared by the browser journeys: the served application and its browser, a fresh profile opened
 // (with its owner, with the examples), opening a module, the module's message bar, the phone's Plus menu.
-import { afterAll, beforeAll } from "vitest";
+import { afterAll, beforeAll, expect } from "vitest";
 import type { Browser, BrowserContext, BrowserContextOptions, Page } from "playwright-core";
 import { creerCompte } from "./shell-outils";
 import {
@@ -96,4 +96,25 @@ export async function choisirDansMenuPlus(page: Page, nom: string, exact?: boole
     .getByRole("button", { name: "Plus" })
     .click();
   await page.getByRole("navigation", { name: "Menu Plus" }).getByRole("button", { name: nom, exact }).click();
+}
+
+/** Shows the one "À encaisser" receipt of a tenant and returns its number. */
+export async function quittanceAEncaisser(page: Page, locataire: string): Promise<string> {
+  const ecran = page.locator(".ecran-module");
+  await ecran.getByRole("searchbox").fill(locataire);
+  await ecran.getByRole("combobox", { name: "Filtrer par statut" }).selectOption("À encaisser");
+  await expect.poll(() => ecran.locator(".entete-module p").textContent()).toBe("1 élément");
+  return (await ecran.locator("tbody tr td").nth(1).textContent())!.trim();
+}
+
+export async function encaisser(page: Page, numero: string, montant?: string): Promise<void> {
+  await page.getByRole("button", { name: `Actions pour ${numero}` }).click();
+  await page
+    .getByRole("dialog", { name: `Actions — ${numero}` })
+    .getByRole("button", { name: "Encaisser" })
+    .click();
+  const dialogue = page.getByRole("dialog", { name: `Encaisser — ${numero}` });
+  if (montant) await dialogue.getByRole("textbox", { name: "Montant encaissé (FCFA)" }).fill(montant);
+  await dialogue.getByRole("button", { name: "Encaisser" }).click();
+  await dialogue.waitFor({ state: "detached" });
 }

@@ -2,7 +2,14 @@
 // phrase, and the phone layout at 360 and 390 px.
 import { describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
-import { demarrerAvecExemples, environnementNavigateur, ouvrirModule } from "./parcours";
+import {
+  demarrerAvecExemples,
+  encaisser,
+  environnementNavigateur,
+  messageBarre,
+  ouvrirModule,
+  quittanceAEncaisser,
+} from "./parcours";
 
 const env = environnementNavigateur();
 const LOCATIONS = "Locations, baux et loyers";
@@ -73,6 +80,41 @@ describe("au quotidien", () => {
     await lacherFocus(page);
     await page.keyboard.press("Escape");
     await expect.poll(() => feuille.count()).toBe(0);
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
+
+  it("l'aperçu d'une quittance ne montre pas le message d'un encaissement fait sur une autre", async () => {
+    const { contexte, page, erreurs } = await demarrerAvecExemples(env, bureau);
+    await ouvrirModule(page, "Locations", LOCATIONS);
+    await page.getByRole("button", { name: "Préparer les quittances du mois" }).click();
+    const preparation = page.getByRole("dialog", { name: "Préparer les quittances du mois" });
+    await preparation.getByRole("button", { name: "Créer les quittances" }).click();
+    await preparation.waitFor({ state: "detached" });
+    const payee = await quittanceAEncaisser(page, "Mabiala");
+    await encaisser(page, payee);
+    await expect
+      .poll(() => messageBarre(page).textContent())
+      .toMatch(/^Encaissement de 110 000 FCFA enregistré/);
+
+    const ecran = page.locator(".ecran-module");
+    await ecran.getByRole("searchbox").fill("");
+    await ecran.getByRole("combobox", { name: "Filtrer par statut" }).selectOption("TOUS");
+    await ecran
+      .locator("tbody tr")
+      .filter({ hasNotText: payee })
+      .first()
+      .getByRole("button", { name: "Ouvrir" })
+      .click();
+    const titre = page.getByRole("heading", { name: /^Fiche Quittance loyer — / });
+    const autre = ((await titre.textContent()) ?? "").replace("Fiche Quittance loyer — ", "").trim();
+    expect(autre).not.toBe(payee);
+    await ecran.getByRole("button", { name: "Aperçu", exact: true }).click();
+    const apercu = page.getByRole("dialog", {
+      name: `Visualiseur PDF A4 : Fiche de suivi — quittance ${autre}`,
+    });
+    await apercu.waitFor();
+    expect(await apercu.textContent()).not.toContain("Encaissement de");
     expect(erreurs).toEqual([]);
     await contexte.close();
   });
