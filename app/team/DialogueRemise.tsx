@@ -2,7 +2,14 @@
 // own (neither income nor expense) through the one save path; what he holds drops by as much.
 import { useState } from "react";
 import { verifierRemise, type SaisieRemise } from "../baux";
-import { afficherNombre, dateDuJour, formaterMontant, lireNombreSaisi, TABLE_TRESORERIE } from "../core";
+import {
+  afficherNombre,
+  dateDuJour,
+  formaterMontant,
+  lireNombreSaisi,
+  nouvelUuid,
+  TABLE_TRESORERIE,
+} from "../core";
 import type { Depot } from "../depot";
 import { Dialogue, MessageErreur } from "../ui";
 
@@ -24,7 +31,7 @@ export function DialogueRemise({
   fermer: () => void;
 }) {
   // Chosen once per dialog: a handover sent twice is one record.
-  const [id] = useState(() => crypto.randomUUID());
+  const [id] = useState(() => nouvelUuid());
   const [saisie, setSaisie] = useState<SaisieRemise>({
     collaborateur,
     montant: detenu > 0 ? detenu : "",
