@@ -101,7 +101,15 @@ it("propose l'impayé, prend une réparation de son dossier, calcule le solde et
   ]);
   expect(enregistrer.mock.calls[2]).toEqual([
     "baux_locataires",
-    { id: "b1", statut: "Terminé", date_fin: "31/10/2026" },
+    {
+      id: "b1",
+      numero_bail: "BAI-1",
+      code_bien: "B1",
+      locataire_nom: "Awa",
+      date_debut: "01/09/2026",
+      statut: "Terminé",
+      date_fin: "31/10/2026",
+    },
     3,
   ]);
   screen.getByText("Bail BAI-1 clôturé le 31/10/2026. Montant à restituer au locataire : 70 000 FCFA.");

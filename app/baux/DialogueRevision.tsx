@@ -24,6 +24,7 @@ import {
 } from "./avisRevision";
 import { texte } from "./compte";
 import { lireDonneesBaux } from "./operations";
+import { bailModifie } from "./operationsCaution";
 import { prochaineRevision, verifierRevision } from "./revision";
 
 export const TITRE_REVISION = "Appliquer la révision";
@@ -77,7 +78,11 @@ export function DialogueRevision({
         setErreur(v.erreur);
         return;
       }
-      const r = await ctx.enregistrer(TABLE_BAUX, v.bail, Number(bail.version_enregistrement) || 1);
+      const r = await ctx.enregistrer(
+        TABLE_BAUX,
+        bailModifie(bail, v.bail),
+        Number(bail.version_enregistrement) || 1,
+      );
       if (!r.ok) {
         setErreur(r.message || "Révision non appliquée.");
         return;

@@ -4,13 +4,27 @@
 import { dateDuJour, journaliser, TABLE_BAUX, type ValeursFiche } from "../core";
 import { enregistrerFichier, produirePdfDepuis, type ProfilDocument } from "../documents";
 import { bienDuCode } from "../loyers";
-import type { ContexteModule } from "../modules";
+import { ficheStockee, type ContexteModule } from "../modules";
 import { clotureEnregistree, type Cloture } from "./caution";
 import { texte } from "./compte";
 import { TABLE_TRESORERIE, type DonneesBaux } from "./operations";
 import { definitionSoldeToutCompte, nomFichierSolde } from "./soldeToutCompte";
 
 export const ACTION_CLOTURE = "CLOTURE_BAIL";
+
+const META = new Set(["op_uuid", "version_enregistrement", "cree_le", "modifie_le", "est_formation"]);
+
+/**
+ * A lease's stored values with a change applied, without the save path's own fields: a collaborator's
+ * change replaces the whole record on the main device, so it must carry every value, not only the change.
+ */
+export function bailModifie(bail: ValeursFiche, changement: ValeursFiche): ValeursFiche {
+  const stockee = ficheStockee(bail);
+  return {
+    ...Object.fromEntries(Object.entries(stockee).filter(([cle]) => !META.has(cle))),
+    ...changement,
+  };
+}
 
 /**
  * Writes the settlement's records (ids made from the lease's, so a second run rewrites them), then ends the
@@ -31,7 +45,11 @@ export async function enregistrerCloture(
     );
     if (!r.ok) return { ok: false, message: r.message || "Solde du dépôt non enregistré." };
   }
-  const l = await ctx.enregistrer(TABLE_BAUX, cloture.bail, Number(bail.version_enregistrement) || 1);
+  const l = await ctx.enregistrer(
+    TABLE_BAUX,
+    bailModifie(bail, cloture.bail),
+    Number(bail.version_enregistrement) || 1,
+  );
   if (!l.ok) return { ok: false, message: l.message || "Le bail n'a pas pu passer à « Terminé »." };
   if (!ctx.collaborateur && !ctx.modeFormation) {
     try {
