@@ -9,6 +9,7 @@
 #include "api.h"
 #include "persistance.h"
 #include "plateforme.h"
+#include "portee.h"
 #include "runtime.h"
 #include "securite.h"
 
@@ -40,6 +41,13 @@ const json* fiche_de(const EtatServeur& etat, const std::string& table, const st
         if (fiche.is_object() && texte_de(fiche, "id") == id) return &fiche;
     }
     return nullptr;
+}
+
+bool fiche_visible(const EtatServeur& etat, const json& compte, const std::string& table,
+                   const std::string& id) {
+    const json* fiche = fiche_de(etat, table, id);
+    return fiche != nullptr &&
+           !filtrer_fiche(etat.regles_acces, vue_du_compte(compte), table, *fiche).is_null();
 }
 
 std::string base64(std::string_view octets) {
@@ -113,8 +121,13 @@ std::variant<json, ReponseHttp> autoriser_piece(EtatServeur& etat, const Requete
     const std::string id = parametre_requete(requete.requete, "id");
     if (table.empty() || id.empty() || table.size() > 200 || id.size() > 200)
         return refus(400, "Paramètres de pièce jointe incomplets (table/id).");
-    if (fiche_de(etat, table, id) == nullptr)
+    // A record outside what the account sees is answered as unknown; one it sees but may not change, as such.
+    const Vue vue = vue_du_compte(std::get<Authentifie>(resultat).compte);
+    const json* fiche = fiche_de(etat, table, id);
+    if (fiche == nullptr || filtrer_fiche(etat.regles_acces, vue, table, *fiche).is_null())
         return refus(404, "Fiche introuvable sur l'appareil maître : pièce jointe non reçue.");
+    if (refus_modification(etat.regles_acces, vue, table, *fiche) == RefusPortee::hors_perimetre)
+        return refus(403, "Ce bien ne fait pas partie de votre périmètre : pièce jointe refusée.");
 
     // Every attempt counts, refused ones too: the window bounds the disk and the work one account causes.
     const std::string compte = texte_de(session, "compte_id");
@@ -207,15 +220,18 @@ void retirer_piece(const fs::path& dossier, std::string_view id) {
 
 ReponseHttp api_lister_pieces(WifiRuntime& runtime, const Requete& requete) {
     fs::path dossier;
+    const std::string table = parametre_requete(requete.requete, "table");
+    const std::string id = parametre_requete(requete.requete, "id");
     auto refuse = avec_etat(runtime, [&](auto& etat) -> std::optional<ReponseHttp> {
         dossier = dossier_pieces(etat);
         auto resultat = authentifier(etat, requete.jeton);
         if (auto* r = std::get_if<ReponseHttp>(&resultat)) return std::move(*r);
+        if (!fiche_visible(etat, std::get<Authentifie>(resultat).compte, table, id))
+            return refus(404, "Fiche introuvable sur l'appareil maître.");
         return std::nullopt;
     });
     if (refuse) return std::move(*refuse);
-    const std::string cible =
-        parametre_requete(requete.requete, "table") + ":" + parametre_requete(requete.requete, "id");
+    const std::string cible = table + ":" + id;
     json liste = json::array();
     for (auto& p : pieces_en_attente(dossier)) {
         if (texte_de(p, "cible") != cible) continue;
@@ -227,14 +243,23 @@ ReponseHttp api_lister_pieces(WifiRuntime& runtime, const Requete& requete) {
 
 ReponseHttp api_contenu_piece(WifiRuntime& runtime, const Requete& requete) {
     fs::path dossier;
+    json compte;
     auto refuse = avec_etat(runtime, [&](auto& etat) -> std::optional<ReponseHttp> {
         dossier = dossier_pieces(etat);
         auto resultat = authentifier(etat, requete.jeton);
         if (auto* r = std::get_if<ReponseHttp>(&resultat)) return std::move(*r);
+        compte = std::get<Authentifie>(resultat).compte;
         return std::nullopt;
     });
     if (refuse) return std::move(*refuse);
-    auto octets = lire_piece(dossier, parametre_requete(requete.requete, "id"));
+    const std::string id = parametre_requete(requete.requete, "id");
+    const auto description = lire_tout(dossier / (id + ".json"));
+    const json d = description && id_valide(id) ? json::parse(*description, nullptr, false) : json();
+    const bool visible =
+        d.is_object() && avec_etat(runtime, [&](auto& etat) {
+            return fiche_visible(etat, compte, texte_de(d, "table"), texte_de(d, "fiche_id"));
+        });
+    auto octets = visible ? lire_piece(dossier, id) : std::nullopt;
     if (!octets) return refus(404, "Pièce jointe introuvable sur l'appareil maître.");
     const std::string type(type_piece(*octets));
     ReponseHttp reponse{200, type.empty() ? "application/octet-stream" : type, std::move(*octets), nullptr};
