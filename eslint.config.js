@@ -21,6 +21,7 @@ const FONCTIONNALITES = [
   "loyers",
   "modules",
   "parametres",
+  "pieces",
   "protection",
   "team",
   "training",

@@ -4,7 +4,7 @@
 import { createElement } from "react";
 import { createRoot } from "react-dom/client";
 import { flushSync } from "react-dom";
-import { lireFiches, type Fiche, type ValeursFiche } from "../app/core";
+import { lireFiches, ouvrirBase, STORE_JOURNAL, type Fiche, type ValeursFiche } from "../app/core";
 import { produirePdfDepuis } from "../app/documents/pdf";
 import { compteDuBail, indexerComptes } from "../app/baux/compte";
 import { preparerMoisBaux } from "../app/baux/preparation";
@@ -12,8 +12,8 @@ import { definitionReleve } from "../app/baux/releve";
 import { SectionCompteBail } from "../app/baux/SectionsBaux";
 import { verifierPaiement } from "../app/baux/paiements";
 import type { ContexteModule } from "../app/modules/extensions";
-import { cheminEnregistrement } from "../app/depot/enregistrement";
-import { creerQuittances } from "../app/loyers/preparation";
+import { cheminEnregistrement, cheminEnregistrementLot } from "../app/depot/enregistrement";
+import { creerQuittancesDuMois } from "../app/baux/operations";
 
 const enregistrer = (table: string, valeurs: ValeursFiche, versionBase?: number) =>
   cheminEnregistrement({ table, valeurs, versionBase, utilisateur: "proprio", modeFormation: false });
@@ -56,6 +56,28 @@ function dixAns() {
   return { quittances, mouvements };
 }
 
+/**
+ * The floor of the month's writes: the receipts and journal entries just written, taken out, then written
+ * back as they are in one transaction, with no application code.
+ */
+async function plancherEcriture(): Promise<number> {
+  const db = await ouvrirBase();
+  const fiches = ((await db.getAll("locations_loyers")) as Fiche[]).filter(
+    (f) => f.periode_loyer === "Décembre 2026",
+  );
+  const entrees = await db.getAll(STORE_JOURNAL);
+  const effacer = db.transaction(["locations_loyers", STORE_JOURNAL], "readwrite");
+  for (const f of fiches) void effacer.objectStore("locations_loyers").delete(f.id);
+  void effacer.objectStore(STORE_JOURNAL).clear();
+  await effacer.done;
+  const debut = performance.now();
+  const tx = db.transaction(["locations_loyers", STORE_JOURNAL], "readwrite");
+  for (const f of fiches) void tx.objectStore("locations_loyers").put(f);
+  for (const e of entrees) void tx.objectStore(STORE_JOURNAL).add(e);
+  await tx.done;
+  return performance.now() - debut;
+}
+
 Object.assign(globalThis, {
   bancBaux: {
     async preparer(n: number) {
@@ -65,9 +87,18 @@ Object.assign(globalThis, {
       const mouvements = (await lireFiches("tresorerie_propriete")) as Fiche[];
       const p = preparerMoisBaux(baux, quittances, mouvements, { annee: 2026, mois: 12 });
       const calcul = performance.now() - debut;
-      const ctx = { config: { table: "locations_loyers" }, enregistrer } as unknown as ContexteModule;
-      const r = await creerQuittances(ctx, p.aCreer);
-      return { calculMs: calcul, totalMs: performance.now() - debut, creees: r.creees };
+      const ctx = {
+        config: { table: "locations_loyers" },
+        utilisateur: "proprio",
+        collaborateur: false,
+        modeFormation: false,
+        enregistrer,
+        enregistrerLot: (table, lignes, journal) =>
+          cheminEnregistrementLot({ table, lignes, journal, utilisateur: "proprio", modeFormation: false }),
+      } as Pick<ContexteModule, "enregistrer" | "enregistrerLot"> as unknown as ContexteModule;
+      const r = await creerQuittancesDuMois(ctx, p);
+      const totalMs = performance.now() - debut;
+      return { calculMs: calcul, totalMs, creees: r.creees, plancherMs: await plancherEcriture() };
     },
     dessinerFiche() {
       const { quittances, mouvements } = dixAns();

@@ -6,7 +6,7 @@ const BAUX = 1000;
 
 interface Fenetre {
   bancBaux: {
-    preparer(n: number): Promise<{ calculMs: number; totalMs: number; creees: number }>;
+    preparer(n: number): Promise<{ calculMs: number; totalMs: number; creees: number; plancherMs: number }>;
     dessinerFiche(): { ms: number; lignes: number };
     releve(): Promise<{ premier: { ms: number }; suivant: { ms: number; octets: number }; lignes: number }>;
   };
@@ -22,6 +22,11 @@ executerBancPage("baux-page.ts", "bancBaux", async (page) => {
     `Mois préparé pour ${BAUX} baux : comptes lus et quittances calculées en ${(p.calculMs / 1000).toFixed(2)} s ` +
       `(cible ≤ 0,5 s) ; avec l'enregistrement journalisé des ${p.creees} quittances : ${(p.totalMs / 1000).toFixed(2)} s ` +
       `(temps CPU de Chromium : ${cpu.toFixed(2)} s)`,
+  );
+  const ecriture = p.totalMs - p.calculMs;
+  console.log(
+    `  plancher : les mêmes quittances et entrées du journal écrites en une transaction : ${p.plancherMs.toFixed(0)} ms ; ` +
+      `écriture du mois ${ecriture.toFixed(0)} ms, soit ${(ecriture / p.plancherMs).toFixed(2)} × le plancher`,
   );
   const fiche = await page.evaluate(() => (globalThis as unknown as Fenetre).bancBaux.dessinerFiche());
   console.log(

@@ -2,14 +2,15 @@
 // extensions (rent cycle, leases, cockpit), the conflict resolvers and the dashboard's sections, in the order they appear under its
 // indicator cards.
 import type { SectionTableauDeBord } from "../accueil";
-import { installerBaux } from "../baux";
+import { installerBaux, sectionRelances } from "../baux";
 import { extensionBienCockpit, sectionCockpit } from "../cockpit";
 import { installerLoyers } from "../loyers";
+import { installerPieces } from "../pieces";
 import { resoudreConflitPaquet } from "../protection";
 import { enregistrerResolveur } from "../depot/conflits";
 import { enregistrerExtensionModule } from "../modules";
 
-export const SECTIONS_TABLEAU_DE_BORD: readonly SectionTableauDeBord[] = [sectionCockpit];
+export const SECTIONS_TABLEAU_DE_BORD: readonly SectionTableauDeBord[] = [sectionRelances, sectionCockpit];
 
 let installees = false;
 
@@ -23,4 +24,6 @@ export function installerFonctionnalites(): void {
   installerLoyers();
   // After the rent cycle: the leases add the month's preparation, payments and reminders to the rentals.
   installerBaux();
+  // Last: attachments close every sheet, under what the module's own features add.
+  installerPieces();
 }

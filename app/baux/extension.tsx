@@ -24,7 +24,17 @@ import {
   TABLE_TRESORERIE,
 } from "./operations";
 import { TITRE_RELEVE } from "./releve";
+import { SectionEtapesBail } from "./SectionEtapesBail";
 import { SectionCompteBail, SectionPaiements } from "./SectionsBaux";
+import { clotureEnregistree, STATUT_TERMINE } from "./caution";
+import { DialogueCloture, TITRE_CLOTURE } from "./DialogueCloture";
+import { DialogueDepot, TITRE_DEPOT } from "./DialogueDepot";
+import { exporterSoldeToutCompte } from "./operationsCaution";
+import { SectionDepot } from "./SectionDepot";
+import { TITRE_SOLDE } from "./soldeToutCompte";
+import { derniereRevision, TITRE_AVIS_REVISION } from "./avisRevision";
+import { DialogueRevision, exporterAvisRevision, TITRE_REVISION } from "./DialogueRevision";
+import { revisionAVenir } from "./revision";
 
 /** The lease's account as the screen's loaded records leave it. */
 function compteVisible(numeroBail: unknown, ctx: ContexteModule, quittances: readonly Fiche[]) {
@@ -150,6 +160,28 @@ export const extensionBaux: ExtensionModule = {
       },
     },
     {
+      id: "depot-garantie",
+      libelle: TITRE_DEPOT,
+      icone: "banque",
+      visible: (f, ctx) => ctx.droits.peutEcrire && texte(f.statut) !== STATUT_TERMINE,
+      executer: (f, ctx) => (fermer) => <DialogueDepot ctx={ctx} bail={f} fermer={fermer} />,
+    },
+    {
+      id: "reviser",
+      libelle: TITRE_REVISION,
+      icone: "bail",
+      // Offered 60 days ahead of the clause's date, and after it until applied.
+      visible: (f, ctx) => ctx.droits.peutEcrire && revisionAVenir(f, cleAujourdhui()) !== null,
+      executer: (f, ctx) => (fermer) => <DialogueRevision ctx={ctx} bail={f} fermer={fermer} />,
+    },
+    {
+      id: "cloturer",
+      libelle: TITRE_CLOTURE,
+      icone: "bail",
+      visible: (f, ctx) => ctx.droits.peutEcrire && texte(f.statut) !== STATUT_TERMINE,
+      executer: (f, ctx) => (fermer) => <DialogueCloture ctx={ctx} bail={f} fermer={fermer} />,
+    },
+    {
       id: "solde-whatsapp",
       libelle: "Envoyer le solde par WhatsApp",
       icone: "partage",
@@ -173,8 +205,40 @@ export const extensionBaux: ExtensionModule = {
         }
       },
     },
+    {
+      id: "avis-revision",
+      libelle: TITRE_AVIS_REVISION,
+      icone: "document",
+      visible: (f) => derniereRevision(f) !== null,
+      async executer(f, ctx) {
+        try {
+          const r = await exporterAvisRevision(f, (await lireDonneesBaux(ctx)).biens, ctx.structure);
+          ctx.informer(r.message, r.ok ? "succes" : "erreur");
+        } catch (e) {
+          ctx.informer(`Erreur export PDF : ${e instanceof Error ? e.message : String(e)}`, "erreur");
+        }
+      },
+    },
+    {
+      id: "solde-tout-compte",
+      libelle: TITRE_SOLDE,
+      icone: "document",
+      visible: (f, ctx) => clotureEnregistree(f, ctx.references[TABLE_TRESORERIE] ?? []) !== null,
+      async executer(f, ctx) {
+        try {
+          const r = await exporterSoldeToutCompte(f, await lireDonneesBaux(ctx), ctx.structure);
+          ctx.informer(r.message, r.ok ? "succes" : "erreur");
+        } catch (e) {
+          ctx.informer(`Erreur export PDF : ${e instanceof Error ? e.message : String(e)}`, "erreur");
+        }
+      },
+    },
   ],
-  sectionsFiche: [{ id: "compte", rendre: (f, ctx) => <SectionCompteBail fiche={f} ctx={ctx} /> }],
+  sectionsFiche: [
+    { id: "compte", rendre: (f, ctx) => <SectionCompteBail fiche={f} ctx={ctx} /> },
+    { id: "depot", rendre: (f, ctx) => <SectionDepot fiche={f} ctx={ctx} /> },
+    { id: "relances", rendre: (f, ctx) => <SectionEtapesBail fiche={f} ctx={ctx} /> },
+  ],
 };
 
 /** Registers the leases' additions; called once at start-up, after the rent cycle. */

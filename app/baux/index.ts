@@ -49,3 +49,49 @@ export {
 } from "./releve";
 export { installerBaux, extensionBaux, extensionQuittancesBaux } from "./extension";
 export { ACTION_REGLEMENT_AVANCE, relancerBail, lireDonneesBaux, type DonneesBaux } from "./operations";
+export {
+  CATEGORIE_CAUTION,
+  calculerSolde,
+  clotureEnregistree,
+  depotDetenu,
+  estMouvementCaution,
+  idCloture,
+  phraseResultat,
+  proposerCloture,
+  verifierCloture,
+  verifierDepot,
+  type Cloture,
+  type LigneRetenue,
+  type Retenue,
+  type SoldeCloture,
+} from "./caution";
+export { TITRE_SOLDE, definitionSoldeToutCompte, nomFichierSolde } from "./soldeToutCompte";
+export {
+  HORIZON_REVISION_JOURS,
+  dateApresAns,
+  mensualiteAuJour,
+  prochaineRevision,
+  revisionAVenir,
+  verifierRevision,
+  type RevisionPrevue,
+} from "./revision";
+export {
+  TITRE_AVIS_REVISION,
+  definitionAvisRevision,
+  derniereRevision,
+  nomFichierAvisRevision,
+  type AvisRevision,
+} from "./avisRevision";
+export {
+  DELAIS_DEFAUT,
+  LIBELLES_ETAPES,
+  delaisDe,
+  erreurDelais,
+  etapesDues,
+  type DelaisRelances,
+  type Etape,
+  type EtapeDue,
+  type EtapeEnvoyee,
+} from "./relances";
+export { ACTION_ETAPE_RELANCE, lireEtapesEnvoyees } from "./relancesEnvoi";
+export { sectionRelances } from "./SectionRelancesDuJour";

@@ -59,20 +59,26 @@ export function bailDe(numero: unknown, baux: readonly ValeursFiche[]): ValeursF
   return n ? baux.find((b) => texte(b.numero_bail) === n) : undefined;
 }
 
-/** Creates the month's receipts, then journals each settlement by an earlier advance. */
+/**
+ * Creates the month's receipts and journals each settlement by an earlier advance: in one batch with the
+ * receipts where the screen offers batches, else after them.
+ */
 export async function creerQuittancesDuMois(ctx: ContexteModule, p: PreparationBaux) {
+  const crees = new Set(p.aCreer.map((q) => q.reference_loyer));
+  const reglements = p.reglements
+    .filter((x) => crees.has(x.reference))
+    .map((reglement) => ({
+      utilisateur: ctx.utilisateur,
+      action: ACTION_REGLEMENT_AVANCE,
+      cible: `${TABLE_LOYERS}:${reglement.reference}`,
+      details: `bail=${reglement.numeroBail} montant=${reglement.montant}`,
+    }));
+  if (ctx.enregistrerLot) return creerQuittances(ctx, p.aCreer, reglements);
   const r = await creerQuittances(ctx, p.aCreer);
   if (!ctx.collaborateur && !ctx.modeFormation) {
-    for (const reglement of p.reglements.filter((x) =>
-      p.aCreer.some((q) => q.reference_loyer === x.reference),
-    )) {
+    for (const e of reglements) {
       try {
-        await journaliser(
-          ctx.utilisateur,
-          ACTION_REGLEMENT_AVANCE,
-          `${TABLE_LOYERS}:${reglement.reference}`,
-          `bail=${reglement.numeroBail} montant=${reglement.montant}`,
-        );
+        await journaliser(e.utilisateur, e.action, e.cible, e.details);
       } catch {
         // The receipts are written; a journal that cannot be written must not hide that.
       }

@@ -7,13 +7,13 @@ import {
   echeanceDansMois,
   joursDansMois,
   libelleMois,
-  mensualiteBail,
   moisDeQuittance,
   valeurNumerique,
   type Mois,
   type ValeursFiche,
 } from "../core";
 import { compteDuBail, indexerComptes, texte } from "./compte";
+import { mensualiteAuJour } from "./revision";
 
 export const STATUT_A_ENCAISSER = "À encaisser";
 
@@ -116,7 +116,8 @@ export function preparerMoisBaux(
   const aCreer = aFaire.map((b, i) => {
     const numeroBail = texte(b.numero_bail);
     const solde = compteDuBail(numeroBail, index, "9999-12-31").solde;
-    const total = mensualiteBail(b);
+    // A revision applied ahead of its date leaves the months before it at the old rent.
+    const total = mensualiteAuJour(b, echeanceDuBail(b, mois));
     const avance = Math.min(total, Math.max(0, -solde));
     if (avance > 0) reglements.push({ numeroBail, reference: numeros[i], montant: avance });
     const id = idQuittanceDuMois(b, mois);

@@ -17,6 +17,7 @@ import {
   ENTETES_RENTABILITE,
   libelleTotaux,
   nomFichierRentabilite,
+  phraseDepots,
   requeteRentabilite,
 } from "./documentsRentabilite";
 import { anneesDisponibles, NOTE_COMPTAGE, rentabiliteParBien } from "./regles";
@@ -178,6 +179,11 @@ export function EcranRentabilite({ structure, onOuvrirModule }: ProprietesEcranR
           </table>
         </div>
       )}
+      {rapport && !vide ? (
+        <p className="depots-garantie" aria-label="Dépôts de garantie détenus">
+          {phraseDepots(rapport, devise)}
+        </p>
+      ) : null}
       <p className="note-comptage muet">{NOTE_COMPTAGE}</p>
     </section>
   );

@@ -1,6 +1,10 @@
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { catalogue } from "../core";
-import { lireLigneCsv } from "../documents";
+import { lireLigneCsv, produirePdf } from "../documents";
 import { csvRentabilite, requeteRentabilite } from "./documentsRentabilite";
 import { rentabiliteParBien } from "./regles";
 
@@ -91,6 +95,61 @@ describe("documents du rapport de rentabilité", () => {
       "2,25",
     ]);
   });
+
+  it(
+    "PDF lu par pdftotext : les dépôts de garantie détenus à part, jamais dans les loyers",
+    { timeout: 60_000 },
+    async () => {
+      const tresorerie = catalogue[4].table;
+      const avecDepots = {
+        ...tables,
+        [tresorerie]: [
+          {
+            code_bien: "B1",
+            date_mvt: "01/02/2026",
+            type_mouvement: "Entrée",
+            categorie_flux: "Caution reçue",
+            montant_mvt: 240_000,
+            statut: "Encaissé",
+          },
+          {
+            code_bien: "B1",
+            date_mvt: "30/06/2026",
+            type_mouvement: "Sortie",
+            categorie_flux: "Caution reçue",
+            montant_mvt: 40_000,
+            statut: "Payé",
+          },
+          {
+            code_bien: "B2",
+            date_mvt: "03/01/2027",
+            type_mouvement: "Entrée",
+            categorie_flux: "Caution reçue",
+            montant_mvt: 90_000,
+            statut: "Encaissé",
+          },
+        ],
+      };
+      const r = rentabiliteParBien(avecDepots, 2026);
+      expect(r.totaux.loyers).toBe(200_000);
+      const { base64 } = await produirePdf(requeteRentabilite(r, { devise: "FCFA" }));
+      const dossier = mkdtempSync(join(tmpdir(), "vantro-rentabilite-"));
+      try {
+        const chemin = join(dossier, "rentabilite.pdf");
+        writeFileSync(chemin, Buffer.from(base64, "base64"));
+        const texte = execFileSync("pdftotext", ["-layout", chemin, "-"], { encoding: "utf8" }).replace(
+          /\s+/g,
+          " ",
+        );
+        expect(texte).toContain(
+          "Dépôts de garantie détenus au 31/12/2026 : 200 000 FCFA — dus aux locataires, ni loyer ni revenu, hors de ce tableau.",
+        );
+        expect(texte).toContain("TOTAL (2) 200 000 FCFA");
+      } finally {
+        rmSync(dossier, { recursive: true, force: true });
+      }
+    },
+  );
 
   it("sans aucun bien : pas de ligne de totaux dans le PDF", () => {
     expect(requeteRentabilite(rentabiliteParBien({}, 2026), {}).ligneTotaux).toBeUndefined();

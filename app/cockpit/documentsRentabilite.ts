@@ -18,6 +18,10 @@ export const ENTETES_RENTABILITE = [
 
 export const titreRentabilite = (annee: number) => `Rentabilité par bien — ${annee}`;
 
+/** The deposits held, apart from the table: money owed back to tenants, never income. */
+export const phraseDepots = (r: Rentabilite, devise: string) =>
+  `Dépôts de garantie détenus au 31/12/${r.annee} : ${formaterMontant(r.depotsGarantie, devise)} — dus aux locataires, ni loyer ni revenu, hors de ce tableau.`;
+
 export const libelleTotaux = (r: Rentabilite) => `TOTAL (${r.lignes.length})`;
 
 const montants = (l: LigneRentabilite) => [l.loyers, l.travaux, l.taxes, l.autres, l.net, l.valeur];
@@ -37,6 +41,7 @@ export function requeteRentabilite(r: Rentabilite, structure: ProfilDocument): R
   const totaux = celluleRentabilite(r.totaux, devise);
   return {
     titre: titreRentabilite(r.annee),
+    mention: phraseDepots(r, devise),
     dateDocument: dateDuJour(),
     structure,
     entetes: ENTETES_RENTABILITE,

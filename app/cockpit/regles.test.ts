@@ -403,6 +403,11 @@ describe("le cockpit suit les baux et les paiements datés", () => {
     expect([mois.loyersAttendus, mois.loyersEncaisses]).toEqual([100_000, 100_000]);
     expect(rentabiliteDuBien(t, "B1", 2026).net).toBe(100_000);
     expect(depotsDeGarantie(t)).toBe(330_000);
+    // Held on a day: what was received by then less what was given back by then.
+    expect(depotsDeGarantie(t, { annee: 2026, mois: 12, jour: 6 })).toBe(380_000);
+    expect(depotsDeGarantie(t, { annee: 2026, mois: 12, jour: 4 })).toBe(0);
+    expect([mois.depotsGarantie, rentabiliteParBien(t, 2026).depotsGarantie]).toEqual([330_000, 330_000]);
+    expect(rentabiliteParBien(t, 2025).depotsGarantie).toBe(0);
   });
 
   it("un locataire en retard deux mois : une ligne, le total dû, la plus ancienne échéance ; espèces détenues", () => {
@@ -423,5 +428,44 @@ describe("le cockpit suit les baux et les paiements datés", () => {
     ]);
     expect(mois.impayes).toBe(50_000);
     expect(mois.especes).toEqual([{ collaborateur: "awa", encaisse: 100_000, remis: 0, detenu: 100_000 }]);
+  });
+});
+
+describe("échéances des baux", () => {
+  const bailRevise = (v: ValeursFiche): ValeursFiche =>
+    fiche({
+      id: "b1",
+      numero_bail: "BAI-1",
+      code_bien: "B1",
+      locataire_nom: "Grâce Mabiala",
+      date_debut: "01/03/2025",
+      loyer_mensuel: 100_000,
+      jour_echeance: 5,
+      statut: "En cours",
+      ...v,
+    });
+  const tousLesDeuxAns = { revision_type: "Pourcentage périodique", revision_taux: 5, revision_periode: 2 };
+  const aDate = {
+    revision_type: "Nouveau montant à une date",
+    revision_date: "01/01/2027",
+    revision_montant: 120_000,
+  };
+
+  it("dans les échéances du tableau de bord : révisions et fins de bail à 60 jours", () => {
+    const baux = [
+      bailRevise(tousLesDeuxAns),
+      bailRevise({ id: "b2", numero_bail: "BAI-2", locataire_nom: "Pharmacie", date_fin: "31/01/2027" }),
+      bailRevise({ id: "b3", numero_bail: "BAI-3", date_fin: "28/02/2027", ...aDate }),
+      bailRevise({ id: "b4", numero_bail: "BAI-4", date_fin: "31/12/2027", statut: "Terminé" }),
+    ];
+    const mois = resumeDuMois({ baux_locataires: baux }, new Date(2027, 0, 2, 10));
+    expect(mois.echeances.map((e) => [e.moduleId, e.reference, e.nature, e.date, e.jours, e.reste])).toEqual(
+      [
+        ["module6", "BAI-3", "revision", "01/01/2027", -1, 120_000],
+        ["module6", "BAI-2", "fin-bail", "31/01/2027", 29, 0],
+        ["module6", "BAI-1", "revision", "01/03/2027", 58, 105_000],
+        ["module6", "BAI-3", "fin-bail", "28/02/2027", 57, 0],
+      ].sort((a, b) => Number(a[4]) - Number(b[4])),
+    );
   });
 });

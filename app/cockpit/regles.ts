@@ -22,12 +22,14 @@ import {
 } from "../core";
 import {
   bailCourtDansMois,
+  CATEGORIE_CAUTION,
   especesDetenues,
   estCaution,
   estPaiementLoyer,
   indexerComptes,
   quittancesAvecPaiements,
   retardsParBail,
+  revisionAVenir,
   totalQuittance,
   type EspecesCollaborateur,
 } from "../baux";
@@ -50,7 +52,7 @@ export const CATEGORIES_TENUES_AILLEURS: ReadonlySet<string> = new Set([
 ]);
 
 /** A deposit is money owed back to the tenant: never rent, never income. */
-export const CATEGORIE_CAUTION = "Caution reçue";
+export { CATEGORIE_CAUTION };
 
 export const NOTE_COMPTAGE =
   "Règle de comptage : les loyers encaissés comptent à la date de chaque paiement (les montants saisis " +
@@ -232,11 +234,14 @@ export interface Echeance {
   libelle: string;
   codeBien: string;
   nomBien: string;
-  reste: number;
+  /** null when the record came without its amounts (a collaborator without money figures). */
+  reste: number | null;
   /** The stored date text, or "" when the record has none readable. */
   date: string;
   /** Days from today (negative once passed); null without a readable date. */
   jours: number | null;
+  /** A lease's deadline: its rent revision (`reste` is then the new rent) or its end. */
+  nature?: "revision" | "fin-bail";
 }
 
 export interface ResumeMois {
@@ -250,11 +255,34 @@ export interface ResumeMois {
   lotsVacants: number;
   /** Cash held by each collector (collected in cash minus handed over). */
   especes: EspecesCollaborateur[];
+  /** Deposits held for tenants today: owed back, never income. */
+  depotsGarantie: number;
   enRetard: LocataireEnRetard[];
+  /** Receipts still owing something and due from today to the month's end, soonest first. */
+  aEncaisser: QuittanceAEncaisser[];
   echeances: Echeance[];
 }
 
+export interface QuittanceAEncaisser {
+  id: string;
+  reference: string;
+  locataire: string;
+  lot: string;
+  codeBien: string;
+  nomBien: string;
+  reste: number;
+  date: string;
+  jours: number;
+}
+
+/** What is left to pay on a record, or null when it came without its amounts. */
+const resteConnu = (f: ValeursFiche) =>
+  f.reste_a_payer === undefined ? null : valeurNumerique(f.reste_a_payer);
+
 export const HORIZON_ECHEANCES_JOURS = 30;
+/** Rent revisions and lease ends are announced earlier: a letter or a renewal takes time. */
+export const HORIZON_BAUX_JOURS = 60;
+export const MODULE_BAUX = "module6";
 
 export function libelleMois(annee: number, mois: number): string {
   return `${NOMS_MOIS[mois - 1]} ${annee}`;
@@ -273,6 +301,7 @@ export function resumeDuMois(tables: TablesCockpit, aujourdhui: Date): ResumeMoi
   let loyersEncaisses = 0;
   let impayes = 0;
   const enRetard: LocataireEnRetard[] = [];
+  const aEncaisser: QuittanceAEncaisser[] = [];
   for (const mv of mouvementsDe(tables))
     if (mv.poste === "loyers" && indexMois(mv.date) === indexMois(jour)) loyersEncaisses += mv.montant;
   // With leases, what the month asks is what the running leases bill; before leases, the month's receipts.
@@ -302,10 +331,24 @@ export function resumeDuMois(tables: TablesCockpit, aujourdhui: Date): ResumeMoi
     if (!echeance) continue;
     if (!baux.length && indexMois(echeance) === indexMois(jour))
       loyersAttendus += valeurNumerique(f.montant_total);
-    // A lease's receipts are judged on its whole account above.
-    if (index.quittances.has(texte(f.numero_bail))) continue;
     const reste = valeurNumerique(f.reste_a_payer);
     const retard = joursEntre(echeance, jour);
+    if (reste > 0 && retard <= 0 && indexMois(echeance) === indexMois(jour)) {
+      const codeBien = texte(f.code_bien);
+      aEncaisser.push({
+        id: texte(f.id),
+        reference: texte(f.reference_loyer),
+        locataire: texte(f.locataire_nom),
+        lot: texte(f.lot),
+        codeBien,
+        nomBien: nomBien(codeBien),
+        reste,
+        date: texte(f.date_echeance),
+        jours: -retard,
+      });
+    }
+    // A lease's receipts are judged on its whole account above.
+    if (index.quittances.has(texte(f.numero_bail))) continue;
     if (reste > 0 && retard > 0) {
       impayes += reste;
       const codeBien = texte(f.code_bien);
@@ -321,6 +364,7 @@ export function resumeDuMois(tables: TablesCockpit, aujourdhui: Date): ResumeMoi
     }
   }
   enRetard.sort((a, b) => b.joursRetard - a.joursRetard || a.reference.localeCompare(b.reference));
+  aEncaisser.sort((a, b) => a.jours - b.jours || a.reference.localeCompare(b.reference));
 
   const echeances: Echeance[] = [];
   const echeance = (f: ValeursFiche, moduleId: string, cleRef: string, cleLib: string, cleDate: string) => {
@@ -333,20 +377,55 @@ export function resumeDuMois(tables: TablesCockpit, aujourdhui: Date): ResumeMoi
       libelle: texte(f[cleLib]),
       codeBien,
       nomBien: nomBien(codeBien),
-      reste: valeurNumerique(f.reste_a_payer),
+      reste: resteConnu(f),
       date: d ? texte(f[cleDate]) : "",
       jours: d ? joursEntre(jour, d) : null,
     });
   };
+  // Without its amounts, a deadline is open until its status says it is settled.
+  const regle = (f: ValeursFiche, statutSolde: string) => {
+    const reste = resteConnu(f);
+    return reste === null ? f.statut === statutSolde : reste <= 0;
+  };
   for (const f of r[TABLE_TAXES]) {
-    if (f.statut === ANNULEE || valeurNumerique(f.reste_a_payer) <= 0) continue;
+    if (f.statut === ANNULEE || regle(f, "Acquitté")) continue;
     const d = lireDate(f.date_limite);
     if (d && joursEntre(jour, d) <= HORIZON_ECHEANCES_JOURS)
       echeance(f, MODULE_TAXES, "reference_taxe", "type_obligation", "date_limite");
   }
   for (const f of r[TABLE_TRAVAUX]) {
-    if (f.statut === ANNULEE || valeurNumerique(f.reste_a_payer) <= 0) continue;
+    if (f.statut === ANNULEE || regle(f, "Terminé")) continue;
     echeance(f, MODULE_TRAVAUX, "reference_travaux", "corps_etat", "date_intervention");
+  }
+  // Leases: rent revisions due within 60 days (or due and not applied), and leases ending within 60 days.
+  for (const b of baux) {
+    if (b.statut === "Terminé") continue;
+    const codeBien = texte(b.code_bien);
+    const ligne = { id: texte(b.id), moduleId: MODULE_BAUX, reference: texte(b.numero_bail), codeBien };
+    const revision = revisionAVenir(b, cleJour);
+    const dateRevision = revision ? lireDate(revision.date) : null;
+    if (revision && dateRevision)
+      echeances.push({
+        ...ligne,
+        libelle: `Révision du loyer — ${texte(b.locataire_nom)}`,
+        nomBien: nomBien(codeBien),
+        reste: revision.nouveauLoyer,
+        date: revision.date,
+        jours: joursEntre(jour, dateRevision),
+        nature: "revision",
+      });
+    const fin = lireDate(b.date_fin);
+    const joursFin = fin ? joursEntre(jour, fin) : -1;
+    if (fin && joursFin >= 0 && joursFin <= HORIZON_BAUX_JOURS)
+      echeances.push({
+        ...ligne,
+        libelle: `Fin du bail — ${texte(b.locataire_nom)}`,
+        nomBien: nomBien(codeBien),
+        reste: 0,
+        date: texte(b.date_fin),
+        jours: joursFin,
+        nature: "fin-bail",
+      });
   }
   // Soonest first; works without a readable date last.
   echeances.sort(
@@ -364,7 +443,9 @@ export function resumeDuMois(tables: TablesCockpit, aujourdhui: Date): ResumeMoi
     impayes,
     lotsVacants: lotsVacants(r[TABLE_BIENS], baux, cleJour),
     especes: especesDetenues(r[TABLE_TRESORERIE]).filter((e) => e.detenu !== 0),
+    depotsGarantie: depotsDeGarantie(tables, jour),
     enRetard,
+    aEncaisser,
     echeances,
   };
 }
@@ -391,17 +472,25 @@ export function lotsVacants(
   return retenus.reduce((t, b) => t + Math.max(0, unites(b) - (occupes.get(texte(b.code_bien)) ?? 0)), 0);
 }
 
+const avantOuLe = (d: DateSimple | null, limite: DateSimple) =>
+  d !== null && (d.annee - limite.annee || d.mois - limite.mois || d.jour - limite.jour) <= 0;
+
 /**
  * Deposits held for tenants: received ("Caution reçue" in, and the receipts marked "Caution réglée") less
- * given back ("Caution reçue" out). Money owed back, shown apart from income.
+ * given back ("Caution reçue" out), on a given day when one is named. Money owed back, shown apart from income.
  */
-export function depotsDeGarantie(tables: TablesCockpit): number {
+export function depotsDeGarantie(tables: TablesCockpit, auJour?: DateSimple): number {
   const r = tablesRetenues(tables);
   let total = 0;
-  for (const f of r[TABLE_LOYERS] ?? [])
-    if (estCaution(f) && f.statut !== ANNULEE) total += valeurNumerique(f.montant_verse);
+  for (const f of r[TABLE_LOYERS] ?? []) {
+    if (!estCaution(f) || f.statut === ANNULEE) continue;
+    const date = lireDate(f.date_encaissement) ?? lireDate(f.date_echeance);
+    if (auJour && date && !avantOuLe(date, auJour)) continue;
+    total += valeurNumerique(f.montant_verse);
+  }
   for (const f of r[TABLE_TRESORERIE] ?? []) {
     if (f.categorie_flux !== CATEGORIE_CAUTION || f.statut === ANNULEE || f.statut === PREVU) continue;
+    if (auJour && !avantOuLe(lireDate(f.date_mvt), auJour)) continue;
     const entree = texte(f.type_mouvement).toLowerCase().includes("entr");
     total += (entree ? 1 : -1) * valeurNumerique(f.montant_mvt);
   }
@@ -457,6 +546,8 @@ export interface Rentabilite {
   annee: number;
   lignes: LigneRentabilite[];
   totaux: LigneRentabilite;
+  /** Deposits held at the end of the year: owed back to tenants, in none of the columns. */
+  depotsGarantie: number;
 }
 
 export const NOM_BIEN_INCONNU = "Bien non répertorié";
@@ -520,7 +611,12 @@ export function rentabiliteParBien(tables: TablesCockpit, annee: number): Rentab
     totaux.valeur += l.valeur;
   }
   totaux.rendement = rendement(totaux.net, totaux.valeur);
-  return { annee, lignes: triees, totaux };
+  return {
+    annee,
+    lignes: triees,
+    totaux,
+    depotsGarantie: depotsDeGarantie(tables, { annee, mois: 12, jour: 31 }),
+  };
 }
 
 /** The property's own row for the year: zeros when nothing was booked on it. */

@@ -6,14 +6,18 @@ import type { DefinitionModule } from "./types";
 
 export const IDENTIFIANT_APPLICATION = "com.vantro.logivo";
 export const NOM_BASE = `vantro_${IDENTIFIANT_APPLICATION.replace(/[^A-Za-z0-9]/g, "_")}`;
-/** 1: the five first modules; 2: the leases' store. */
-export const VERSION_BASE = 2;
+/** 1: the five first modules; 2: the leases' store; 3: the attachments' two stores. */
+export const VERSION_BASE = 3;
 
 export const STORE_COMPTES = "comptes";
 export const STORE_PARAMETRES = "parametres";
 export const STORE_JOURNAL = "journal";
 export const STORE_META = "meta";
 export const STORE_FORMATION = "formation";
+/** What is known of each attached file (record, name, type, size, digest): small, read to list them. */
+export const STORE_PIECES = "pieces_jointes";
+/** The attached files' bytes, apart, so that listing or counting never reads them. */
+export const STORE_CONTENUS_PIECES = "pieces_jointes_contenus";
 
 /** Indexed names of a module store: the fixed four, then the first four list columns; first one is the key. */
 export function indexDuModule(module: DefinitionModule): string[] {
@@ -27,6 +31,8 @@ const STORES_FIXES: { nom: string; cle: string; index: string[] }[] = [
   { nom: STORE_JOURNAL, cle: "id", index: ["horodatage", "action", "cible"] },
   { nom: STORE_META, cle: "cle", index: [] },
   { nom: STORE_FORMATION, cle: "id", index: ["apprenant_id", "module_id", "etat"] },
+  { nom: STORE_PIECES, cle: "id", index: ["cible"] },
+  { nom: STORE_CONTENUS_PIECES, cle: "id", index: [] },
 ];
 
 export type Base = IDBPDatabase;
@@ -145,4 +151,19 @@ export async function enUneTransaction<T>(
     await tx.done.catch(() => undefined);
     throw erreur;
   }
+}
+
+/**
+ * Requests every write before waiting for any. A request refused on the spot aborts the transaction: the
+ * ones already requested then fail too, and are waited for here rather than left unheard.
+ */
+export function toutDemander(demandes: (() => Promise<unknown>)[]): Promise<unknown[]> {
+  const enCours: Promise<unknown>[] = [];
+  try {
+    for (const d of demandes) enCours.push(d());
+  } catch (erreur) {
+    for (const p of enCours) p.catch(() => undefined);
+    throw erreur;
+  }
+  return Promise.all(enCours);
 }

@@ -28,6 +28,9 @@ export const TABLE_BAUX = "baux_locataires";
 export const CATEGORIE_REMISE = "Remise d'espèces";
 export const CATEGORIE_LOYER = "Loyer encaissé";
 export const STATUTS_BAIL = ["En cours", "Préavis", "Terminé"] as const;
+export const REVISION_AUCUNE = "Aucune";
+export const REVISION_POURCENTAGE = "Pourcentage périodique";
+export const REVISION_MONTANT = "Nouveau montant à une date";
 const JOUR_MS = 86_400_000;
 const nonAnnulee = (f: ValeursFiche) => f.statut !== ANNULEE;
 
@@ -245,7 +248,7 @@ const module2: DefinitionModule = {
     "reste_a_payer",
   ],
   // On a phone the receipt's number, date and amount alone do not say whose rent it is.
-  detailCompact: ["locataire_nom", "code_bien"],
+  detailCompact: ["locataire_nom", "lot", "code_bien"],
   // A payment in the journal: who, how much so far, how, and where the receipt stands.
   resumeJournal: ["locataire_nom", "montant_verse", "mode_encaissement", "statut"],
   triDefaut: { colonne: "date_echeance", sens: "desc" },
@@ -504,7 +507,9 @@ const module5: DefinitionModule = {
     notes("Justificatif et reçu"),
   ],
   colonnes: ["reference_mvt", "date_mvt", "code_bien", "type_mouvement", "categorie_flux", "designation"],
-  resumeJournal: ["categorie_flux", "montant_mvt", "mode_paiement"],
+  // A lease payment names who collected it (its label already names the tenant and the receipt).
+  resumeJournal: ["categorie_flux", "montant_mvt", "mode_paiement", "encaisse_par"],
+  prefixesResume: { encaisse_par: "encaissé par" },
   triDefaut: { colonne: "date_mvt", sens: "desc" },
   indicateurs: [
     indicateurMontant(
@@ -614,6 +619,18 @@ const module6: DefinitionModule = {
     { cle: "charges_mensuelles", libelle: "Charges mensuelles", type: "montant", court: true },
     { ...requis("jour_echeance", "Jour d'échéance", "entier", true), auto: () => 5 },
     { cle: "depot_garantie", libelle: "Dépôt de garantie", type: "montant", court: true },
+    // The rent revision clause: a percentage every N years from the start, or a date and a new amount.
+    {
+      cle: "revision_type",
+      libelle: "Révision du loyer",
+      type: "select",
+      court: true,
+      options: [REVISION_AUCUNE, REVISION_POURCENTAGE, REVISION_MONTANT],
+    },
+    { cle: "revision_taux", libelle: "Taux de révision (%)", type: "decimal", court: true },
+    { cle: "revision_periode", libelle: "Révision tous les (années)", type: "entier", court: true },
+    { cle: "revision_date", libelle: "Date de révision", type: "date", court: true },
+    { cle: "revision_montant", libelle: "Nouveau loyer à cette date", type: "montant", court: true },
     {
       cle: "mode_paiement",
       libelle: "Mode de paiement habituel",
@@ -661,6 +678,7 @@ const module6: DefinitionModule = {
       charges_mensuelles: 10000,
       jour_echeance: 5,
       depot_garantie: 200000,
+      revision_type: REVISION_AUCUNE,
       mode_paiement: "MTN Mobile Money",
       statut: "En cours",
       observations: "Studio meublé au rez-de-chaussée. État des lieux d'entrée signé le 01/03/2025.",
@@ -677,6 +695,9 @@ const module6: DefinitionModule = {
       loyer_mensuel: 160000,
       jour_echeance: 5,
       depot_garantie: 480000,
+      revision_type: REVISION_POURCENTAGE,
+      revision_taux: 3,
+      revision_periode: 3,
       mode_paiement: "Virement bancaire",
       statut: "En cours",
       observations: "Bail commercial de trois ans, révision du loyer à l'échéance.",
@@ -692,6 +713,7 @@ const module6: DefinitionModule = {
       charges_mensuelles: 10000,
       jour_echeance: 5,
       depot_garantie: 200000,
+      revision_type: REVISION_AUCUNE,
       mode_paiement: "Espèces",
       statut: "Préavis",
       observations: "Préavis donné en novembre ; départ prévu fin janvier.",

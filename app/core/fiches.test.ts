@@ -57,9 +57,9 @@ describe("base", () => {
     const db = await ouvrirBase();
     expect([NOM_BASE, VERSION_BASE, db.name, db.version]).toEqual([
       "vantro_com_vantro_logivo",
-      2,
+      3,
       "vantro_com_vantro_logivo",
-      2,
+      3,
     ]);
     const tx = db.transaction(db.objectStoreNames);
     const decrire = (nom: string) => {
@@ -71,6 +71,8 @@ describe("base", () => {
     expect(decrire("journal")).toEqual(["id", ["action", "cible", "horodatage"]]);
     expect(decrire("meta")).toEqual(["cle", []]);
     expect(decrire("formation")).toEqual(["id", ["apprenant_id", "etat", "module_id"]]);
+    expect(decrire("pieces_jointes")).toEqual(["id", ["cible"]]);
+    expect(decrire("pieces_jointes_contenus")).toEqual(["id", []]);
     const fixes = ["cree_le", "est_exemple", "est_formation"];
     expect(catalogue.map((m) => decrire(m.table))).toEqual(
       [
@@ -82,10 +84,10 @@ describe("base", () => {
         ["numero_bail", "locataire_nom", "code_bien", "lot"],
       ].map((colonnes) => ["id", [...fixes, ...colonnes].sort()]),
     );
-    expect(db.objectStoreNames).toHaveLength(11);
+    expect(db.objectStoreNames).toHaveLength(13);
   });
 
-  it("ouvre une base de la version 1 sans rien perdre et lui ajoute le magasin des baux", async () => {
+  it("ouvre une base de la version 1 sans rien perdre et lui ajoute les baux et les pièces jointes", async () => {
     await fermerBase();
     await new Promise<void>((fini, echec) => {
       const suppression = indexedDB.deleteDatabase(NOM_BASE);
@@ -112,7 +114,8 @@ describe("base", () => {
     });
     expect((await lireFiches(BIENS)).map((f) => f.id)).toEqual(["b1"]);
     expect(await lireFiches("baux_locataires")).toEqual([]);
-    expect((await ouvrirBase()).version).toBe(2);
+    const db = await ouvrirBase();
+    expect([db.version, db.objectStoreNames.contains("pieces_jointes")]).toEqual([3, true]);
   });
 
   it("rapporte en français une base qui ne s'ouvre pas, puis s'ouvre à l'essai suivant", async () => {

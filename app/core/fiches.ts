@@ -9,10 +9,11 @@ import {
   STORE_JOURNAL,
   STORE_META,
   STORE_PARAMETRES,
+  toutDemander,
   type TransactionEcriture,
 } from "./base";
 import { appliquerCalculs, catalogue, moduleParTable, valeurNumerique } from "./catalogue";
-import { chaineIntacte, journaliserDans } from "./journal";
+import { chaineIntacte, chainerEntrees, derniereEntree, journaliserDans } from "./journal";
 import {
   fichesLisibles,
   profondeur,
@@ -34,18 +35,6 @@ import type {
 
 export const CLE_TOMBSTONES = "tombstones_sync";
 export const MAX_TOMBSTONES = 2000;
-
-function exigerModule(table: string): DefinitionModule {
-  const module = moduleParTable(table);
-  if (!module) throw new Error(`Module inconnu : « ${String(table)} ».`);
-  return module;
-}
-
-function texteNonVide(valeur: unknown): string | undefined {
-  if (valeur === undefined || valeur === null) return undefined;
-  const t = String(valeur);
-  return t === "" ? undefined : t;
-}
 
 /**
  * A deletion dropped from the list of 2000 is kept as one small `meta` row of its own, under this prefix
@@ -112,8 +101,41 @@ export async function lireTombstonesDans(tx: TransactionEcriture): Promise<Tombs
   return Array.isArray(enregistrement?.valeur) ? (enregistrement.valeur as Tombstone[]) : [];
 }
 
-async function ecrireTombstonesDans(tx: TransactionEcriture, liste: Tombstone[]): Promise<void> {
+export async function ecrireTombstonesDans(tx: TransactionEcriture, liste: Tombstone[]): Promise<void> {
   await tx.objectStore(STORE_META).put({ cle: CLE_TOMBSTONES, valeur: liste });
+}
+
+/** The record a save stores: the values over the stored record, worked out, with the next version. */
+export function ficheFusionnee(
+  module: DefinitionModule,
+  stockee: Fiche | undefined,
+  valeurs: ValeursFiche,
+  o: { id: string; opUuid: string; maintenant: string; formation: boolean },
+): Fiche {
+  const fusion = appliquerCalculs(module, { ...(stockee ?? {}), ...valeurs });
+  return {
+    ...fusion,
+    id: o.id,
+    op_uuid: o.opUuid,
+    version_enregistrement: (stockee ? Math.trunc(valeurNumerique(stockee.version_enregistrement)) : 0) + 1,
+    cree_le: stockee?.cree_le ?? o.maintenant,
+    modifie_le: o.maintenant,
+    est_exemple: fusion.est_exemple === true,
+    est_formation: o.formation,
+  };
+}
+
+/** The module of a store, or a French refusal. */
+export function exigerModule(table: string): DefinitionModule {
+  const module = moduleParTable(table);
+  if (!module) throw new Error(`Module inconnu : « ${String(table)} ».`);
+  return module;
+}
+
+export function texteNonVide(valeur: unknown): string | undefined {
+  if (valeur === undefined || valeur === null) return undefined;
+  const t = String(valeur);
+  return t === "" ? undefined : t;
 }
 
 /** Save record: idempotent per `op_uuid`, versioned, journalled unless in training mode. */
@@ -133,35 +155,35 @@ export async function enregistrerFiche(
   const opUuid = texteNonVide(valeurs.op_uuid) ?? nouvelUuid();
   return enUneTransaction([table, STORE_JOURNAL, STORE_META], async (tx) => {
     const store = tx.objectStore(table);
-    const stockee = (await store.get(id)) as Fiche | undefined;
+    // Every read requested at once, then every write: two rounds of waiting instead of one per request.
+    const [stockee, tombstones, precedente] = await Promise.all([
+      store.get(id) as Promise<Fiche | undefined>,
+      formation ? Promise.resolve([]) : lireTombstonesDans(tx),
+      formation ? Promise.resolve(undefined) : derniereEntree(tx),
+    ]);
     if (stockee && stockee.op_uuid === opUuid) return stockee;
 
-    const fusion = appliquerCalculs(module, { ...(stockee ?? {}), ...valeurs });
-    const fiche: Fiche = {
-      ...fusion,
-      id,
-      op_uuid: opUuid,
-      version_enregistrement: (stockee ? Math.trunc(valeurNumerique(stockee.version_enregistrement)) : 0) + 1,
-      cree_le: stockee?.cree_le ?? maintenant,
-      modifie_le: maintenant,
-      est_exemple: fusion.est_exemple === true,
-      est_formation: formation,
-    };
-    await store.put(fiche);
-
+    const fiche = ficheFusionnee(module, stockee, valeurs, { id, opUuid, maintenant, formation });
+    const ecritures: (() => Promise<unknown>)[] = [() => store.put(fiche)];
     if (!formation) {
-      const tombstones = await lireTombstonesDans(tx);
       const restantes = tombstones.filter((t) => !(t.table === table && t.id === id));
-      if (restantes.length !== tombstones.length) await ecrireTombstonesDans(tx, restantes);
-      else await oublierSuppressionDans(tx, table, id);
-      await journaliserDans(
-        tx,
-        utilisateur,
-        stockee ? "MODIFICATION" : "CREATION",
-        `${table}:${id}`,
-        `version=${fiche.version_enregistrement}`,
+      const [entree] = chainerEntrees(precedente, [
+        {
+          utilisateur,
+          action: stockee ? "MODIFICATION" : "CREATION",
+          cible: `${table}:${id}`,
+          details: `version=${fiche.version_enregistrement}`,
+        },
+      ]);
+      ecritures.push(
+        restantes.length !== tombstones.length
+          ? () => ecrireTombstonesDans(tx, restantes)
+          : () => oublierSuppressionDans(tx, table, id),
+        // add, never put: an existing id is never overwritten.
+        () => tx.objectStore(STORE_JOURNAL).add(entree),
       );
     }
+    await toutDemander(ecritures);
     return fiche;
   });
 }

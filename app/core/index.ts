@@ -24,6 +24,9 @@ export {
   CATEGORIE_LOYER,
   CATEGORIE_REMISE,
   STATUTS_BAIL,
+  REVISION_AUCUNE,
+  REVISION_POURCENTAGE,
+  REVISION_MONTANT,
 } from "./catalogue";
 export {
   NOM_BASE,
@@ -33,6 +36,8 @@ export {
   STORE_JOURNAL,
   STORE_META,
   STORE_FORMATION,
+  STORE_PIECES,
+  STORE_CONTENUS_PIECES,
   ouvrirBase,
   fermerBase,
   indexDuModule,
@@ -74,10 +79,14 @@ export {
   sha256HexSync,
   lireJournalRecent,
   lireJournal,
+  lireEntreesAction,
   texteVerification,
   journaliserDans,
   chaineIntacte,
+  chainerEntrees,
+  type DemandeJournal,
 } from "./journal";
+export { enregistrerFichesLot, type OptionsLot } from "./lot";
 export {
   DEVISE_PAR_DEFAUT,
   NOMS_MOIS,
@@ -142,3 +151,4 @@ export {
   type Structure,
 } from "./structure";
 export { texte, chaine, estObjet } from "./valeurs";
+export { qrCodeSvg, qrSvg, symboleQr, type SymboleQr } from "./qr";

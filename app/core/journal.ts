@@ -50,12 +50,63 @@ export function comparerEntrees(a: EntreeJournal, b: EntreeJournal): number {
   return a.id < b.id ? -1 : a.id > b.id ? 1 : 0;
 }
 
-async function derniereEntree(tx: TransactionEcriture): Promise<EntreeJournal | undefined> {
+/** Anything that can read the journal store: a read-only or a read-write transaction. */
+interface LectureJournal {
+  objectStore(nom: typeof STORE_JOURNAL): {
+    index(nom: "horodatage"): {
+      openKeyCursor(requete: null, sens: "prev"): Promise<{ key: IDBValidKey } | null>;
+      getAll(requete: IDBKeyRange): Promise<unknown[]>;
+    };
+  };
+}
+
+/** The last entry of the chain, read inside the caller's transaction. */
+export async function derniereEntree(tx: LectureJournal): Promise<EntreeJournal | undefined> {
   const index = tx.objectStore(STORE_JOURNAL).index("horodatage");
   const curseur = await index.openKeyCursor(null, "prev");
   if (!curseur) return undefined;
   const memeInstant = (await index.getAll(IDBKeyRange.only(curseur.key))) as EntreeJournal[];
   return memeInstant.sort(comparerEntrees).at(-1);
+}
+
+/** What one journal entry says, before it is chained. */
+export interface DemandeJournal {
+  utilisateur: string;
+  action: string;
+  cible: string;
+  details: string;
+}
+
+/**
+ * The entries that follow `precedente`, chained and hashed, without touching the store: a batch works its
+ * chain out before its transaction opens. Pure and synchronous, so it may also run inside a transaction.
+ */
+export function chainerEntrees(
+  precedente: EntreeJournal | undefined,
+  demandes: readonly DemandeJournal[],
+  maintenant: string = new Date().toISOString(),
+): EntreeJournal[] {
+  const entrees: EntreeJournal[] = [];
+  const sha = new VerificateurSha256();
+  let avant = precedente;
+  for (const d of demandes) {
+    // A clock set back must not put the new entry before the last one: the chain would break.
+    const horodatage = avant && avant.horodatage > maintenant ? avant.horodatage : maintenant;
+    const sansHash = {
+      id: nouvelUuid(),
+      horodatage,
+      utilisateur: String(d.utilisateur),
+      action: String(d.action),
+      cible: String(d.cible),
+      details: String(d.details),
+      hash_precedent: avant ? avant.hash_courant : HASH_GENESE,
+      sequence: (avant && typeof avant.sequence === "number" ? avant.sequence : 0) + 1,
+    };
+    const entree: EntreeJournal = { ...sansHash, hash_courant: sha.hex(contenuChaine(sansHash)) };
+    entrees.push(entree);
+    avant = entree;
+  }
+  return entrees;
 }
 
 /**
@@ -69,21 +120,7 @@ export async function journaliserDans(
   cible: string,
   details: string,
 ): Promise<EntreeJournal> {
-  const precedente = await derniereEntree(tx);
-  const maintenant = new Date().toISOString();
-  // A clock set back must not put the new entry before the last one: the chain would break.
-  const horodatage = precedente && precedente.horodatage > maintenant ? precedente.horodatage : maintenant;
-  const sansHash = {
-    id: nouvelUuid(),
-    horodatage,
-    utilisateur: String(utilisateur),
-    action: String(action),
-    cible: String(cible),
-    details: String(details),
-    hash_precedent: precedente ? precedente.hash_courant : HASH_GENESE,
-    sequence: (precedente && typeof precedente.sequence === "number" ? precedente.sequence : 0) + 1,
-  };
-  const entree: EntreeJournal = { ...sansHash, hash_courant: sha256HexSync(contenuChaine(sansHash)) };
+  const [entree] = chainerEntrees(await derniereEntree(tx), [{ utilisateur, action, cible, details }]);
   // add, never put: an existing id is never overwritten.
   await tx.objectStore(STORE_JOURNAL).add(entree);
   return entree;
@@ -190,6 +227,13 @@ export async function lireJournalRecent(nombre = TAILLE_JOURNAL_RECENT): Promise
     curseur = await curseur.continue();
   }
   return lues.sort((a, b) => comparerEntrees(b, a)).slice(0, nombre);
+}
+
+/** Entries of one action (every reminder sent, every receipt issued), through the journal's index, in chain order. */
+export async function lireEntreesAction(action: string): Promise<EntreeJournal[]> {
+  const db = await ouvrirBase();
+  const entrees = (await db.getAllFromIndex(STORE_JOURNAL, "action", action)) as EntreeJournal[];
+  return entrees.sort(comparerEntrees);
 }
 
 /** Journal text of a verification, as the journal screen shows it. */

@@ -1,9 +1,14 @@
 // The one way screens read and change records. Three implementations answer it: the owner's store, the
 // training records of this device, and a collaborator's snapshot of the main device with its queue. A
 // screen holds a `Depot` and never asks which one it is given.
-import { lireFiches, supprimerFiches, type Fiche } from "../core";
+import { lireFiches, supprimerFiches, type DemandeJournal, type Fiche } from "../core";
 import type { EnvoiChangement } from "./changements";
-import { cheminEnregistrement, type ResultatEnregistrement } from "./enregistrement";
+import {
+  cheminEnregistrement,
+  cheminEnregistrementLot,
+  type ResultatEnregistrement,
+  type ResultatLot,
+} from "./enregistrement";
 
 export type ModeDepot = "proprietaire" | "formation" | "collaborateur";
 
@@ -15,6 +20,14 @@ export interface DemandeEcriture {
   utilisateur: string;
 }
 
+export interface DemandeEcritureLot {
+  table: string;
+  lignes: readonly Record<string, unknown>[];
+  utilisateur: string;
+  /** Entries journaled with the batch, after the records' own (the owner's store only). */
+  journal?: readonly DemandeJournal[];
+}
+
 export type ResultatSuppression = { ok: true } | { ok: false; message: string };
 
 export interface Depot {
@@ -23,6 +36,8 @@ export interface Depot {
   lire(table: string): Promise<Fiche[]>;
   /** Saves one record, with its journal entry, or sends it to the main device. */
   enregistrer(demande: DemandeEcriture): Promise<ResultatEnregistrement>;
+  /** Saves many records of one store: here all or none; sent to the main device one by one. */
+  enregistrerLot(demande: DemandeEcritureLot): Promise<ResultatLot>;
   /** Deletes records for good; stops at the first refusal, whose sentence it returns. */
   supprimer(table: string, ids: string[], utilisateur: string): Promise<ResultatSuppression>;
   /** Calls back when the records changed from outside the screen; returns the way to stop listening. */
@@ -45,6 +60,7 @@ function depotLocal(formation: boolean): Depot {
     mode: formation ? "formation" : "proprietaire",
     lire: async (table) => (await lireFiches(table)).filter((f) => Boolean(f.est_formation) === formation),
     enregistrer: (d) => cheminEnregistrement({ ...d, modeFormation: formation }),
+    enregistrerLot: (d) => cheminEnregistrementLot({ ...d, modeFormation: formation }),
     async supprimer(table, ids, utilisateur) {
       try {
         await supprimerFiches(table, ids, utilisateur);
@@ -85,6 +101,8 @@ export function creerDepotCollaborateur(
     mode: "collaborateur",
     lire: async (table) => ((courantes[table] ?? []) as Fiche[]).filter((f) => f.est_formation !== true),
     enregistrer: (d) => cheminEnregistrement({ ...d, modeFormation: false, onMutationExterne: envoyer }),
+    enregistrerLot: (d) =>
+      cheminEnregistrementLot({ ...d, journal: undefined, modeFormation: false, onMutationExterne: envoyer }),
     async supprimer(table, ids, utilisateur) {
       if (!envoyer) return depotProprietaire.supprimer(table, ids, utilisateur);
       for (const id of ids) {

@@ -1,6 +1,6 @@
-import { fermerBase, lireFiches, NOM_BASE } from "../core";
+import { fermerBase, lireFiches, lireJournal, NOM_BASE } from "../core";
 import type { MutationExterne, ReponseMutationExterne } from "./changements";
-import { cheminEnregistrement } from "./enregistrement";
+import { cheminEnregistrement, cheminEnregistrementLot } from "./enregistrement";
 
 const valeurs = { reference_loyer: "LOC-1", quantite: 1 };
 
@@ -86,5 +86,54 @@ describe("chemin d'enregistrement", () => {
     expect(recues).toEqual([]);
     expect(r.ok && r.fiche.est_formation).toBe(true);
     expect(await lireFiches("locations_loyers")).toHaveLength(1);
+  });
+});
+
+describe("chemin d'enregistrement par lot", () => {
+  const lignes = [1, 2, 3].map((n) => ({ reference_loyer: `LOC-${n}`, quantite: 1 }));
+
+  it("vers le poste principal, envoie une à une et s'arrête au premier refus", async () => {
+    const recues: MutationExterne[] = [];
+    const fn = async (m: MutationExterne): Promise<ReponseMutationExterne> => {
+      recues.push(m);
+      return recues.length === 2 ? { ok: false, message: "Rôle insuffisant." } : { ok: true };
+    };
+    const r = await cheminEnregistrementLot({
+      table: "locations_loyers",
+      lignes,
+      utilisateur: "collab",
+      modeFormation: false,
+      journal: [{ utilisateur: "collab", action: "X", cible: "y", details: "z" }],
+      onMutationExterne: fn,
+    });
+    expect(r).toEqual({ ok: false, enregistrees: 1, message: "Rôle insuffisant." });
+    expect(recues.map((m) => m.record?.reference_loyer)).toEqual(["LOC-1", "LOC-2"]);
+    expect(await lireJournal()).toEqual([]);
+  });
+
+  it("ici, tout ou rien, avec un message français quand le lot est refusé", async () => {
+    const ok = await cheminEnregistrementLot({
+      table: "locations_loyers",
+      lignes,
+      utilisateur: "proprio",
+      modeFormation: false,
+      journal: [{ utilisateur: "proprio", action: "REGLEMENT_AVANCE", cible: "c", details: "d" }],
+    });
+    expect(ok.ok && ok.fiches.map((f) => f.reference_loyer)).toEqual(["LOC-1", "LOC-2", "LOC-3"]);
+    expect((await lireJournal()).map((e) => e.action)).toEqual([
+      "CREATION",
+      "CREATION",
+      "CREATION",
+      "REGLEMENT_AVANCE",
+    ]);
+    const refus = await cheminEnregistrementLot({
+      table: "locations_loyers",
+      lignes: [...lignes, { reference_loyer: "LOC-4", quantite: { x: 1 } }],
+      utilisateur: "proprio",
+      modeFormation: false,
+    });
+    expect(refus).toMatchObject({ ok: false, enregistrees: 0 });
+    expect(!refus.ok && refus.message).toMatch(/^Aucune fiche enregistrée : /);
+    expect(await lireFiches("locations_loyers")).toHaveLength(3);
   });
 });

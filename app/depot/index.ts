@@ -6,6 +6,7 @@ export {
   depotFormation,
   depotProprietaire,
   type DemandeEcriture,
+  type DemandeEcritureLot,
   type Depot,
   type DepotCollaborateur,
   type ModeDepot,
@@ -15,8 +16,11 @@ export {
 export { FournisseurDepot, useDepot } from "./contexte";
 export {
   cheminEnregistrement,
+  cheminEnregistrementLot,
   type DemandeEnregistrement,
+  type DemandeLot,
   type ResultatEnregistrement,
+  type ResultatLot,
 } from "./enregistrement";
 export type {
   Changement,

@@ -4,7 +4,7 @@
 // removes it again, so an export re-imports exactly.
 import {
   dateDuJour,
-  enregistrerFiche,
+  enregistrerFichesLot,
   validerFiche,
   type DefinitionModule,
   type ValeursFiche,
@@ -142,7 +142,15 @@ export interface OptionsImport {
   utilisateur?: string;
   /** The module's save path; the default is the main device's record store. Answers false when refused. */
   enregistrer?: (valeurs: ValeursFiche) => Promise<boolean | unknown>;
+  /**
+   * Saves many lines at once, all or none (this device's store). Used instead of `enregistrer` when given;
+   * without either, lines go to the main device's record store in batches.
+   */
+  enregistrerLot?: (lignes: ValeursFiche[]) => Promise<{ ok: true } | { ok: false; message: string }>;
 }
+
+/** Lines per batch of an import: each batch is one transaction; a failure stops the import there. */
+export const LIGNES_PAR_LOT = 1000;
 
 export interface ResultatImport extends Resultat {
   importees: number;
@@ -203,15 +211,25 @@ export async function importerCsv(
   options: OptionsImport,
 ): Promise<ResultatImport> {
   if (!options.peutEcrire) return { ok: false, importees: 0, message: MESSAGES_CSV.lecteur };
-  const enregistrer =
-    options.enregistrer ??
-    ((valeurs: ValeursFiche) =>
-      enregistrerFiche(module.table, valeurs, options.utilisateur ?? "proprietaire"));
+  const enregistrerLot =
+    options.enregistrerLot ??
+    (options.enregistrer
+      ? undefined
+      : async (lignes: ValeursFiche[]) => {
+          try {
+            await enregistrerFichesLot(module.table, lignes, options.utilisateur ?? "proprietaire");
+            return { ok: true as const };
+          } catch (e) {
+            return { ok: false as const, message: e instanceof Error ? e.message : String(e) };
+          }
+        });
+  const enregistrer = options.enregistrer ?? (async () => false);
   let importees = 0;
   const refusees: string[] = [];
   try {
     const fiches = fichesDepuisCsv(module, await lireTexte(fichier));
     if (!fiches) return { ok: false, importees: 0, message: MESSAGES_CSV.vide };
+    const valides: ValeursFiche[] = [];
     for (const [i, brutes] of fiches.entries()) {
       // Checked against the catalogue like every other door; a refused line is named, the others go on.
       const controle = validerFiche(module.table, brutes);
@@ -219,11 +237,24 @@ export async function importerCsv(
         refusees.push(`ligne ${i + 2} : ${controle.erreur}`);
         continue;
       }
+      if (enregistrerLot) {
+        valides.push(controle.fiche);
+        continue;
+      }
       try {
         if ((await enregistrer(controle.fiche)) !== false) importees++;
       } catch {
         // a refused save skips its line
       }
+    }
+    for (let i = 0; enregistrerLot && i < valides.length; i += LIGNES_PAR_LOT) {
+      const lot = valides.slice(i, i + LIGNES_PAR_LOT);
+      const r = await enregistrerLot(lot);
+      if (!r.ok) {
+        const deja = importees ? ` ${importees} ligne(s) importée(s) avant l'erreur.` : "";
+        return { ok: false, importees, message: `Import interrompu : ${r.message}${deja}` };
+      }
+      importees += lot.length;
     }
   } catch {
     const deja = importees ? ` ${importees} ligne(s) importée(s) avant l'erreur.` : "";

@@ -4,7 +4,7 @@ import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { DefinitionModule, ValeursFiche } from "../core";
 import { Icone } from "../ui";
 import { ApercuA4 } from "./ApercuA4";
-import { exporterCsv, importerCsv } from "./csv";
+import { exporterCsv, importerCsv, type OptionsImport } from "./csv";
 import {
   messageExportPdf,
   messageFicheVierge,
@@ -30,6 +30,8 @@ export interface OptionsDocumentsModule {
   utilisateur?: string;
   /** Save path of imported records (a collaborator's change hook); the main device's store by default. */
   enregistrer?: (valeurs: ValeursFiche) => Promise<boolean | unknown>;
+  /** Saves imported lines many at once, all or none; preferred to `enregistrer` when given. */
+  enregistrerLot?: OptionsImport["enregistrerLot"];
   /** After an import: reload the list and tell the shell that data changed. */
   onImporte?: () => void;
   /** A record sheet's own title and mention; the module's central object by default. */
@@ -235,6 +237,7 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
         peutEcrire: o.peutEcrire,
         utilisateur: o.utilisateur,
         enregistrer: o.enregistrer,
+        enregistrerLot: o.enregistrerLot,
       });
       if (r.ok) o.onImporte?.();
       informer(r.message, r.ok ? "succes" : "erreur");

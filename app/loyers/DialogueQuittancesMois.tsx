@@ -6,6 +6,7 @@ import { ActionsDialogue } from "./ActionsDialogue";
 import { TABLE_BIENS } from "./biens";
 import { exporterQuittancesMois, moisAvecQuittances, quittancesPayeesDuMois } from "./documentsLoyer";
 import { cleMois, libelleMois } from "./mois";
+import { emissionDe } from "./verification";
 
 export const TITRE_QUITTANCES_MOIS = "Quittances du mois (PDF)";
 
@@ -20,7 +21,13 @@ export function DialogueQuittancesMois({ ctx, fermer }: { ctx: ContexteModule; f
     if (!m) return;
     setEnCours(true);
     try {
-      const r = await exporterQuittancesMois(ctx.fiches, m, ctx.references[TABLE_BIENS], ctx.structure);
+      const r = await exporterQuittancesMois(
+        ctx.fiches,
+        m,
+        ctx.references[TABLE_BIENS],
+        ctx.structure,
+        emissionDe(ctx),
+      );
       fermer();
       ctx.informer(r.message, r.ok ? "succes" : "erreur");
     } catch (e) {

@@ -1,4 +1,5 @@
-// Saving receipts as PDF files: one receipt, or every fully paid receipt of a month in one file.
+// Saving receipts as PDF files: one receipt, or every fully paid receipt of a month in one file. Where this
+// device keeps the journal, each receipt is journaled first and carries its check code and QR code.
 import type { ValeursFiche } from "../core";
 import {
   enregistrerFichier,
@@ -7,16 +8,40 @@ import {
   type ResultatEnregistrement,
 } from "../documents";
 import { cleMois, libelleMois, moisDeQuittance, type Mois } from "./mois";
-import { definitionQuittances, estSoldee, nomFichierQuittance, pageQuittance } from "./quittance";
+import {
+  definitionQuittances,
+  estSoldee,
+  nomFichierQuittance,
+  pageQuittance,
+  titreDocumentLoyer,
+  type PageQuittance,
+} from "./quittance";
+import { emettreRecu, texteQrRecu, type Emission } from "./verification";
+
+/** A receipt's page; journaled through `emission` when given, dated on its first issue and with its code. */
+export async function pageVerifiable(
+  fiche: ValeursFiche,
+  biens: readonly ValeursFiche[] | undefined,
+  structure: ProfilDocument,
+  emission?: Emission,
+): Promise<PageQuittance> {
+  const titre = titreDocumentLoyer(fiche);
+  if (!emission || !titre) return pageQuittance(fiche, biens, structure);
+  const recu = await emettreRecu(fiche, titre, emission);
+  return {
+    ...pageQuittance(fiche, biens, structure, recu.date),
+    verification: { code: recu.code, texteQr: texteQrRecu(recu) },
+  };
+}
 
 export async function exporterQuittance(
   fiche: ValeursFiche,
   biens: readonly ValeursFiche[] | undefined,
   structure: ProfilDocument,
+  emission?: Emission,
 ): Promise<ResultatEnregistrement> {
-  const base64 = await produirePdfDepuis((largeur) =>
-    definitionQuittances([pageQuittance(fiche, biens, structure)], largeur),
-  );
+  const page = await pageVerifiable(fiche, biens, structure, emission);
+  const base64 = await produirePdfDepuis((largeur) => definitionQuittances([page], largeur));
   return enregistrerFichier(nomFichierQuittance(fiche), "application/pdf", base64, false);
 }
 
@@ -48,16 +73,14 @@ export async function exporterQuittancesMois(
   mois: Mois,
   biens: readonly ValeursFiche[] | undefined,
   structure: ProfilDocument,
+  emission?: Emission,
 ): Promise<ResultatEnregistrement> {
   const payees = quittancesPayeesDuMois(fiches, mois);
   if (!payees.length) {
     return { ok: false, message: `Aucune quittance payée pour ${libelleMois(mois)}.` };
   }
-  const base64 = await produirePdfDepuis((largeur) =>
-    definitionQuittances(
-      payees.map((f) => pageQuittance(f, biens, structure)),
-      largeur,
-    ),
-  );
+  const pages: PageQuittance[] = [];
+  for (const f of payees) pages.push(await pageVerifiable(f, biens, structure, emission));
+  const base64 = await produirePdfDepuis((largeur) => definitionQuittances(pages, largeur));
   return enregistrerFichier(nomFichierQuittancesMois(mois), "application/pdf", base64, false);
 }

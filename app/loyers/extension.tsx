@@ -1,10 +1,12 @@
 // The rent cycle plugged into the rentals' module screen, and the property names into the properties' suggestions.
-import { MODULE_BIENS, MODULE_LOYERS } from "../core";
+import { lireEntreesAction, MODULE_BIENS, MODULE_LOYERS } from "../core";
 import type { Fiche } from "../core";
 import { enregistrerExtensionModule, type ContexteModule, type ExtensionModule } from "../modules";
 import { libelleBien, TABLE_BIENS, texteRechercheLoyer } from "./biens";
 import { DialogueQuittancesMois, TITRE_QUITTANCES_MOIS } from "./DialogueQuittancesMois";
 import { exporterQuittance } from "./documentsLoyer";
+import { DialogueVerificationRecu } from "./DialogueVerificationRecu";
+import { ACTION_RECU_EMIS, emissionDe, recusEmis, TITRE_VERIFICATION } from "./verification";
 import { enteteFicheLoyer, titreDocumentLoyer } from "./quittance";
 import { SectionBienLoue } from "./SectionBienLoue";
 import "./loyers.css";
@@ -16,7 +18,7 @@ const quittance = {
   visible: (f: Fiche) => titreDocumentLoyer(f) !== null,
   async executer(f: Fiche, ctx: ContexteModule) {
     try {
-      const r = await exporterQuittance(f, ctx.references[TABLE_BIENS], ctx.structure);
+      const r = await exporterQuittance(f, ctx.references[TABLE_BIENS], ctx.structure, emissionDe(ctx));
       ctx.informer(r.message, r.ok ? "succes" : "erreur");
     } catch (e) {
       ctx.informer(`Erreur export PDF : ${e instanceof Error ? e.message : String(e)}`, "erreur");
@@ -34,6 +36,20 @@ export const extensionLoyers: ExtensionModule = {
       libelle: TITRE_QUITTANCES_MOIS,
       icone: "exporter",
       executer: (ctx) => (fermer) => <DialogueQuittancesMois ctx={ctx} fermer={fermer} />,
+    },
+    {
+      id: "verifier-recu",
+      libelle: TITRE_VERIFICATION,
+      icone: "recherche",
+      // The journal that vouches for receipts lives on the main device.
+      visible: (ctx) => !ctx.collaborateur,
+      executer: (ctx) => (fermer) => (
+        <DialogueVerificationRecu
+          devise={ctx.devise}
+          lireRecus={async () => recusEmis(await lireEntreesAction(ACTION_RECU_EMIS))}
+          fermer={fermer}
+        />
+      ),
     },
   ],
   documentsFiche: [quittance],

@@ -19,3 +19,17 @@ export { bienDuCode, designationBien, libelleBien, TABLE_BIENS } from "./biens";
 export { definitionQuittances, pageQuittance, titreDocumentLoyer } from "./quittance";
 export { creerQuittances } from "./preparation";
 export { ActionsDialogue } from "./ActionsDialogue";
+export {
+  ACTION_RECU_EMIS,
+  TITRE_VERIFICATION,
+  codeVerification,
+  emettreRecu,
+  emissionLocale,
+  lireTexteQr,
+  recusEmis,
+  texteQrRecu,
+  verifierRecu,
+  type Emission,
+  type IssueVerification,
+  type RecuEmis,
+} from "./verification";

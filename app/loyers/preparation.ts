@@ -1,6 +1,6 @@
 // Preparing a month's receipts: one new receipt per tenancy, a tenancy being the latest receipt of each
 // property code and tenant name that is not "Caution réglée".
-import { cleTriDate, valeurNumerique, type ValeursFiche, texte } from "../core";
+import { cleTriDate, valeurNumerique, type DemandeJournal, type ValeursFiche, texte } from "../core";
 import type { ContexteModule } from "../modules";
 import {
   cleMois,
@@ -126,11 +126,22 @@ export function texteConfirmationPreparation(p: PreparationMois): string {
 }
 
 /**
- * Creates the receipts through the save path. The main device's store queues its writes itself, so a few
- * are sent at once to spare the idle time between them; a collaborator's changes go one by one, and the
- * first refusal stops what follows.
+ * Creates the receipts through the save path. Where the screen offers batches, the whole month is one
+ * batch: on this device one transaction (all the receipts with their journal entries, or none), to the main
+ * device one change after the other. Otherwise a few are sent at once to spare the idle time between them;
+ * a collaborator's changes go one by one, and the first refusal stops what follows.
  */
-export async function creerQuittances(ctx: ContexteModule, aCreer: readonly ValeursFiche[]) {
+export async function creerQuittances(
+  ctx: ContexteModule,
+  aCreer: readonly ValeursFiche[],
+  journal?: readonly DemandeJournal[],
+): Promise<{ creees: number; erreur: string | undefined }> {
+  if (ctx.enregistrerLot) {
+    const r = await ctx.enregistrerLot(ctx.config.table, aCreer, journal);
+    return r.ok
+      ? { creees: r.fiches.length, erreur: undefined }
+      : { creees: r.enregistrees, erreur: r.message };
+  }
   const parLot = ctx.collaborateur ? 1 : 25;
   let creees = 0;
   for (let i = 0; i < aCreer.length; i += parLot) {

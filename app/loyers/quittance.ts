@@ -1,7 +1,7 @@
 // The rent receipt: "Quittance de loyer" when nothing is left, "Reçu de paiement partiel" otherwise. One A4
 // portrait page through the document builder (band, profile header, title, table, signature block); the
 // private notes of the receipt are never printed.
-import { dateDuJour, formaterMontant, valeurNumerique, type ValeursFiche, texte } from "../core";
+import { dateDuJour, formaterMontant, qrSvg, valeurNumerique, type ValeursFiche, texte } from "../core";
 // The builder's own files, not the documents' index: these rules stay free of React and style sheets.
 import {
   construireDocument,
@@ -13,6 +13,8 @@ import { bienDuCode, libelleBien } from "./biens";
 import { arriere, totalDu } from "./encaissement";
 import { montantEnLettres } from "./enLettres";
 import { nomBailleur } from "./relance";
+
+type Bloc = Record<string, unknown>;
 
 export const TITRE_QUITTANCE = "Quittance de loyer";
 export const TITRE_RECU_PARTIEL = "Reçu de paiement partiel";
@@ -48,6 +50,35 @@ export interface PageQuittance {
   requete: RequeteDocument;
   /** The sentence above the table that states what was received. */
   attestation: string;
+  /** The check code and the QR code's text, once the receipt is journaled on this device. */
+  verification?: { code: string; texteQr: string };
+}
+
+/** Side of the printed QR code, in points (about 3.2 cm: read from paper by any phone). */
+const COTE_QR = 92;
+
+/** The QR code beside its check code, at the foot of the receipt. */
+function blocVerification(v: NonNullable<PageQuittance["verification"]>): Bloc {
+  return {
+    columns: [
+      { svg: qrSvg(v.texteQr, COTE_QR), width: COTE_QR },
+      {
+        width: "*",
+        margin: [10, 14, 0, 0],
+        stack: [
+          { text: `Code de vérification : ${v.code}`, bold: true, fontSize: 10.5 },
+          {
+            text: "Le bailleur confirme ce reçu, son montant et sa date avec ce code (« Vérifier un reçu ») ; un reçu dont le montant a été modifié est refusé.",
+            fontSize: 8.5,
+            color: "#555555",
+            margin: [0, 4, 0, 0],
+          },
+        ],
+      },
+    ],
+    unbreakable: true,
+    margin: [0, 14, 0, 0],
+  };
 }
 
 export function pageQuittance(
@@ -105,8 +136,6 @@ export function pageQuittance(
   };
 }
 
-type Bloc = Record<string, unknown>;
-
 /** One page per receipt, in one layout: each receipt's page as the builder lays it out, its statement above the table. */
 export function definitionQuittances(pages: readonly PageQuittance[], largeur?: LargeurTexte): Bloc {
   let definition: Bloc | undefined;
@@ -117,6 +146,7 @@ export function definitionQuittances(pages: readonly PageQuittance[], largeur?: 
     const blocs = [...(d.content as Bloc[])];
     // After the title (band, header, rules, title), before the table.
     blocs.splice(4, 0, { text: p.attestation, fontSize: 10, lineHeight: 1.3, margin: [0, 0, 0, 12] });
+    if (p.verification) blocs.push(blocVerification(p.verification));
     if (i > 0) blocs[0] = { ...blocs[0], pageBreak: "before" };
     contenu.push(...blocs);
   });

@@ -210,6 +210,14 @@ export function EcranModule(props: ProprietesModule) {
     // Imported records take the form's save path: training records in training mode, the main device's
     // check from a collaborator's browser.
     enregistrer: async (v) => (await chemin(config.table, v)).ok,
+    // On this device a whole batch of lines is one transaction; a collaborator's lines go one by one, a
+    // refused one skipped.
+    enregistrerLot: collaborateur
+      ? undefined
+      : async (lignes) => {
+          const r = await depot.enregistrerLot({ table: config.table, lignes, utilisateur });
+          return r.ok ? { ok: true as const } : r;
+        },
     enteteFiche: (fiche) => enteteFichePour(config.id, fiche),
     onImporte: () => {
       void charger();
@@ -230,6 +238,7 @@ export function EcranModule(props: ProprietesModule) {
     references,
     lireTable: liste.lireTable,
     enregistrer: chemin,
+    enregistrerLot: (table, lignes, journal) => depot.enregistrerLot({ table, lignes, journal, utilisateur }),
     informer,
     apresModification: async () => {
       await charger();

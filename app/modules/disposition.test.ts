@@ -74,7 +74,13 @@ const ATTENDU: Record<string, string[][]> = {
       "jour_echeance compact 14",
       "depot_garantie modere 28",
     ],
-    ["mode_paiement modere 50", "statut modere 50"],
+    [
+      "revision_type genereux 43",
+      "revision_taux compact 14",
+      "revision_periode compact 14 h",
+      "revision_date modere 29 h",
+    ],
+    ["revision_montant modere 34", "mode_paiement modere 33", "statut modere 33"],
     ["observations pleine_largeur 100"],
   ],
 };

@@ -3,11 +3,11 @@
 // actions, sheet actions and documents, sheet sections, search text and reference suggestions. The
 // screen lends it its data, the one save path and its message bar through a `ContexteModule`.
 import type { ReactNode } from "react";
-import type { DefinitionModule, Fiche, ValeursFiche } from "../core";
+import type { DefinitionModule, DemandeJournal, Fiche, ValeursFiche } from "../core";
 import type { EnteteFiche } from "../documents";
 import type { StructureHebergee } from "../ui/contrats";
 import type { Permissions } from "../comptes/roles";
-import type { ResultatEnregistrement } from "../depot";
+import type { ResultatEnregistrement, ResultatLot } from "../depot";
 import type { Valeurs } from "./formulaire";
 
 export type TypeInfo = "info" | "succes" | "erreur";
@@ -33,6 +33,15 @@ export interface ContexteModule {
   lireTable(table: string): Promise<Fiche[]>;
   /** The one save path (journal, training mode, collaborator hook). */
   enregistrer(table: string, valeurs: Valeurs, versionBase?: number): Promise<ResultatEnregistrement>;
+  /**
+   * Many records of one store through the same path: on this device all in one transaction, with the
+   * extra journal entries; to the main device one by one. Absent where only single saves are offered.
+   */
+  enregistrerLot?(
+    table: string,
+    lignes: readonly Valeurs[],
+    journal?: readonly DemandeJournal[],
+  ): Promise<ResultatLot>;
   /** Shows one sentence in the screen's message bar. */
   informer(texte: string, type?: TypeInfo): void;
   /** After a write: reloads the list (and the open sheet) and tells the shell that data changed. */

@@ -1,7 +1,7 @@
 // The invitation just created or renewed: code, exact link, message, copy and WhatsApp, and its QR code.
 import { useRef } from "react";
 import type { Invitation } from "./invitations";
-import { qrCodeSvg } from "./qr";
+import { qrCodeSvg } from "../core";
 
 export interface ProprietesBlocInvitation {
   invitation: Invitation;

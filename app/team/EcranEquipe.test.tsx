@@ -2,11 +2,13 @@
 // The Équipe screen inside the application: who reaches it, and what each of its actions says and stores.
 import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { fermerBase, lireJournal, ouvrirBase, STORE_COMPTES } from "../core";
+import { fermerBase, lireJournal, ouvrirBase, STORE_COMPTES, STRUCTURE_DEFAUT } from "../core";
 import { Application } from "../application/Application";
 import type { Compte } from "../comptes/compte";
 import type { SessionWifi } from "./hoteWifi";
 import { MESSAGES_PARTAGE } from "./usePartageWifi";
+import { MESSAGE_AUCUN_BIEN } from "./DialoguePerimetre";
+import { construireInstantane } from "./instantane";
 
 // Full-strength PBKDF2 is slow here; the digests keep their form with fewer rounds.
 vi.mock("../comptes/crypto", async (original) => {
@@ -317,5 +319,87 @@ describe("Équipe screen: what the server's side reports", () => {
     expect((await (await ouvrirBase()).getAll("biens_immobiliers")).map((f: { id: string }) => f.id)).toEqual(
       ["b2"],
     );
+  });
+  it("gives a collaborator its properties, published with the access rules; shows the cash he holds and records a handover", async () => {
+    const db = await ouvrirBase();
+    await db.put(STORE_COMPTES, compte("c2", "jean", "operateur"));
+    const enveloppe = { op_uuid: "op", version_enregistrement: 1, est_exemple: false, est_formation: false };
+    await db.put("biens_immobiliers", {
+      id: "b1",
+      code_bien: "KLV-001",
+      designation_bien: "Cour",
+      ...enveloppe,
+    });
+    await db.put("biens_immobiliers", {
+      id: "b2",
+      code_bien: "KLV-002",
+      designation_bien: "Villa",
+      ...enveloppe,
+    });
+    await db.put("tresorerie_propriete", {
+      id: "m1",
+      categorie_flux: "Loyer encaissé",
+      type_mouvement: "Entrée",
+      quittance_id: "q1",
+      code_bien: "KLV-001",
+      date_mvt: "02/03/2026",
+      mode_paiement: "Espèces",
+      montant_mvt: 50000,
+      statut: "Encaissé",
+      encaisse_par: "jean",
+      ...enveloppe,
+    });
+    await demarrer();
+    await ouvrirEquipe();
+    const u = userEvent.setup();
+    const ligne = () =>
+      within(screen.getByRole("table", { name: "Comptes de l'appareil" })).getByRole("row", { name: /jean/ });
+    expect(within(ligne()).getByText("Tous les biens")).toBeTruthy();
+
+    await u.click(within(ligne()).getByRole("button", { name: "Biens de jean" }));
+    let dialogue = screen.getByRole("dialog", { name: "Biens de jean" });
+    await u.click(within(dialogue).getByRole("radio", { name: "Biens choisis" }));
+    await u.click(within(dialogue).getByRole("button", { name: "Enregistrer" }));
+    expect(within(dialogue).getByRole("alert").textContent).toBe(MESSAGE_AUCUN_BIEN);
+    await u.click(within(dialogue).getByRole("checkbox", { name: "KLV-002 — Villa" }));
+    await u.click(within(dialogue).getByRole("button", { name: "Enregistrer" }));
+    await waitFor(() => expect(message()).toBe("Biens de jean : KLV-002."));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(within(ligne()).getByText("KLV-002")).toBeTruthy();
+    const publie = await construireInstantane(STRUCTURE_DEFAUT, []);
+    expect(publie.comptes.find((c) => c.id === "c2")?.perimetre_biens).toEqual(["KLV-002"]);
+    expect(publie.regles_acces.liens_bien.locations_loyers).toBe("code_bien");
+    expect((await lireJournal()).at(-1)).toMatchObject({
+      action: "PERIMETRE_COLLAB",
+      cible: "jean",
+      details: "KLV-002",
+    });
+
+    await u.click(within(ligne()).getByRole("button", { name: "Biens de jean" }));
+    dialogue = screen.getByRole("dialog", { name: "Biens de jean" });
+    await u.click(within(dialogue).getByRole("radio", { name: "Tous les biens" }));
+    await u.click(within(dialogue).getByRole("button", { name: "Enregistrer" }));
+    await waitFor(() => expect(message()).toBe("Biens de jean : Tous les biens."));
+    expect(((await db.get(STORE_COMPTES, "c2")) as Compte).perimetre_biens).toBeUndefined();
+
+    const especes = screen.getByRole("table", { name: "Espèces détenues" });
+    expect(within(especes).getByRole("row", { name: /jean/ }).textContent).toMatch(
+      /50\s000 FCFA0 FCFA50\s000 FCFA/,
+    );
+    await u.click(within(especes).getByRole("button", { name: "Remise d'espèces de jean" }));
+    const remise = screen.getByRole("dialog", { name: "Remise d'espèces" });
+    const montant = within(remise).getByRole("textbox", { name: "Montant remis (FCFA)" });
+    await u.clear(montant);
+    await u.type(montant, "20000");
+    await u.click(within(remise).getByRole("button", { name: "Enregistrer la remise" }));
+    await waitFor(() =>
+      expect(message()).toMatch(
+        /^Remise d'espèces de 20\s000 FCFA enregistrée pour jean \(reste détenu : 30\s000 FCFA\)\.$/,
+      ),
+    );
+    expect(
+      within(screen.getByRole("table", { name: "Espèces détenues" })).getByRole("row", { name: /jean/ })
+        .textContent,
+    ).toMatch(/50\s000 FCFA20\s000 FCFA30\s000 FCFA/);
   });
 });

@@ -6,6 +6,9 @@ export interface ProprietesBoutonFichier {
   accept: string;
   onChange: (e: ChangeEvent<HTMLInputElement>) => void;
   disabled?: boolean;
+  /** On phones: straight to the camera ("environment") instead of the file chooser. */
+  capture?: "environment" | "user";
+  multiple?: boolean;
   /** The visible button's content. */
   children: ReactNode;
 }
@@ -21,6 +24,8 @@ export function BoutonFichier(p: ProprietesBoutonFichier) {
         type="file"
         accept={p.accept}
         aria-label={p.libelleFichier}
+        capture={p.capture}
+        multiple={p.multiple}
         tabIndex={-1}
         onChange={p.onChange}
       />

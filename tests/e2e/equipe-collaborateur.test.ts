@@ -327,7 +327,10 @@ describe("collaborateur sur téléphone contre le serveur du réseau local", () 
     await champ(page, "Mot de passe personnel *").fill(OMAR.motDePasse);
     await champ(page, "Code PIN personnel à 6 chiffres *").fill("999999");
     await page.getByRole("button", { name: "Se connecter à l'équipe" }).click();
-    await expect.poll(() => page.getByRole("alert").textContent()).toBe("Code PIN incorrect.");
+    // One message for a wrong PIN or a wrong password, so that the PIN cannot be guessed alone.
+    await expect
+      .poll(() => page.getByRole("alert").textContent())
+      .toBe("Code PIN ou mot de passe incorrect.");
     await champ(page, "Code PIN personnel à 6 chiffres *").fill(OMAR.pin);
     await page.getByRole("button", { name: "Se connecter à l'équipe" }).click();
     await page.getByRole("heading", { name: "Tableau de bord — SCI Les Palmiers" }).waitFor();

@@ -13,6 +13,15 @@ import {
   quittanceAEncaisser,
 } from "./parcours";
 
+/** What zbarimg reads from the first page of a downloaded receipt, rasterised by pdftoppm. */
+async function qrDuPdf(telechargement: Download): Promise<string> {
+  const chemin = (await telechargement.path())!;
+  execFileSync("pdftoppm", ["-r", "150", "-png", "-singlefile", chemin, `${chemin}-page`]);
+  return execFileSync("zbarimg", ["--quiet", "--raw", "-Sbinary", `${chemin}-page.png`], {
+    encoding: "utf8",
+  }).trim();
+}
+
 const textePdf = async (telechargement: Download) =>
   execFileSync("pdftotext", ["-layout", (await telechargement.path())!, "-"], { encoding: "utf8" }).replace(
     /\s+/g,
@@ -86,6 +95,37 @@ describe("cycle mensuel des loyers", () => {
       "50 000 FCFA",
     ])
       expect(texteRecu).toContain(attendu);
+
+    // The partial receipt's QR code, read from the paper, is vouched for here; the same code with a
+    // larger amount is refused.
+    const qr = await qrDuPdf(recu);
+    const code = /Code: (\S+)/.exec(qr)![1];
+    expect(qr).toContain("Montant: 60000");
+    expect(texteRecu).toContain(`Code de vérification : ${code}`);
+    await page.getByRole("button", { name: "Vérifier un reçu" }).click();
+    const verification = page.getByRole("dialog", { name: "Vérifier un reçu" });
+    await verification.getByRole("textbox", { name: "Code de vérification" }).fill(code.toLowerCase());
+    await verification.getByRole("button", { name: "Vérifier" }).click();
+    await expect
+      .poll(() => verification.getByRole("status").textContent())
+      .toMatch(
+        new RegExp(
+          `^Reçu authentique : Reçu de paiement partiel ${partielle} de Rodrigue Nkounkou, de 60 000 FCFA, émis le \\d{2}/\\d{2}/\\d{4}\\.$`,
+        ),
+      );
+    await verification
+      .getByRole("textbox", { name: "Montant indiqué sur le reçu (facultatif)" })
+      .fill("110000");
+    await verification.getByRole("button", { name: "Vérifier" }).click();
+    await expect
+      .poll(() => verification.getByRole("alert").textContent())
+      .toContain("le montant (110 000 FCFA au lieu de 60 000 FCFA) : il a été modifié.");
+    await verification.getByRole("textbox", { name: "Code de vérification" }).fill("ABCDE-FGHJK");
+    await verification.getByRole("button", { name: "Vérifier" }).click();
+    await expect
+      .poll(() => verification.getByRole("alert").textContent())
+      .toContain("Reçu inconnu : aucun reçu émis ici ne porte le code ABCDE-FGHJK.");
+    await verification.getByRole("button", { name: "Annuler" }).click();
 
     // The example left unpaid in November is late.
     const ecran = page.locator(".ecran-module");

@@ -1,5 +1,6 @@
-// QR Code symbols for invitation links, made here with no library and no network: model 2, versions 1 to 8,
-// level L, byte mode, mask 000. That is all a short link needs; anything else of the standard is left out.
+// QR Code symbols (invitation links, receipts' check codes), made here with no library and no network:
+// model 2, versions 1 to 8, level L, byte mode, mask 000. That is all a short text needs; anything else of the
+// standard is left out.
 
 interface Version {
   taille: number;
@@ -217,17 +218,22 @@ export function symboleQr(texte: string): SymboleQr {
   return { version, taille: v.taille, modules: m.sombre, octetsCodes: octets.length };
 }
 
-/** The symbol as an SVG image in a data URL, `taille` pixels wide and high; never fails. */
-export function qrCodeSvg(texte: string, taille = 220): string {
+/** The symbol as an SVG document, `taille` pixels wide and high, with its four-module quiet zone. */
+export function qrSvg(texte: string, taille = 220): string {
   const { modules, taille: n } = symboleQr(texte);
   const w = n + 8;
   let chemin = "";
   for (let l = 0; l < n; l++) {
     for (let c = 0; c < n; c++) if (modules[l][c]) chemin += `M${c + 4},${l + 4}h1v1h-1z`;
   }
-  const svg =
+  return (
     `<svg xmlns="http://www.w3.org/2000/svg" width="${taille}" height="${taille}" viewBox="0 0 ${w} ${w}">` +
     `<rect x="0" y="0" width="${w}" height="${w}" fill="#FFFFFF"/>` +
-    `<path d="${chemin}" fill="#111318"/></svg>`;
-  return `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`;
+    `<path d="${chemin}" fill="#111318"/></svg>`
+  );
+}
+
+/** The symbol as an SVG image in a data URL, `taille` pixels wide and high; never fails. */
+export function qrCodeSvg(texte: string, taille = 220): string {
+  return `data:image/svg+xml;charset=utf-8,${encodeURIComponent(qrSvg(texte, taille))}`;
 }

@@ -1,0 +1,199 @@
+// "Appliquer la révision": the new rent from a date, as the lease's clause gives it (the owner may correct
+// both); the lease keeps the rent before it for the months billed earlier, the change is journaled, and the
+// "Avis de révision du loyer" is saved for the tenant.
+import { useState } from "react";
+import {
+  afficherNombre,
+  dateDuJour,
+  formaterMontant,
+  journaliser,
+  lireNombreSaisi,
+  TABLE_BAUX,
+  type Fiche,
+  type ValeursFiche,
+} from "../core";
+import { enregistrerFichier, produirePdfDepuis, type ProfilDocument } from "../documents";
+import { ActionsDialogue, bienDuCode } from "../loyers";
+import type { ContexteModule } from "../modules";
+import { Dialogue } from "../ui";
+import {
+  definitionAvisRevision,
+  derniereRevision,
+  nomFichierAvisRevision,
+  TITRE_AVIS_REVISION,
+} from "./avisRevision";
+import { texte } from "./compte";
+import { lireDonneesBaux } from "./operations";
+import { bailModifie } from "./operationsCaution";
+import { prochaineRevision, verifierRevision } from "./revision";
+
+export const TITRE_REVISION = "Appliquer la révision";
+export const ACTION_REVISION = "REVISION_LOYER";
+
+/** Saves the letter of the lease's last applied revision. */
+export async function exporterAvisRevision(
+  bail: ValeursFiche,
+  biens: readonly ValeursFiche[],
+  structure: ProfilDocument,
+  maintenant = new Date(),
+) {
+  const avis = derniereRevision(bail);
+  if (!avis) return { ok: false, message: "Aucune révision appliquée à ce bail." };
+  const base64 = await produirePdfDepuis((l) =>
+    definitionAvisRevision(
+      bail,
+      avis,
+      bienDuCode(bail.code_bien, biens),
+      structure,
+      dateDuJour(maintenant),
+      l,
+    ),
+  );
+  return enregistrerFichier(nomFichierAvisRevision(bail), "application/pdf", base64, false);
+}
+
+export function DialogueRevision({
+  ctx,
+  bail,
+  fermer,
+}: {
+  ctx: ContexteModule;
+  bail: Fiche;
+  fermer: () => void;
+}) {
+  const prevue = prochaineRevision(bail, ctx.devise);
+  const [date, setDate] = useState(prevue?.date ?? "");
+  const [nouveau, setNouveau] = useState<number | "">(prevue?.nouveauLoyer ?? "");
+  const [erreur, setErreur] = useState("");
+  const [enCours, setEnCours] = useState(false);
+  const [applique, setApplique] = useState<ValeursFiche | null>(null);
+  const montant = (v: number) => formaterMontant(v, ctx.devise);
+
+  async function valider() {
+    setEnCours(true);
+    setErreur("");
+    try {
+      const v = verifierRevision(bail, { date, nouveauLoyer: nouveau, clause: prevue?.clause });
+      if (!v.ok) {
+        setErreur(v.erreur);
+        return;
+      }
+      const r = await ctx.enregistrer(
+        TABLE_BAUX,
+        bailModifie(bail, v.bail),
+        Number(bail.version_enregistrement) || 1,
+      );
+      if (!r.ok) {
+        setErreur(r.message || "Révision non appliquée.");
+        return;
+      }
+      if (!ctx.collaborateur && !ctx.modeFormation) {
+        try {
+          await journaliser(
+            ctx.utilisateur,
+            ACTION_REVISION,
+            `${TABLE_BAUX}:${texte(bail.id)}`,
+            `bail=${texte(bail.numero_bail)} depuis=${date.trim()} ancien=${texte(v.bail.loyer_precedent)} nouveau=${texte(v.bail.loyer_mensuel)}`,
+          );
+        } catch {
+          // The lease is written; a journal that cannot be written must not hide that.
+        }
+      }
+      setApplique({ ...bail, ...v.bail });
+      await ctx.apresModification();
+    } catch (e) {
+      setErreur(`Révision non appliquée : ${e instanceof Error ? e.message : String(e)}`);
+    } finally {
+      setEnCours(false);
+    }
+  }
+
+  async function lettre(b: ValeursFiche) {
+    setEnCours(true);
+    try {
+      const d = await lireDonneesBaux(ctx);
+      const r = await exporterAvisRevision(b, d.biens, ctx.structure);
+      ctx.informer(r.message, r.ok ? "succes" : "erreur");
+      if (!r.ok) setErreur(r.message);
+    } catch (e) {
+      setErreur(`Erreur export PDF : ${e instanceof Error ? e.message : String(e)}`);
+    } finally {
+      setEnCours(false);
+    }
+  }
+
+  const titre = `${TITRE_REVISION} — ${texte(bail.numero_bail)}`;
+  if (applique)
+    return (
+      <Dialogue
+        className="dialogue-loyer"
+        titre={titre}
+        onFermer={enCours ? undefined : fermer}
+        actions={
+          <>
+            <button type="button" className="btn btn-secondaire" disabled={enCours} onClick={fermer}>
+              Fermer
+            </button>
+            <button
+              type="button"
+              className="btn btn-primaire"
+              disabled={enCours}
+              onClick={() => void lettre(applique)}
+            >
+              {TITRE_AVIS_REVISION}
+            </button>
+          </>
+        }
+      >
+        <p role="status">{`Loyer révisé : ${montant(Number(applique.loyer_mensuel))} à compter du ${texte(applique.revision_appliquee)}.`}</p>
+        {erreur ? (
+          <p role="alert" className="erreur-champ">
+            {erreur}
+          </p>
+        ) : null}
+      </Dialogue>
+    );
+
+  return (
+    <Dialogue
+      className="dialogue-loyer"
+      titre={titre}
+      onFermer={enCours ? undefined : fermer}
+      actions={
+        <ActionsDialogue enCours={enCours} fermer={fermer} onValider={() => void valider()}>
+          {TITRE_REVISION}
+        </ActionsDialogue>
+      }
+    >
+      <p className="muet">
+        {`${texte(bail.locataire_nom)} — loyer actuel : ${montant(Number(bail.loyer_mensuel) || 0)}${prevue ? ` — clause : ${prevue.clause}` : ""}`}
+      </p>
+      <label className="champ-boite">
+        <span className="libelle">Date d&apos;effet</span>
+        <input
+          className="champ"
+          placeholder="JJ/MM/AAAA"
+          value={date}
+          onChange={(e) => setDate(e.target.value)}
+        />
+      </label>
+      <label className="champ-boite">
+        <span className="libelle">{`Nouveau loyer mensuel (${ctx.devise})`}</span>
+        <input
+          className="champ"
+          inputMode="numeric"
+          value={afficherNombre(nouveau, "montant", false)}
+          onChange={(e) => setNouveau(lireNombreSaisi(e.target.value, false))}
+        />
+      </label>
+      <p className="muet">
+        Les quittances des échéances antérieures à cette date gardent l&apos;ancien loyer.
+      </p>
+      {erreur ? (
+        <p role="alert" className="erreur-champ">
+          {erreur}
+        </p>
+      ) : null}
+    </Dialogue>
+  );
+}

@@ -1,0 +1,219 @@
+// The deposit held and its settlement: the amount to return or still owed, the records written once, the
+// lease's account settled by the rent kept, and the letter read back by pdftotext.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { ValeursFiche } from "../core";
+import { produirePdfDepuis } from "../documents";
+import {
+  clotureEnregistree,
+  compteDuBail,
+  depotDetenu,
+  indexerComptes,
+  proposerCloture,
+  verifierCloture,
+  verifierDepot,
+  verifierPaiement,
+  type LigneRetenue,
+} from ".";
+import { definitionSoldeToutCompte } from "./soldeToutCompte";
+
+const bail: ValeursFiche = {
+  id: "b-42",
+  numero_bail: "BAI-2026-0042",
+  code_bien: "KLV-2026-002",
+  lot: "S3",
+  locataire_nom: "Rodrigue Nkounkou",
+  telephone: "+242 06 988 40 17",
+  date_debut: "01/09/2026",
+  depot_garantie: 200_000,
+  mode_paiement: "Espèces",
+  statut: "Préavis",
+};
+const quittance = (id: string, periode: string, echeance: string): ValeursFiche => ({
+  id,
+  numero_bail: "BAI-2026-0042",
+  reference_loyer: `LOC-2026-${id}`,
+  periode_loyer: periode,
+  date_echeance: echeance,
+  quantite: 1,
+  prix_unitaire: 100_000,
+  montant_verse: 0,
+  statut: "À encaisser",
+});
+const quittances = [
+  quittance("0001", "Octobre 2026", "05/10/2026"),
+  quittance("0002", "Novembre 2026", "05/11/2026"),
+];
+
+function depot(montant: number, date = "01/09/2026") {
+  const v = verifierDepot(
+    bail,
+    { montant, date, mode: "Espèces" },
+    { id: `d-${montant}`, collecteur: "awa" },
+  );
+  if (!v.ok) throw new Error(v.erreur);
+  return v.mouvement;
+}
+function paiement(q: ValeursFiche, montant: number, date: string) {
+  const v = verifierPaiement(
+    q,
+    { montant, date, mode: "Espèces", referenceTransaction: "" },
+    { id: `p-${date}`, collecteur: "awa", reste: Infinity, devise: "FCFA" },
+  );
+  if (!v.ok) throw new Error("refusé");
+  return v.mouvement;
+}
+const travaux: LigneRetenue = {
+  libelle: "Peinture du studio",
+  montant: 60_000,
+  nature: "travaux",
+  referenceTravaux: "TRA-2026-0815",
+};
+
+describe("dépôt de garantie", () => {
+  it("détenu : reçu moins restitué, reçus « Caution réglée » du bail compris, autres baux à part", () => {
+    const autre = { ...depot(150_000), numero_bail: "BAI-AUTRE" };
+    const caution = {
+      ...quittance("0000", "", "01/09/2026"),
+      statut: "Caution réglée",
+      montant_verse: 50_000,
+    };
+    expect(depotDetenu("BAI-2026-0042", [caution], [depot(200_000), autre])).toBe(250_000);
+    expect(
+      verifierDepot(bail, { montant: 0, date: "01/09/2026", mode: "Espèces" }, { id: "x", collecteur: "a" }),
+    ).toEqual({ ok: false, erreur: "Saisissez un montant de dépôt entier supérieur à zéro." });
+  });
+
+  // Deposit 200 000, October paid, November (100 000) unpaid on leaving.
+  it.each([
+    ["retenues en dessous du dépôt", [] as LigneRetenue[], 100_000, 100_000],
+    ["retenues égales au dépôt", [{ ...travaux, montant: 100_000 }], 0, 100_000],
+    [
+      "retenues au-dessus du dépôt",
+      [travaux, { ...travaux, libelle: "Serrure", montant: 90_000 }],
+      -50_000,
+      100_000,
+    ],
+  ])("clôture, %s", (_cas, autres, solde, loyersRetenus) => {
+    const mouvements = [depot(200_000), paiement(quittances[0], 100_000, "05/10/2026")];
+    const proposition = proposerCloture(bail, quittances, mouvements, "30/11/2026");
+    expect(proposition).toEqual({
+      depot: 200_000,
+      avance: 0,
+      retenues: [{ libelle: "Loyers impayés", montant: 100_000, nature: "loyers" }],
+    });
+    const v = verifierCloture(
+      bail,
+      { dateSortie: "30/11/2026", retenues: [...proposition.retenues, ...autres] },
+      { depot: proposition.depot, avance: proposition.avance, devise: "FCFA" },
+    );
+    if (!v.ok) throw new Error(v.erreur);
+    const { cloture } = v;
+    expect([cloture.solde.solde, cloture.solde.loyersRetenus]).toEqual([solde, loyersRetenus]);
+    expect(cloture.bail).toEqual({ id: "b-42", statut: "Terminé", date_fin: "30/11/2026" });
+    const apres = [...mouvements, ...cloture.mouvements];
+    // Nothing held any more; the rent kept settles the account; the letter's figures read back.
+    expect(depotDetenu("BAI-2026-0042", quittances, apres)).toBe(0);
+    expect(compteDuBail("BAI-2026-0042", indexerComptes(quittances, apres), "2026-12-01").duAujourdhui).toBe(
+      0,
+    );
+    expect(clotureEnregistree(bail, apres)).toEqual({ dateSortie: "30/11/2026", solde: cloture.solde });
+    // Written again (a second click, a re-opened dialog): the same records, never new ones.
+    const encore = verifierCloture(
+      bail,
+      { dateSortie: "30/11/2026", retenues: [...proposition.retenues, ...autres] },
+      { depot: 200_000, avance: 0, devise: "FCFA" },
+    );
+    if (!encore.ok) throw new Error(encore.erreur);
+    expect(encore.cloture.mouvements.map((m) => m.id)).toEqual(cloture.mouvements.map((m) => m.id));
+  });
+
+  it("une avance du locataire lui est restituée avec le dépôt ; sans impayé, rien n'est retenu en loyer", () => {
+    const mouvements = [depot(200_000), paiement(quittances[0], 250_000, "05/10/2026")];
+    const p = proposerCloture(bail, quittances, mouvements, "30/11/2026");
+    expect(p).toEqual({ depot: 200_000, avance: 50_000, retenues: [] });
+    const v = verifierCloture(bail, { dateSortie: "30/11/2026", retenues: [] }, { ...p, devise: "FCFA" });
+    expect(v.ok && [v.cloture.solde.solde, v.cloture.mouvements.length]).toEqual([250_000, 1]);
+  });
+
+  it.each([
+    [{ dateSortie: "31/02/2026", retenues: [] }, "date"],
+    [
+      { dateSortie: "31/08/2026", retenues: [] },
+      "La date de sortie ne peut précéder le début du bail (01/09/2026).",
+    ],
+    [
+      { dateSortie: "30/11/2026", retenues: [{ ...travaux, libelle: " " }] },
+      "Donnez un libellé à la retenue n° 1.",
+    ],
+    [
+      { dateSortie: "30/11/2026", retenues: [{ ...travaux, montant: -5 }] },
+      "Le montant de la retenue « Peinture du studio » doit être un entier supérieur à zéro.",
+    ],
+  ])("saisie refusée avec un message clair : %j", (saisie, message) => {
+    const v = verifierCloture(bail, saisie, { depot: 0, avance: 0, devise: "FCFA" });
+    expect(v.ok).toBe(false);
+    if (!v.ok) expect(v.erreur).toContain(message);
+    const fini = verifierCloture({ ...bail, statut: "Terminé" }, saisie, {
+      depot: 0,
+      avance: 0,
+      devise: "FCFA",
+    });
+    expect(fini).toEqual({ ok: false, erreur: "Ce bail est déjà terminé." });
+  });
+});
+
+describe("lettre « Solde de tout compte »", { timeout: 60_000 }, () => {
+  const dossier = mkdtempSync(join(tmpdir(), "vantro-solde-"));
+  afterAll(() => rmSync(dossier, { recursive: true, force: true }));
+
+  it("bail, dépôt, chaque retenue, résultat en chiffres et en lettres, deux signatures", async () => {
+    const v = verifierCloture(
+      bail,
+      {
+        dateSortie: "30/11/2026",
+        retenues: [{ libelle: "Loyers impayés", montant: 100_000, nature: "loyers" }, travaux],
+      },
+      { depot: 200_000, avance: 0, devise: "FCFA" },
+    );
+    if (!v.ok) throw new Error(v.erreur);
+    const base64 = await produirePdfDepuis((l) =>
+      definitionSoldeToutCompte(
+        bail,
+        v.cloture,
+        {
+          code_bien: "KLV-2026-002",
+          designation_bien: "Résidence Les Palmiers",
+          adresse_quartier: "Moungali",
+        },
+        { nomOrganisme: "SCI Les Palmiers", signataireNom: "Jean Malonga", villeSignature: "Brazzaville" },
+        "30/11/2026",
+        l,
+      ),
+    );
+    const chemin = join(dossier, "solde.pdf");
+    writeFileSync(chemin, Buffer.from(base64, "base64"));
+    execFileSync("qpdf", ["--check", chemin]);
+    const texte = execFileSync("pdftotext", ["-layout", chemin, "-"], { encoding: "utf8" }).replace(
+      /\s+/g,
+      " ",
+    );
+    for (const attendu of [
+      "SOLDE DE TOUT COMPTE",
+      "BAI-2026-0042 — du 01/09/2026 au 30/11/2026",
+      "Rodrigue Nkounkou",
+      "KLV-2026-002 — Résidence Les Palmiers, Moungali",
+      "Dépôt de garantie détenu 200 000 FCFA",
+      "Retenue : Loyers impayés − 100 000 FCFA",
+      "Retenue : Peinture du studio (travaux TRA-2026-0815) − 60 000 FCFA",
+      "Montant à restituer au locataire 40 000 FCFA",
+      "Montant à restituer au locataire : 40 000 FCFA (quarante mille francs CFA).",
+      "Fait à Brazzaville, le 30/11/2026",
+      "Le bailleur Le locataire",
+      "Jean Malonga Rodrigue Nkounkou",
+    ])
+      expect(texte).toContain(attendu);
+  });
+});

@@ -1,0 +1,304 @@
+// The deposit of a lease: received as a treasury movement "Caution reçue" (money owed back, never rent nor
+// income), held until the lease ends, then settled once by "Clôturer le bail": the deductions (unpaid rent,
+// repairs) are kept, the rest is returned, or what the deposit does not cover is still owed.
+//
+// The settlement's records take ids made from the lease's id, so a second click, a re-opened dialog or a
+// second device writes the same records again instead of new ones.
+import {
+  CATEGORIE_LOYER,
+  codeAuto,
+  formaterMontant,
+  validerDate,
+  valeurNumerique,
+  type ValeursFiche,
+} from "../core";
+import { cleDate, compteDuBail, estCaution, indexerComptes, texte } from "./compte";
+
+export const CATEGORIE_CAUTION = "Caution reçue";
+export const STATUT_TERMINE = "Terminé";
+/** The mode of the rent kept from the deposit: no money changes hands that day. */
+export const MODE_RETENUE_DEPOT = "Retenue sur dépôt de garantie";
+export const LIBELLE_LOYERS_IMPAYES = "Loyers impayés";
+
+const ANNULEE = "Annulée";
+const PREVU = "Prévu";
+
+/** A deposit movement that counts: "Caution reçue", neither cancelled nor only planned. */
+export function estMouvementCaution(m: ValeursFiche): boolean {
+  return texte(m.categorie_flux) === CATEGORIE_CAUTION && m.statut !== ANNULEE && m.statut !== PREVU;
+}
+
+const estEntree = (m: ValeursFiche) => texte(m.type_mouvement).toLowerCase().includes("entr");
+
+/**
+ * What a lease's deposit holds today: "Caution reçue" received less given back, plus the receipts of the
+ * lease marked "Caution réglée" (deposits recorded before the treasury held them).
+ */
+export function depotDetenu(
+  numeroBail: string,
+  quittances: readonly ValeursFiche[],
+  mouvements: readonly ValeursFiche[],
+): number {
+  if (!numeroBail) return 0;
+  let total = 0;
+  for (const q of quittances)
+    if (texte(q.numero_bail) === numeroBail && estCaution(q) && q.statut !== ANNULEE)
+      total += valeurNumerique(q.montant_verse);
+  for (const m of mouvements) {
+    if (texte(m.numero_bail) !== numeroBail || !estMouvementCaution(m)) continue;
+    total += (estEntree(m) ? 1 : -1) * valeurNumerique(m.montant_mvt);
+  }
+  return total;
+}
+
+export interface SaisieDepot {
+  montant: number | "";
+  /** "JJ/MM/AAAA". */
+  date: string;
+  mode: string;
+}
+
+/** "Encaisser le dépôt de garantie": one "Caution reçue" movement in, tied to the lease. */
+export function verifierDepot(
+  bail: ValeursFiche,
+  saisie: SaisieDepot,
+  o: { id: string; collecteur: string },
+): { ok: false; erreur: string } | { ok: true; mouvement: ValeursFiche } {
+  const montant = saisie.montant === "" ? NaN : Number(saisie.montant);
+  if (!Number.isFinite(montant) || montant <= 0 || !Number.isInteger(montant))
+    return { ok: false, erreur: "Saisissez un montant de dépôt entier supérieur à zéro." };
+  const date = validerDate(saisie.date.trim());
+  if (!date.valide) return { ok: false, erreur: date.erreur };
+  if (!saisie.mode.trim()) return { ok: false, erreur: "Choisissez le mode de règlement." };
+  const numero = texte(bail.numero_bail);
+  return {
+    ok: true,
+    mouvement: {
+      id: o.id,
+      op_uuid: `op-${o.id}`,
+      reference_mvt: codeAuto("CAI"),
+      date_mvt: saisie.date.trim(),
+      code_bien: texte(bail.code_bien),
+      type_mouvement: "Entrée",
+      categorie_flux: CATEGORIE_CAUTION,
+      designation: `Dépôt de garantie — ${texte(bail.locataire_nom)} (bail ${numero})`,
+      mode_paiement: saisie.mode,
+      montant_mvt: montant,
+      statut: "Encaissé",
+      observations: "Somme due au locataire, restituée à la clôture du bail.",
+      numero_bail: numero,
+      encaisse_par: o.collecteur,
+      est_exemple: false,
+    },
+  };
+}
+
+export type NatureRetenue = "loyers" | "travaux" | "autre";
+
+export interface LigneRetenue {
+  libelle: string;
+  montant: number | "";
+  nature: NatureRetenue;
+  /** The works record the repair comes from, when there is one. */
+  referenceTravaux?: string;
+}
+
+export interface Retenue {
+  libelle: string;
+  montant: number;
+  nature: NatureRetenue;
+  referenceTravaux?: string;
+}
+
+export interface SoldeCloture {
+  /** The deposit held on the day of leaving. */
+  depot: number;
+  /** Credit of the lease's account (advances paid), owed back with the deposit. */
+  avance: number;
+  retenues: Retenue[];
+  totalRetenues: number;
+  /** Above zero, to return to the tenant; below zero, still owed by the tenant. */
+  solde: number;
+  /** The unpaid rent the deposit covers: it settles the lease's account. */
+  loyersRetenus: number;
+}
+
+/** Deposit and credit less the deductions; unpaid rent is covered first. */
+export function calculerSolde(depot: number, avance: number, retenues: readonly Retenue[]): SoldeCloture {
+  const totalRetenues = retenues.reduce((t, r) => t + r.montant, 0);
+  const loyers = retenues.filter((r) => r.nature === "loyers").reduce((t, r) => t + r.montant, 0);
+  return {
+    depot,
+    avance,
+    retenues: [...retenues],
+    totalRetenues,
+    solde: depot + avance - totalRetenues,
+    loyersRetenus: Math.min(loyers, Math.max(0, depot)),
+  };
+}
+
+export interface PropositionCloture {
+  depot: number;
+  avance: number;
+  retenues: LigneRetenue[];
+}
+
+/**
+ * What the dialog proposes for a leaving date: the deposit held, the account's credit, and the rent still
+ * owed on that date as a first deduction.
+ */
+export function proposerCloture(
+  bail: ValeursFiche,
+  quittances: readonly ValeursFiche[],
+  mouvements: readonly ValeursFiche[],
+  dateSortie: string,
+): PropositionCloture {
+  const numero = texte(bail.numero_bail);
+  const jour = cleDate(dateSortie) || "9999-12-31";
+  const compte = compteDuBail(numero, indexerComptes(quittances, mouvements), jour);
+  const du = compte.duAujourdhui;
+  return {
+    depot: Math.max(0, depotDetenu(numero, quittances, mouvements)),
+    avance: Math.max(0, -du),
+    retenues: du > 0 ? [{ libelle: LIBELLE_LOYERS_IMPAYES, montant: du, nature: "loyers" }] : [],
+  };
+}
+
+/** The sentence of the result, as the dialog and the letter say it. */
+export function phraseResultat(solde: number, devise: string): string {
+  if (solde > 0) return `Montant à restituer au locataire : ${formaterMontant(solde, devise)}`;
+  if (solde < 0) return `Reste dû par le locataire : ${formaterMontant(-solde, devise)}`;
+  return "Solde nul : rien à restituer, rien à réclamer";
+}
+
+export const idCloture = (bail: ValeursFiche) => `cloture-${texte(bail.id)}`;
+export const idRetenueLoyers = (bail: ValeursFiche) => `cloture-loyers-${texte(bail.id)}`;
+
+export interface Cloture {
+  dateSortie: string;
+  solde: SoldeCloture;
+  /** The deposit's movement out, then the rent kept from it when there is some. */
+  mouvements: ValeursFiche[];
+  /** What changes on the lease. */
+  bail: ValeursFiche;
+}
+
+/** Checks the leaving date and the deductions, and builds the settlement's records. */
+export function verifierCloture(
+  bail: ValeursFiche,
+  saisie: { dateSortie: string; retenues: readonly LigneRetenue[] },
+  o: { depot: number; avance: number; devise: string },
+): { ok: false; erreur: string } | { ok: true; cloture: Cloture } {
+  if (texte(bail.statut) === STATUT_TERMINE) return { ok: false, erreur: "Ce bail est déjà terminé." };
+  const dateSortie = saisie.dateSortie.trim();
+  const date = validerDate(dateSortie);
+  if (!date.valide) return { ok: false, erreur: date.erreur };
+  const debut = cleDate(bail.date_debut);
+  if (debut && cleDate(dateSortie) < debut)
+    return {
+      ok: false,
+      erreur: `La date de sortie ne peut précéder le début du bail (${texte(bail.date_debut)}).`,
+    };
+  const retenues: Retenue[] = [];
+  for (const [i, l] of saisie.retenues.entries()) {
+    const libelle = l.libelle.trim();
+    if (!libelle) return { ok: false, erreur: `Donnez un libellé à la retenue n° ${i + 1}.` };
+    const montant = l.montant === "" ? NaN : Number(l.montant);
+    if (!Number.isFinite(montant) || montant <= 0 || !Number.isInteger(montant))
+      return {
+        ok: false,
+        erreur: `Le montant de la retenue « ${libelle} » doit être un entier supérieur à zéro.`,
+      };
+    retenues.push({
+      libelle,
+      montant,
+      nature: l.nature,
+      ...(l.referenceTravaux ? { referenceTravaux: l.referenceTravaux } : {}),
+    });
+  }
+  const solde = calculerSolde(o.depot, o.avance, retenues);
+  const numero = texte(bail.numero_bail);
+  const locataire = texte(bail.locataire_nom);
+  const resume = [
+    `${phraseResultat(solde.solde, o.devise)}.`,
+    retenues.length
+      ? `Retenues : ${retenues.map((r) => `${r.libelle} ${formaterMontant(r.montant, o.devise)}`).join(", ")}.`
+      : "Aucune retenue.",
+  ].join(" ");
+  const mouvements: ValeursFiche[] = [
+    {
+      id: idCloture(bail),
+      op_uuid: `op-${idCloture(bail)}`,
+      reference_mvt: codeAuto("CAI"),
+      date_mvt: dateSortie,
+      code_bien: texte(bail.code_bien),
+      type_mouvement: "Sortie",
+      categorie_flux: CATEGORIE_CAUTION,
+      designation: `Solde de tout compte — ${locataire} (bail ${numero})`,
+      mode_paiement: texte(bail.mode_paiement),
+      montant_mvt: solde.depot,
+      statut: "Payé",
+      observations: resume,
+      numero_bail: numero,
+      // What the letter is drawn from again later.
+      detail_cloture: JSON.stringify({ dateSortie, ...solde }),
+      est_exemple: false,
+    },
+  ];
+  if (solde.loyersRetenus > 0)
+    mouvements.push({
+      id: idRetenueLoyers(bail),
+      op_uuid: `op-${idRetenueLoyers(bail)}`,
+      reference_mvt: codeAuto("CAI"),
+      date_mvt: dateSortie,
+      code_bien: texte(bail.code_bien),
+      type_mouvement: "Entrée",
+      categorie_flux: CATEGORIE_LOYER,
+      designation: `Loyers impayés retenus sur le dépôt de garantie — ${locataire} (bail ${numero})`,
+      mode_paiement: MODE_RETENUE_DEPOT,
+      montant_mvt: solde.loyersRetenus,
+      statut: "Encaissé",
+      observations: "Solde de tout compte",
+      numero_bail: numero,
+      est_exemple: false,
+    });
+  return {
+    ok: true,
+    cloture: {
+      dateSortie,
+      solde,
+      mouvements,
+      bail: { id: texte(bail.id), statut: STATUT_TERMINE, date_fin: dateSortie },
+    },
+  };
+}
+
+/** The settlement recorded for a lease, read back from its movement; null before the lease is closed. */
+export function clotureEnregistree(
+  bail: ValeursFiche,
+  mouvements: readonly ValeursFiche[],
+): { dateSortie: string; solde: SoldeCloture } | null {
+  const m = mouvements.find((x) => texte(x.id) === idCloture(bail));
+  if (!m) return null;
+  try {
+    const d = JSON.parse(texte(m.detail_cloture)) as Partial<SoldeCloture> & { dateSortie?: unknown };
+    const retenues = Array.isArray(d.retenues)
+      ? d.retenues.map((r) => ({
+          libelle: texte(r?.libelle),
+          montant: valeurNumerique(r?.montant),
+          nature: (["loyers", "travaux", "autre"] as const).find((n) => n === r?.nature) ?? "autre",
+          ...(texte(r?.referenceTravaux) ? { referenceTravaux: texte(r?.referenceTravaux) } : {}),
+        }))
+      : [];
+    return {
+      dateSortie: texte(d.dateSortie) || texte(m.date_mvt),
+      solde: calculerSolde(valeurNumerique(d.depot), valeurNumerique(d.avance), retenues),
+    };
+  } catch {
+    // A record from elsewhere without its detail: the deposit alone, as the movement says.
+    return {
+      dateSortie: texte(m.date_mvt),
+      solde: calculerSolde(valeurNumerique(m.montant_mvt), 0, []),
+    };
+  }
+}
