@@ -7,7 +7,9 @@ import {
   STORE_JOURNAL,
   verifierJournal,
 } from "../app/core";
-import { contenuChaine, HASH_GENESE, sha256HexSync } from "../app/core/journal";
+import { contenuChaine, HASH_GENESE, lireJournalRecent, sha256HexSync } from "../app/core/journal";
+import { ouvrirBase } from "../app/core/base";
+import { VerificateurSha256 } from "../app/core/sha256Lot";
 import type { EntreeJournal } from "../app/core";
 
 function mediane(valeurs: number[]): number {
@@ -91,6 +93,65 @@ async function verification() {
   return { ms: performance.now() - debut, ...resultat };
 }
 
+/**
+ * Floor of a save: one transaction writing a record and a journal entry as the save writes them (same
+ * sizes, fresh ids), with no application code around it.
+ */
+async function plancherEnregistrement(chauffe: number, mesures: number) {
+  const db = await ouvrirBase();
+  const [fiche] = (await db.getAll("locations_loyers", null, 1)) as Record<string, unknown>[];
+  const [entree] = (await lireJournalRecent(1)) as unknown as Record<string, unknown>[];
+  const durees: number[] = [];
+  const copies: string[] = [];
+  for (let i = 0; i < chauffe + mesures; i++) {
+    const id = crypto.randomUUID();
+    copies.push(id);
+    const debut = performance.now();
+    const tx = db.transaction(["locations_loyers", STORE_JOURNAL], "readwrite");
+    void tx.objectStore("locations_loyers").put({ ...fiche, id });
+    void tx.objectStore(STORE_JOURNAL).add({ ...entree, id });
+    await tx.done;
+    if (i >= chauffe) durees.push(performance.now() - debut);
+  }
+  // The copies would break the chain: take them out again.
+  const nettoyage = db.transaction(["locations_loyers", STORE_JOURNAL], "readwrite");
+  for (const id of copies) {
+    void nettoyage.objectStore("locations_loyers").delete(id);
+    void nettoyage.objectStore(STORE_JOURNAL).delete(id);
+  }
+  await nettoyage.done;
+  const triees = [...durees].sort((a, b) => a - b);
+  return { mediane: mediane(durees), p95: triees[Math.floor(triees.length * 0.95)] };
+}
+
+/**
+ * Floor of the verification: one getAll of the journal, then each entry's chained bytes hashed with the
+ * faster of WebCrypto (all digests requested at once) and the project's own batch hashing.
+ */
+async function plancherVerification() {
+  const db = await ouvrirBase();
+  let debut = performance.now();
+  const entrees = (await db.getAll(STORE_JOURNAL)) as EntreeJournal[];
+  const lecture = performance.now() - debut;
+  const textes = entrees.map((e) => contenuChaine(e));
+  debut = performance.now();
+  const encodeur = new TextEncoder();
+  await Promise.all(textes.map((t) => crypto.subtle.digest("SHA-256", encodeur.encode(t))));
+  const webCrypto = performance.now() - debut;
+  debut = performance.now();
+  const sha = new VerificateurSha256();
+  for (const t of textes) sha.hex(t);
+  const parLot = performance.now() - debut;
+  return { ms: lecture + Math.min(webCrypto, parLot), lecture, webCrypto, parLot, total: entrees.length };
+}
+
 Object.assign(globalThis, {
-  bancCoeur: { enregistrements, remplirJournal, remplirTombstones, verification },
+  bancCoeur: {
+    enregistrements,
+    remplirJournal,
+    remplirTombstones,
+    verification,
+    plancherEnregistrement,
+    plancherVerification,
+  },
 });

@@ -11,6 +11,14 @@ interface Fenetre {
     remplirJournal(total: number): Promise<void>;
     remplirTombstones(): Promise<void>;
     verification(): Promise<{ ms: number; intact: boolean; total: number }>;
+    plancherEnregistrement(chauffe: number, mesures: number): Promise<{ mediane: number; p95: number }>;
+    plancherVerification(): Promise<{
+      ms: number;
+      lecture: number;
+      webCrypto: number;
+      parLot: number;
+      total: number;
+    }>;
   };
 }
 
@@ -56,7 +64,13 @@ async function main(): Promise<void> {
     const cpu = tempsCpuNavigateur() - cpuAvant;
     console.log(
       `verifierJournal sur ${verif.total} entrées : ${(verif.ms / 1000).toFixed(2)} s, ` +
-        `${verif.intact ? "intacte" : "ANOMALIE"} (cible ≤ 3 s ; temps CPU de Chromium : ${cpu.toFixed(2)} s)`,
+        `${verif.intact ? "intacte" : "ANOMALIE"} (cible ≤ 1 s ; temps CPU de Chromium : ${cpu.toFixed(2)} s)`,
+    );
+    const pv = await page.evaluate(() => (globalThis as unknown as Fenetre).bancCoeur.plancherVerification());
+    console.log(
+      `  plancher : un getAll (${pv.lecture.toFixed(0)} ms) et le hachage des ${pv.total} contenus ` +
+        `(WebCrypto ${pv.webCrypto.toFixed(0)} ms, hachage par lot ${pv.parLot.toFixed(0)} ms) : ${pv.ms.toFixed(0)} ms ; ` +
+        `vérification = ${(verif.ms / pv.ms).toFixed(2)} × le plancher (cible ≤ 1,5)`,
     );
 
     const plein = await page.evaluate(() =>
@@ -73,8 +87,16 @@ async function main(): Promise<void> {
     );
     console.log(
       `Enregistrer une fiche (journal de ${ENTREES_JOURNAL} entrées et 2000 tombstones) : ` +
-        `médiane ${tombes.mediane.toFixed(2)} ms, p95 ${tombes.p95.toFixed(2)} ms (cible ≤ 5 ms)`,
+        `médiane ${tombes.mediane.toFixed(2)} ms, p95 ${tombes.p95.toFixed(2)} ms (cible ≤ 3 ms)`,
     );
+    const plancher = await page.evaluate(() =>
+      (globalThis as unknown as Fenetre).bancCoeur.plancherEnregistrement(20, 300),
+    );
+    console.log(
+      `  plancher : une transaction brute (la fiche et une entrée du journal) : médiane ${plancher.mediane.toFixed(2)} ms ; ` +
+        `enregistrement = ${(tombes.mediane / plancher.mediane).toFixed(2)} × le plancher (cible ≤ 1,5)`,
+    );
+    console.log(`(${chargeMachine()})`);
   } finally {
     await navigateur.close();
     await serveur.arreter();

@@ -85,6 +85,27 @@ async function principal() {
       return performance.now() - t0;
     }, NOMBRE);
 
+    // Floor of the opening: one getAll of the store on a connection already open, nothing else.
+    const plancher = await page.evaluate(async () => {
+      const base = await new Promise<IDBDatabase>((ok, ko) => {
+        const r = indexedDB.open("vantro_com_vantro_logivo");
+        r.onsuccess = () => ok(r.result);
+        r.onerror = () => ko(r.error);
+      });
+      const mesures: number[] = [];
+      for (let k = 0; k < 3; k++) {
+        const t0 = performance.now();
+        await new Promise<void>((ok, ko) => {
+          const r = base.transaction("locations_loyers").objectStore("locations_loyers").getAll();
+          r.onsuccess = () => ok();
+          r.onerror = () => ko(r.error);
+        });
+        mesures.push(performance.now() - t0);
+      }
+      base.close();
+      return Math.min(...mesures);
+    });
+
     // Each keystroke: from the input event to the next painted frame.
     const frappes = await page.evaluate(async (terme) => {
       const champ = document.querySelector<HTMLInputElement>("input[type=search]");
@@ -129,7 +150,10 @@ async function principal() {
     const max = (l: number[]) => Math.max(...l);
     const moyenne = (l: number[]) => l.reduce((s, v) => s + v, 0) / l.length;
     console.log(`Fiches dans le module                 : ${NOMBRE}`);
-    console.log(`Ouverture de la liste                 : ${ouverture.toFixed(0)} ms`);
+    console.log(`Ouverture de la liste                 : ${ouverture.toFixed(0)} ms (cible ≤ 300 ms)`);
+    console.log(
+      `  plancher : un getAll du store       : ${plancher.toFixed(0)} ms ; ouverture = ${(ouverture / plancher).toFixed(2)} × le plancher`,
+    );
     console.log(
       `Frappe → liste dessinée ("${RECHERCHE}") : moyenne ${moyenne(frappes).toFixed(1)} ms, max ${max(frappes).toFixed(1)} ms (cible ≤ 100 ms)`,
     );

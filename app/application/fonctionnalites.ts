@@ -2,7 +2,7 @@
 // extensions (rent cycle, leases, cockpit), the conflict resolvers and the dashboard's sections, in the order they appear under its
 // indicator cards.
 import type { SectionTableauDeBord } from "../accueil";
-import { installerBaux } from "../baux";
+import { installerBaux, sectionRelances } from "../baux";
 import { extensionBienCockpit, sectionCockpit } from "../cockpit";
 import { installerLoyers } from "../loyers";
 import { installerPieces } from "../pieces";
@@ -10,7 +10,7 @@ import { resoudreConflitPaquet } from "../protection";
 import { enregistrerResolveur } from "../depot/conflits";
 import { enregistrerExtensionModule } from "../modules";
 
-export const SECTIONS_TABLEAU_DE_BORD: readonly SectionTableauDeBord[] = [sectionCockpit];
+export const SECTIONS_TABLEAU_DE_BORD: readonly SectionTableauDeBord[] = [sectionRelances, sectionCockpit];
 
 let installees = false;
 

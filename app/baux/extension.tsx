@@ -24,6 +24,7 @@ import {
   TABLE_TRESORERIE,
 } from "./operations";
 import { TITRE_RELEVE } from "./releve";
+import { SectionEtapesBail } from "./SectionEtapesBail";
 import { SectionCompteBail, SectionPaiements } from "./SectionsBaux";
 import { clotureEnregistree, STATUT_TERMINE } from "./caution";
 import { DialogueCloture, TITRE_CLOTURE } from "./DialogueCloture";
@@ -236,6 +237,7 @@ export const extensionBaux: ExtensionModule = {
   sectionsFiche: [
     { id: "compte", rendre: (f, ctx) => <SectionCompteBail fiche={f} ctx={ctx} /> },
     { id: "depot", rendre: (f, ctx) => <SectionDepot fiche={f} ctx={ctx} /> },
+    { id: "relances", rendre: (f, ctx) => <SectionEtapesBail fiche={f} ctx={ctx} /> },
   ],
 };
 

@@ -82,3 +82,16 @@ export {
   nomFichierAvisRevision,
   type AvisRevision,
 } from "./avisRevision";
+export {
+  DELAIS_DEFAUT,
+  LIBELLES_ETAPES,
+  delaisDe,
+  erreurDelais,
+  etapesDues,
+  type DelaisRelances,
+  type Etape,
+  type EtapeDue,
+  type EtapeEnvoyee,
+} from "./relances";
+export { ACTION_ETAPE_RELANCE, lireEtapesEnvoyees } from "./relancesEnvoi";
+export { sectionRelances } from "./SectionRelancesDuJour";

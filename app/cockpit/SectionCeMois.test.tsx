@@ -22,11 +22,11 @@ const compte = {
   role: "gestionnaire",
 } as unknown as Compte;
 
-function dessiner(tablesExternes: Record<string, Record<string, unknown>[]>) {
+function dessiner(tablesExternes: Record<string, Record<string, unknown>[]>, qui: Compte = compte) {
   const onOuvrirFiche = vi.fn();
   render(
     <SectionCeMois
-      compte={compte}
+      compte={qui}
       structure={STRUCTURE_DEFAUT}
       modeCollaborateur
       largeur={1280}
@@ -71,6 +71,87 @@ describe("section « Ce mois-ci »", () => {
     expect(lignes).toHaveLength(12);
     expect(lignes[0].textContent).toContain("Décembre 2025");
     expect(lignes[11].textContent).toBe("Novembre 202670 000 FCFA0 FCFA70 000 FCFA");
+  });
+
+  it("un opérateur voit ce qu'il doit encaisser, ses échéances et ses espèces, sans les chiffres du mois", async () => {
+    const jean = { ...compte, identifiant: "jean", role: "operateur" } as Compte;
+    // As the LAN server sends it to him: receipts whole, taxes without their amounts, rent payments only.
+    dessiner(
+      {
+        locations_loyers: [
+          {
+            id: "l1",
+            reference_loyer: "LOC-1",
+            locataire_nom: "M. Itoua",
+            lot: "S2",
+            code_bien: "B1",
+            date_echeance: "25/11/2026",
+            quantite: 1,
+            prix_unitaire: 50_000,
+            montant_total: 50_000,
+            montant_verse: 0,
+            reste_a_payer: 50_000,
+          },
+        ],
+        taxes_obligations: [
+          {
+            id: "t1",
+            reference_taxe: "TAX-1",
+            type_obligation: "Impôt foncier bâti",
+            date_limite: "30/11/2026",
+            statut: "À payer",
+          },
+          {
+            id: "t2",
+            reference_taxe: "TAX-2",
+            type_obligation: "Assurance habitation",
+            date_limite: "28/11/2026",
+            statut: "Acquitté",
+          },
+        ],
+        tresorerie_propriete: [
+          {
+            id: "m1",
+            categorie_flux: "Loyer encaissé",
+            type_mouvement: "Entrée",
+            quittance_id: "l0",
+            date_mvt: "02/11/2026",
+            montant_mvt: 30_000,
+            mode_paiement: "Espèces",
+            encaisse_par: "jean",
+            statut: "Encaissé",
+          },
+          {
+            id: "m2",
+            categorie_flux: "Loyer encaissé",
+            type_mouvement: "Entrée",
+            quittance_id: "l9",
+            date_mvt: "03/11/2026",
+            montant_mvt: 40_000,
+            mode_paiement: "Espèces",
+            encaisse_par: "marc",
+            statut: "Encaissé",
+          },
+        ],
+      },
+      jean,
+    );
+    const section = await screen.findByRole("region", { name: "Ce mois-ci — Novembre 2026" });
+    const aEncaisser = await within(section).findByRole("region", { name: "Quittances à encaisser" });
+    expect(within(aEncaisser).getByRole("button").textContent).toMatch(
+      /^M\. Itoua.*S2.*50\s000 FCFA.*25\/11\/2026, dans 5 jours$/,
+    );
+    const echeances = within(section).getByRole("region", { name: "Prochaines échéances (30 jours)" });
+    expect(
+      within(echeances)
+        .getAllByRole("button")
+        .map((b) => b.textContent),
+    ).toEqual(["Impôt foncier bâti · TAX-130/11/2026, dans 10 jours"]);
+    expect(within(section).getByRole("region", { name: "Espèces détenues" }).textContent).toMatch(
+      /^Espèces détenuesjean : 30\s000 FCFA$/,
+    );
+    expect(within(section).queryByText("Loyers encaissés")).toBeNull();
+    expect(within(section).queryByRole("table", { name: "Trésorerie des 12 derniers mois" })).toBeNull();
   });
 
   it("sans fiche : chiffres à zéro et ce qu'il faut faire ensuite", async () => {

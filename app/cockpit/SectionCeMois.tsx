@@ -1,6 +1,7 @@
 // The dashboard's "Ce mois-ci" section: four figures of the month, the late tenants, the deadlines of the
 // next 30 days and the 12-month cash chart, all from the one counting rule.
 import { useEffect, useMemo, useState } from "react";
+import { peutVoirRentabilite } from "../comptes";
 import { formaterMontant, type ValeursFiche } from "../core";
 import { relancerBail } from "../baux";
 import { relancerLoyer } from "../loyers";
@@ -125,16 +126,25 @@ export function SectionCeMois({
     }
   }
 
+  // The month's money, its chart and its counting note are the owner's and the managers'; the others see
+  // what they have to collect and the cash they hold (the LAN server sends them no other money figure).
+  const argent = peutVoirRentabilite(compte.role);
+  const especes = resume
+    ? argent
+      ? resume.especes
+      : resume.especes.filter((e) => e.collaborateur.toLowerCase() === compte.identifiant.toLowerCase())
+    : [];
   const titre = `Ce mois-ci — ${resume?.libelleMois ?? libelleMois(maintenant.getFullYear(), maintenant.getMonth() + 1)}`;
   const montant = (v: number) => formaterMontant(v, devise);
-  const cartes: [string, string][] = resume
-    ? [
-        ["Loyers attendus", montant(resume.loyersAttendus)],
-        ["Loyers encaissés", montant(resume.loyersEncaisses)],
-        ["Impayés", montant(resume.impayes)],
-        ["Lots vacants", String(resume.lotsVacants)],
-      ]
-    : [];
+  const cartes: [string, string][] =
+    resume && argent
+      ? [
+          ["Loyers attendus", montant(resume.loyersAttendus)],
+          ["Loyers encaissés", montant(resume.loyersEncaisses)],
+          ["Impayés", montant(resume.impayes)],
+          ["Lots vacants", String(resume.lotsVacants)],
+        ]
+      : [];
 
   return (
     <section className="section-cockpit pile" aria-labelledby="titre-ce-mois">
@@ -147,14 +157,16 @@ export function SectionCeMois({
         )
       ) : (
         <>
-          <div className="grille-cartes">
-            {cartes.map(([libelle, valeur]) => (
-              <div key={libelle} className="carte carte-indicateur">
-                <p className="carte-titre">{libelle}</p>
-                <p className="carte-valeur">{valeur}</p>
-              </div>
-            ))}
-          </div>
+          {cartes.length ? (
+            <div className="grille-cartes">
+              {cartes.map(([libelle, valeur]) => (
+                <div key={libelle} className="carte carte-indicateur">
+                  <p className="carte-titre">{libelle}</p>
+                  <p className="carte-valeur">{valeur}</p>
+                </div>
+              ))}
+            </div>
+          ) : null}
           <div className="listes-cockpit">
             <ListeDepliable
               elements={resume.enRetard}
@@ -183,6 +195,29 @@ export function SectionCeMois({
                 </li>
               )}
             />
+            {!argent ? (
+              <ListeDepliable
+                elements={resume.aEncaisser}
+                titre="Quittances à encaisser"
+                vide="Aucune quittance à encaisser d'ici la fin du mois."
+                rendu={(q) => (
+                  <li key={q.id}>
+                    <button
+                      type="button"
+                      className="btn btn-discret ligne-cockpit"
+                      onClick={() => onOuvrirFiche(MODULE_LOYERS, q.id)}
+                    >
+                      <span className="ligne-cockpit-titre">{q.locataire || q.reference}</span>
+                      <span className="muet">
+                        {[q.codeBien, q.nomBien, q.lot].filter(Boolean).join(" · ")}
+                      </span>
+                      <span className="ligne-cockpit-montant">{montant(q.reste)}</span>
+                      <span className="badge badge-orange">{`${q.date}, ${texteEcheance(q.jours)}`}</span>
+                    </button>
+                  </li>
+                )}
+              />
+            ) : null}
             <ListeDepliable
               elements={resume.echeances}
               titre="Prochaines échéances (30 jours)"
@@ -198,13 +233,15 @@ export function SectionCeMois({
                       {e.libelle || e.reference} · {e.reference}
                     </span>
                     <span className="muet">{[e.codeBien, e.nomBien].filter(Boolean).join(" · ")}</span>
-                    <span className="ligne-cockpit-montant">
-                      {e.nature === "fin-bail"
-                        ? ""
-                        : e.nature === "revision"
-                          ? `Nouveau loyer ${montant(e.reste)}`
-                          : montant(e.reste)}
-                    </span>
+                    {e.reste === null ? null : (
+                      <span className="ligne-cockpit-montant">
+                        {e.nature === "fin-bail"
+                          ? ""
+                          : e.nature === "revision"
+                            ? `Nouveau loyer ${montant(e.reste)}`
+                            : montant(e.reste)}
+                      </span>
+                    )}
                     <span
                       className={`badge ${e.moduleId !== MODULE_TRAVAUX && e.jours !== null && e.jours < 0 ? "badge-rouge" : "badge-orange"}`}
                     >
@@ -221,27 +258,33 @@ export function SectionCeMois({
               )}
             />
           </div>
-          {resume.especes.length ? (
+          {especes.length ? (
             <section aria-label="Espèces détenues">
               <h3>Espèces détenues</h3>
               <ul>
-                {resume.especes.map((e) => (
+                {especes.map((e) => (
                   <li key={e.collaborateur}>{`${e.collaborateur} : ${montant(e.detenu)}`}</li>
                 ))}
               </ul>
             </section>
           ) : null}
-          {resume.depotsGarantie !== 0 ? (
-            <section aria-label="Dépôts de garantie détenus" className="depots-garantie">
-              <h3>Dépôts de garantie détenus</h3>
-              <p>
-                <strong>{montant(resume.depotsGarantie)}</strong>{" "}
-                <span className="muet">dus aux locataires à la fin de leur bail : ni loyer ni revenu.</span>
-              </p>
-            </section>
+          {argent ? (
+            <>
+              {resume.depotsGarantie !== 0 ? (
+                <section aria-label="Dépôts de garantie détenus" className="depots-garantie">
+                  <h3>Dépôts de garantie détenus</h3>
+                  <p>
+                    <strong>{montant(resume.depotsGarantie)}</strong>{" "}
+                    <span className="muet">
+                      dus aux locataires à la fin de leur bail : ni loyer ni revenu.
+                    </span>
+                  </p>
+                </section>
+              ) : null}
+              <GraphiqueTresorerie mois={douzeMois} devise={devise} etroit={largeur < 640} />
+              <p className="note-comptage muet">{NOTE_COMPTAGE}</p>
+            </>
           ) : null}
-          <GraphiqueTresorerie mois={douzeMois} devise={devise} etroit={largeur < 640} />
-          <p className="note-comptage muet">{NOTE_COMPTAGE}</p>
         </>
       )}
     </section>

@@ -234,7 +234,8 @@ export interface Echeance {
   libelle: string;
   codeBien: string;
   nomBien: string;
-  reste: number;
+  /** null when the record came without its amounts (a collaborator without money figures). */
+  reste: number | null;
   /** The stored date text, or "" when the record has none readable. */
   date: string;
   /** Days from today (negative once passed); null without a readable date. */
@@ -257,8 +258,26 @@ export interface ResumeMois {
   /** Deposits held for tenants today: owed back, never income. */
   depotsGarantie: number;
   enRetard: LocataireEnRetard[];
+  /** Receipts still owing something and due from today to the month's end, soonest first. */
+  aEncaisser: QuittanceAEncaisser[];
   echeances: Echeance[];
 }
+
+export interface QuittanceAEncaisser {
+  id: string;
+  reference: string;
+  locataire: string;
+  lot: string;
+  codeBien: string;
+  nomBien: string;
+  reste: number;
+  date: string;
+  jours: number;
+}
+
+/** What is left to pay on a record, or null when it came without its amounts. */
+const resteConnu = (f: ValeursFiche) =>
+  f.reste_a_payer === undefined ? null : valeurNumerique(f.reste_a_payer);
 
 export const HORIZON_ECHEANCES_JOURS = 30;
 /** Rent revisions and lease ends are announced earlier: a letter or a renewal takes time. */
@@ -282,6 +301,7 @@ export function resumeDuMois(tables: TablesCockpit, aujourdhui: Date): ResumeMoi
   let loyersEncaisses = 0;
   let impayes = 0;
   const enRetard: LocataireEnRetard[] = [];
+  const aEncaisser: QuittanceAEncaisser[] = [];
   for (const mv of mouvementsDe(tables))
     if (mv.poste === "loyers" && indexMois(mv.date) === indexMois(jour)) loyersEncaisses += mv.montant;
   // With leases, what the month asks is what the running leases bill; before leases, the month's receipts.
@@ -311,10 +331,24 @@ export function resumeDuMois(tables: TablesCockpit, aujourdhui: Date): ResumeMoi
     if (!echeance) continue;
     if (!baux.length && indexMois(echeance) === indexMois(jour))
       loyersAttendus += valeurNumerique(f.montant_total);
-    // A lease's receipts are judged on its whole account above.
-    if (index.quittances.has(texte(f.numero_bail))) continue;
     const reste = valeurNumerique(f.reste_a_payer);
     const retard = joursEntre(echeance, jour);
+    if (reste > 0 && retard <= 0 && indexMois(echeance) === indexMois(jour)) {
+      const codeBien = texte(f.code_bien);
+      aEncaisser.push({
+        id: texte(f.id),
+        reference: texte(f.reference_loyer),
+        locataire: texte(f.locataire_nom),
+        lot: texte(f.lot),
+        codeBien,
+        nomBien: nomBien(codeBien),
+        reste,
+        date: texte(f.date_echeance),
+        jours: -retard,
+      });
+    }
+    // A lease's receipts are judged on its whole account above.
+    if (index.quittances.has(texte(f.numero_bail))) continue;
     if (reste > 0 && retard > 0) {
       impayes += reste;
       const codeBien = texte(f.code_bien);
@@ -330,6 +364,7 @@ export function resumeDuMois(tables: TablesCockpit, aujourdhui: Date): ResumeMoi
     }
   }
   enRetard.sort((a, b) => b.joursRetard - a.joursRetard || a.reference.localeCompare(b.reference));
+  aEncaisser.sort((a, b) => a.jours - b.jours || a.reference.localeCompare(b.reference));
 
   const echeances: Echeance[] = [];
   const echeance = (f: ValeursFiche, moduleId: string, cleRef: string, cleLib: string, cleDate: string) => {
@@ -342,19 +377,24 @@ export function resumeDuMois(tables: TablesCockpit, aujourdhui: Date): ResumeMoi
       libelle: texte(f[cleLib]),
       codeBien,
       nomBien: nomBien(codeBien),
-      reste: valeurNumerique(f.reste_a_payer),
+      reste: resteConnu(f),
       date: d ? texte(f[cleDate]) : "",
       jours: d ? joursEntre(jour, d) : null,
     });
   };
+  // Without its amounts, a deadline is open until its status says it is settled.
+  const regle = (f: ValeursFiche, statutSolde: string) => {
+    const reste = resteConnu(f);
+    return reste === null ? f.statut === statutSolde : reste <= 0;
+  };
   for (const f of r[TABLE_TAXES]) {
-    if (f.statut === ANNULEE || valeurNumerique(f.reste_a_payer) <= 0) continue;
+    if (f.statut === ANNULEE || regle(f, "Acquitté")) continue;
     const d = lireDate(f.date_limite);
     if (d && joursEntre(jour, d) <= HORIZON_ECHEANCES_JOURS)
       echeance(f, MODULE_TAXES, "reference_taxe", "type_obligation", "date_limite");
   }
   for (const f of r[TABLE_TRAVAUX]) {
-    if (f.statut === ANNULEE || valeurNumerique(f.reste_a_payer) <= 0) continue;
+    if (f.statut === ANNULEE || regle(f, "Terminé")) continue;
     echeance(f, MODULE_TRAVAUX, "reference_travaux", "corps_etat", "date_intervention");
   }
   // Leases: rent revisions due within 60 days (or due and not applied), and leases ending within 60 days.
@@ -405,6 +445,7 @@ export function resumeDuMois(tables: TablesCockpit, aujourdhui: Date): ResumeMoi
     especes: especesDetenues(r[TABLE_TRESORERIE]).filter((e) => e.detenu !== 0),
     depotsGarantie: depotsDeGarantie(tables, jour),
     enRetard,
+    aEncaisser,
     echeances,
   };
 }

@@ -14,5 +14,7 @@ export interface Compte {
   actif: boolean;
   premier_acces?: boolean;
   telephone_whatsapp?: string;
+  /** Collaborators only: the codes of the properties the account works on; absent for "Tous les biens". */
+  perimetre_biens?: string[] | null;
   cree_le: string;
 }

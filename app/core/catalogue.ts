@@ -248,7 +248,7 @@ const module2: DefinitionModule = {
     "reste_a_payer",
   ],
   // On a phone the receipt's number, date and amount alone do not say whose rent it is.
-  detailCompact: ["locataire_nom", "code_bien"],
+  detailCompact: ["locataire_nom", "lot", "code_bien"],
   // A payment in the journal: who, how much so far, how, and where the receipt stands.
   resumeJournal: ["locataire_nom", "montant_verse", "mode_encaissement", "statut"],
   triDefaut: { colonne: "date_echeance", sens: "desc" },
@@ -507,7 +507,9 @@ const module5: DefinitionModule = {
     notes("Justificatif et reçu"),
   ],
   colonnes: ["reference_mvt", "date_mvt", "code_bien", "type_mouvement", "categorie_flux", "designation"],
-  resumeJournal: ["categorie_flux", "montant_mvt", "mode_paiement"],
+  // A lease payment names who collected it (its label already names the tenant and the receipt).
+  resumeJournal: ["categorie_flux", "montant_mvt", "mode_paiement", "encaisse_par"],
+  prefixesResume: { encaisse_par: "encaissé par" },
   triDefaut: { colonne: "date_mvt", sens: "desc" },
   indicateurs: [
     indicateurMontant(

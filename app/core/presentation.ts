@@ -54,6 +54,10 @@ export function resumeFiche(module: DefinitionModule, fiche: ValeursFiche, devis
     module.colonnes.filter((c, i) => i > 0 && champs.get(c)?.type !== "date").slice(0, 3);
   return cles
     .filter((cle) => !estVide(fiche[cle]))
-    .map((cle) => texteValeurChamp(champs.get(cle), fiche[cle], devise))
+    .map((cle) => {
+      const valeur = texteValeurChamp(champs.get(cle), fiche[cle], devise);
+      const prefixe = module.prefixesResume?.[cle];
+      return prefixe ? `${prefixe} ${valeur}` : valeur;
+    })
     .join(" · ");
 }

@@ -25,6 +25,13 @@ export type Structure = {
   logoDataUrl?: string;
   signatureDataUrl?: string;
   cachetDataUrl?: string;
+  /** Reminders in stages: days before the due date for the notice, days late for the three reminders. */
+  delaiAvisEcheance: number;
+  delaiRelance: number;
+  delaiSecondeRelance: number;
+  delaiMiseEnDemeure: number;
+  /** Days a formal notice gives the tenant to pay. */
+  delaiAccordeMiseEnDemeure: number;
 };
 
 export const STRUCTURE_DEFAUT: Readonly<Structure> = {
@@ -40,6 +47,11 @@ export const STRUCTURE_DEFAUT: Readonly<Structure> = {
   afficherLogo: false,
   apposerSignature: false,
   apposerCachet: false,
+  delaiAvisEcheance: 3,
+  delaiRelance: 5,
+  delaiSecondeRelance: 15,
+  delaiMiseEnDemeure: 30,
+  delaiAccordeMiseEnDemeure: 8,
 };
 
 const IMAGES = ["logoDataUrl", "signatureDataUrl", "cachetDataUrl"] as const;
@@ -70,7 +82,9 @@ export function fusionnerStructure(stockee: unknown): Structure {
     const memeType = Array.isArray(defaut)
       ? Array.isArray(valeur) && valeur.every((v) => typeof v === "string")
       : typeof valeur === typeof defaut;
-    resultat[cle] = memeType ? valeur : Array.isArray(defaut) ? [...defaut] : defaut;
+    // A number must be a real one (a delay of NaN days would make every reminder due or none).
+    const valable = memeType && (typeof defaut !== "number" || Number.isFinite(valeur));
+    resultat[cle] = valable ? valeur : Array.isArray(defaut) ? [...defaut] : defaut;
   }
   for (const cle of IMAGES) if (typeof s[cle] !== "string") delete resultat[cle];
   resultat.paysCode = paysParCode(resultat.paysCode as string).code;

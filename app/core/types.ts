@@ -70,6 +70,8 @@ export interface DefinitionModule {
   detailCompact?: string[];
   /** Fields of a record's one-line summary in the journal; by default its list columns. */
   resumeJournal?: string[];
+  /** Words put before a summary field's value when the value alone would not say what it is. */
+  prefixesResume?: Record<string, string>;
   triDefaut: TriDefaut;
   indicateurs: DefinitionIndicateur[];
   documents: DescripteurDocument[];
@@ -114,6 +116,7 @@ export type ActionJournal =
   | "AJOUT_COLLABORATEUR"
   | "REVOCATION_COLLAB"
   | "REACTIVATION_COLLAB"
+  | "PERIMETRE_COLLAB"
   | "REVOCATION_APPAREIL_WIFI"
   | "INVITATION_VALIDEE"
   | "RELANCE_LOYER"

@@ -151,15 +151,16 @@ describe("liste compacte du téléphone", () => {
     ).toBe(attendu);
   });
 
-  it("une quittance dit sous son numéro à qui et pour quel bien elle est, quand c'est connu", () => {
+  it("une quittance dit sous son numéro à qui, pour quel lot et quel bien elle est, quand c'est connu", () => {
     const [premiere, ...autres] = colonnesCompactes(locations);
     expect([premiere.detail, autres.map((c) => c.detail)]).toEqual([
-      ["locataire_nom", "code_bien"],
+      ["locataire_nom", "lot", "code_bien"],
       [undefined, undefined],
     ]);
     expect(colonnesCompactes(moduleParId("module1")).some((c) => c.detail)).toBe(false);
     const cas: [Record<string, unknown>, string][] = [
       [{ locataire_nom: "Mme Ngoma", code_bien: "KLV-2026-002" }, "Mme Ngoma · KLV-2026-002"],
+      [{ locataire_nom: "Mme Ngoma", lot: "S2", code_bien: "KLV-2026-002" }, "Mme Ngoma · S2 · KLV-2026-002"],
       [{ locataire_nom: "  ", code_bien: "KLV-2026-002" }, "KLV-2026-002"],
       [{ locataire_nom: "Mme Ngoma", code_bien: null }, "Mme Ngoma"],
       [{}, ""],

@@ -1,4 +1,5 @@
-// Settings: organisation profile, document visuals and orientation, form display, backups and examples.
+// Settings: organisation profile, document visuals and orientation, reminder delays, form display, backups and
+// examples.
 // One file per section; this screen holds what they share: the message bar, the working copy of the
 // profile and the backup dialog that Back closes first.
 import { useEffect, useRef, useState } from "react";
@@ -23,6 +24,7 @@ import { SectionAffichage } from "./SectionAffichage";
 import { SectionChangementPin } from "./SectionChangementPin";
 import { SectionIdentite } from "./SectionIdentite";
 import { SectionOrientation } from "./SectionOrientation";
+import { SectionRelances } from "./SectionRelances";
 import { SectionStockage } from "./SectionStockage";
 import { SectionVisuels } from "./SectionVisuels";
 import { useBrouillonStructure } from "./useBrouillonStructure";
@@ -32,6 +34,7 @@ const RUBRIQUES = [
   ["parametres-identite", "Identité"],
   ["parametres-visuels", "Visuels A4"],
   ["parametres-orientation", "Orientation"],
+  ["parametres-relances", "Relances"],
   ["parametres-affichage", "Affichage"],
   ["parametres-stockage", "Stockage"],
 ] as const;
@@ -146,6 +149,7 @@ export function EcranParametres({
       <SectionChangementPin idCompte={compte.id} onInfo={info} />
       <SectionVisuels structure={structure} stocker={stocker} erreur={erreur} />
       <SectionOrientation info={info} />
+      <SectionRelances structure={enregistree} stocker={stocker} erreur={erreur} />
       <SectionAffichage
         idCompte={compte.id}
         utilisateur={compte.identifiant}

@@ -53,6 +53,18 @@ const fiches: FichesParTable = new Map([
           mode_paiement: "Airtel Money",
         }),
       ],
+      [
+        "p1",
+        fiche("p1", {
+          reference_mvt: "CAI-8",
+          designation: "Loyer Mars 2026 — Mme Ngoma (quittance LOC-2026-014)",
+          categorie_flux: "Loyer encaissé",
+          montant_mvt: 50000,
+          mode_paiement: "Espèces",
+          quittance_id: "q1",
+          encaisse_par: "jean",
+        }),
+      ],
     ]),
   ],
   [
@@ -75,6 +87,16 @@ describe("journal lisible", () => {
         "Trésorerie et rentabilité immobilière",
         "Loyer mars — Mme Ngoma",
         "Loyer encaissé · 75 000 FCFA · Airtel Money",
+        false,
+      ],
+    ],
+    [
+      "un paiement de bail : qui l'a encaissé, combien, comment, pour quelle quittance",
+      entree("jean", "CREATION", "tresorerie_propriete:p1", "version=1"),
+      [
+        "Trésorerie et rentabilité immobilière",
+        "Loyer Mars 2026 — Mme Ngoma (quittance LOC-2026-014)",
+        "Loyer encaissé · 50 000 FCFA · Espèces · encaissé par jean",
         false,
       ],
     ],

@@ -1,13 +1,19 @@
 // Screen "Équipe & Wi-Fi local" of the main device: local sharing, collaborators and their invitations.
-import { useEffect } from "react";
+import { useEffect, useState } from "react";
+import type { EspecesCollaborateur } from "../baux";
+import { useDepot } from "../depot";
 import { paysParCode, type Structure } from "../core";
 import { PaquetsSync } from "../protection";
 import { BlocInvitation } from "./BlocInvitation";
 import { CartePartage } from "./CartePartage";
+import { CarteEspeces } from "./CarteEspeces";
 import { CarteValidation } from "./CarteValidation";
+import { DialoguePerimetre } from "./DialoguePerimetre";
+import { DialogueRemise } from "./DialogueRemise";
 import type { Compte } from "../comptes/compte";
 import { FormulaireCollaborateur } from "./FormulaireCollaborateur";
 import { TableComptes } from "./TableComptes";
+import { useDonneesEquipe } from "./useDonneesEquipe";
 import { useEquipe, type DependancesEquipe } from "./useEquipe";
 import "./equipe.css";
 
@@ -27,6 +33,10 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
     void onRechargerComptes();
   }, [onRechargerComptes]);
   const affichee = p.partage.invitationAffichee;
+  const depot = useDepot();
+  const donnees = useDonneesEquipe(depot);
+  const [perimetre, setPerimetre] = useState<Compte | null>(null);
+  const [remise, setRemise] = useState<EspecesCollaborateur | null>(null);
 
   return (
     <div className="pile equipe">
@@ -54,7 +64,12 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
       <CarteValidation onValider={e.valider} />
       <section className="carte pile" aria-labelledby="equipe-comptes-titre">
         <h2 id="equipe-comptes-titre">Comptes de l'appareil</h2>
-        <TableComptes comptes={p.comptes} onInviter={e.inviter} onBasculer={e.basculerCompte} />
+        <TableComptes
+          comptes={p.comptes}
+          onInviter={e.inviter}
+          onBasculer={e.basculerCompte}
+          onPerimetre={setPerimetre}
+        />
         <PaquetsSync
           utilisateur={p.compte.identifiant}
           onDonneesModifiees={p.onDonneesModifiees}
@@ -62,6 +77,38 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
           onStructureModifiee={p.onStructureModifiee}
         />
       </section>
+      <CarteEspeces
+        especes={donnees.especes}
+        comptes={p.comptes}
+        devise={p.structure.devise}
+        onRemise={setRemise}
+      />
+      {perimetre ? (
+        <DialoguePerimetre
+          compte={perimetre}
+          biens={donnees.biens}
+          fermer={() => setPerimetre(null)}
+          onEnregistrer={async (codes) => {
+            if (await e.changerBiens(perimetre, codes)) setPerimetre(null);
+          }}
+        />
+      ) : null}
+      {remise ? (
+        <DialogueRemise
+          collaborateur={remise.collaborateur}
+          detenu={remise.detenu}
+          devise={p.structure.devise}
+          utilisateur={p.compte.identifiant}
+          depot={depot}
+          fermer={() => setRemise(null)}
+          onEnregistree={async (message) => {
+            setRemise(null);
+            await donnees.recharger();
+            e.info(message);
+            p.onDonneesModifiees();
+          }}
+        />
+      ) : null}
     </div>
   );
 }

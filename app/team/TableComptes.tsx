@@ -1,11 +1,13 @@
 // Every account of the device, with its first-access and status badges and what can be done to it.
 import type { Compte } from "../comptes/compte";
 import { libelleRole } from "../comptes/roles";
+import { textePerimetre } from "./collaborateurs";
 
 export interface ProprietesTableComptes {
   comptes: Compte[];
   onInviter: (c: Compte) => void;
   onBasculer: (c: Compte) => void;
+  onPerimetre: (c: Compte) => void;
 }
 
 function PremierAcces({ compte }: { compte: Compte }) {
@@ -17,7 +19,7 @@ function PremierAcces({ compte }: { compte: Compte }) {
   );
 }
 
-export function TableComptes({ comptes, onInviter, onBasculer }: ProprietesTableComptes) {
+export function TableComptes({ comptes, onInviter, onBasculer, onPerimetre }: ProprietesTableComptes) {
   return (
     <div className="tableau-defilant">
       <table className="tableau" aria-label="Comptes de l'appareil">
@@ -26,6 +28,7 @@ export function TableComptes({ comptes, onInviter, onBasculer }: ProprietesTable
             <th>Identifiant</th>
             <th>Nom</th>
             <th>Rôle</th>
+            <th>Biens</th>
             <th>Premier accès</th>
             <th>Statut</th>
             <th>Actions</th>
@@ -37,6 +40,23 @@ export function TableComptes({ comptes, onInviter, onBasculer }: ProprietesTable
               <td>{c.identifiant}</td>
               <td>{c.nom_complet}</td>
               <td>{libelleRole(c.role)}</td>
+              <td>
+                {c.role === "proprietaire" ? (
+                  textePerimetre(c)
+                ) : (
+                  <div className="rangee">
+                    <span>{textePerimetre(c)}</span>
+                    <button
+                      type="button"
+                      className="btn btn-discret btn-petit"
+                      aria-label={`Biens de ${c.identifiant}`}
+                      onClick={() => onPerimetre(c)}
+                    >
+                      Modifier
+                    </button>
+                  </div>
+                )}
+              </td>
               <td>
                 <PremierAcces compte={c} />
               </td>

@@ -160,6 +160,48 @@ export async function basculerAcces(compte: Compte, utilisateur: string): Promis
   });
 }
 
+/**
+ * Gives a collaborator "Tous les biens" (null) or the listed properties. The LAN server filters what the
+ * account reads and refuses its changes elsewhere; the owner is never restricted (null).
+ */
+export async function changerPerimetre(
+  compte: Compte,
+  biens: readonly string[] | null,
+  utilisateur: string,
+): Promise<Compte | null> {
+  if (compte.role === "proprietaire") return null;
+  const codes = biens === null ? null : [...new Set(biens.map((b) => b.trim()).filter(Boolean))].sort();
+  return enUneTransaction([STORE_COMPTES, STORE_JOURNAL], async (tx) => {
+    const store = tx.objectStore(STORE_COMPTES);
+    const stocke = ((await store.get(compte.id)) as Compte | undefined) ?? compte;
+    if (stocke.role === "proprietaire") return null;
+    const change: Compte = { ...stocke };
+    if (codes === null) delete change.perimetre_biens;
+    else change.perimetre_biens = codes;
+    await store.put(change);
+    await journaliserDans(
+      tx,
+      utilisateur,
+      "PERIMETRE_COLLAB",
+      change.identifiant,
+      codes === null ? LIBELLE_TOUS_LES_BIENS : codes.join(", "),
+    );
+    return change;
+  });
+}
+
+export const LIBELLE_TOUS_LES_BIENS = "Tous les biens";
+
+/** The properties of an account as the Équipe screen shows them. */
+export function textePerimetre(compte: Compte): string {
+  if (compte.role === "proprietaire" || !Array.isArray(compte.perimetre_biens)) return LIBELLE_TOUS_LES_BIENS;
+  return compte.perimetre_biens.length ? compte.perimetre_biens.join(", ") : "Aucun bien";
+}
+
+export function messagePerimetre(compte: Compte): string {
+  return `Biens de ${compte.identifiant} : ${textePerimetre(compte)}.`;
+}
+
 export function messageAcces(compte: Compte): string {
   return compte.actif
     ? `Compte ${compte.identifiant} réactivé.`

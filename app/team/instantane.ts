@@ -15,6 +15,7 @@ import type { Tombstone } from "../core/types";
 import { fusionnerStructure, type Structure } from "../core/structure";
 import type { Compte } from "../comptes/compte";
 import { CLE_INVITATIONS, invitationsPourInstantane, type Invitation } from "./invitations";
+import { reglesAcces, type ReglesAcces } from "./reglesAcces";
 
 export const NOM_APP = "VANTRO Logivo Pro";
 export const VERSION_APP = "1.0.1";
@@ -28,6 +29,8 @@ export interface Instantane {
   invitations: Invitation[];
   tables: Record<string, Record<string, unknown>[]>;
   tombstones: unknown[];
+  /** What the server lets each account read and change of the tables. */
+  regles_acces: ReglesAcces;
 }
 
 /** `structureEnMemoire` and `invitationsEnMemoire` stand in when nothing is stored yet. */
@@ -53,6 +56,7 @@ const SANS_FICHES = new Set([
   "REACTIVATION_COLLAB",
   "REVOCATION_APPAREIL_WIFI",
   "MAJ_PARAMETRES",
+  "PERIMETRE_COLLAB",
   "INITIALISATION",
 ]);
 
@@ -163,6 +167,7 @@ export class FabriqueInstantane {
         Array.isArray(invitations?.valeur) ? (invitations.valeur as Invitation[]) : invitationsEnMemoire,
       ),
       tombstones: listeTombstones,
+      regles_acces: reglesAcces(),
     };
     const parties = tables
       .map((t) => `${JSON.stringify(t)}:[${[...(this.parties.get(t)?.values() ?? [])].join(",")}]`)

@@ -6,11 +6,13 @@ import type { Structure } from "../core/structure";
 import type { TypeMessage } from "../ui";
 import {
   basculerAcces,
+  changerPerimetre,
   creerCollaborateur,
   inviterDeNouveau,
   messageAcces,
   messageCreation,
   messageNouvelleInvitation,
+  messagePerimetre,
   validerInvitation,
   type SaisieCollaborateur,
 } from "./collaborateurs";
@@ -109,6 +111,16 @@ export function useEquipe({ compte, partage, onRechargerComptes }: DependancesEq
     info(messageAcces(change));
   }
 
+  /** The server filters the account's reads with its new properties from this publish on. */
+  async function changerBiens(c: Compte, biens: string[] | null): Promise<boolean> {
+    const change = await tenter(() => changerPerimetre(c, biens, utilisateur));
+    if (!change) return false;
+    await onRechargerComptes();
+    await partage.publier();
+    info(messagePerimetre(change));
+    return true;
+  }
+
   async function basculerPartage() {
     setOccupe(true);
     try {
@@ -146,6 +158,8 @@ export function useEquipe({ compte, partage, onRechargerComptes }: DependancesEq
     occupe,
     creer,
     valider,
+    changerBiens,
+    info,
     inviter: (c: Compte) => void inviter(c),
     basculerCompte: (c: Compte) => void basculerCompte(c),
     basculerPartage: () => void basculerPartage(),

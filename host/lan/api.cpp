@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "portee.h"
 #include "securite.h"
 #include "sessions.h"
 #include "tentatives.h"
@@ -130,6 +131,31 @@ std::variant<Authentifie, ReponseHttp> authentifier(EtatServeur& etat, const std
     }
     (*session)["derniere_activite_ms"] = maintenant;
     return Authentifie{session, *compte};
+}
+
+const json* fiche_stockee(const EtatServeur& etat, const std::string& table, const std::string& id) {
+    const auto lignes = etat.tables.find(table);
+    if (id.empty() || lignes == etat.tables.end() || !lignes->is_array()) return nullptr;
+    for (const auto& fiche : *lignes) {
+        if (fiche.is_object() && texte_de(fiche, "id") == id) return &fiche;
+    }
+    return nullptr;
+}
+
+std::optional<ReponseHttp> refus_portee(RefusPortee refus) {
+    switch (refus) {
+        case RefusPortee::hors_perimetre:
+            return erreur(403,
+                          "Ce bien ne fait pas partie de votre périmètre : modification refusée. Demandez "
+                          "l'accès au Propriétaire.");
+        case RefusPortee::role:
+            return erreur(403,
+                          "Votre rôle ne donne pas accès aux montants de cette fiche : modification "
+                          "réservée au Gestionnaire ou au Propriétaire.");
+        case RefusPortee::aucun:
+            break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -331,17 +357,22 @@ ReponseHttp api_snapshot(EtatServeur& etat, const std::string& jeton) {
     auto resultat = authentifier(etat, jeton);
     if (auto* refus = std::get_if<ReponseHttp>(&resultat)) return std::move(*refus);
     auto& authentifie = std::get<Authentifie>(resultat);
-    // The tables are by far the largest part and the same for every reader until the next change.
-    if (!etat.lecture_en_cache) {
-        etat.lecture_en_cache = std::make_shared<const std::string>(
-            "\"tables\":" + compact(etat.tables) + ",\"tombstones\":" + compact(etat.tombstones) + "}");
+    // The scope and the money rights come from the server's copy of the account, never from the request.
+    const Vue vue = vue_du_compte(authentifie.compte);
+    // The tables are by far the largest part and the same for every reader of one view until the next change.
+    auto& en_cache = etat.lectures_en_cache[vue.cle()];
+    if (!en_cache) {
+        en_cache = std::make_shared<const std::string>(
+            "\"tables\":" + compact(filtrer_tables(etat.regles_acces, vue, etat.tables)) +
+            ",\"tombstones\":" + compact(etat.tombstones) + "}");
     }
     std::string corps = "{\"compte\":" + compact(vue_publique(std::move(authentifie.compte))) +
                         ",\"ok\":true,\"revision\":" + std::to_string(etat.revision) +
                         ",\"structure\":" + compact(etat.structure) + ",";
     auto reponse = reponse_json_texte(200, std::move(corps));
-    reponse.suite = etat.lecture_en_cache;
+    reponse.suite = en_cache;
     reponse.compte = texte_de(*authentifie.session, "compte_id");
+    reponse.vue = vue.cle();
     return reponse;
 }
 
@@ -349,6 +380,7 @@ ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, json demande
     auto resultat = authentifier(etat, jeton);
     if (auto* refus = std::get_if<ReponseHttp>(&resultat)) return std::move(*refus);
     const json& session = *std::get<Authentifie>(resultat).session;
+    const Vue vue = vue_du_compte(std::get<Authentifie>(resultat).compte);
 
     const std::string role = role_ou(session, "lecteur");
     std::string utilisateur = texte_de(session, "identifiant");
@@ -373,8 +405,20 @@ ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, json demande
     if (!etat.tables.contains(table)) return erreur(400, "Table inconnue sur l'appareil maître.");
 
     Changement changement{.type = type, .table = table, .op_uuid = op_uuid, .utilisateur = utilisateur};
+    const std::string id_vise =
+        type == "delete" ? texte_de(demande, "id") : texte_de(demande.value("record", json::object()), "id");
+    const json* stockee = fiche_stockee(etat, table, id_vise);
+    // The record as stored must be the account's to change, and so must the record it becomes.
+    if (!vue.complete()) {
+        if (stockee != nullptr) {
+            if (auto refus = refus_portee(refus_modification(etat.regles_acces, vue, table, *stockee)))
+                return std::move(*refus);
+        } else if (type == "delete") {
+            return erreur(403, "Fiche introuvable dans votre périmètre : suppression refusée.");
+        }
+    }
     if (type == "delete") {
-        changement.id = texte_de(demande, "id");
+        changement.id = id_vise;
         if (changement.id.empty()) return erreur(400, "Identifiant à supprimer manquant.");
     } else {
         const auto it = demande.find("record");
@@ -390,6 +434,13 @@ ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, json demande
         changement.base_version = std::get<std::optional<std::int64_t>>(version_lue);
         changement.force = force;
         changement.record = std::move(*it);
+        if (!vue.complete()) {
+            reprendre_champs_masques(etat.regles_acces, vue, table, changement.record,
+                                     stockee != nullptr ? *stockee : json());
+            if (auto refus =
+                    refus_portee(refus_modification(etat.regles_acces, vue, table, changement.record)))
+                return std::move(*refus);
+        }
     }
     auto resultat_changement = appliquer_changement(etat, std::move(changement));
     if (resultat_changement.issue == IssueChangement::version_maximale) {
@@ -402,14 +453,17 @@ ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, json demande
             "l'appareil maître. Réessayez plus tard.");
     }
     if (resultat_changement.issue == IssueChangement::conflit) {
-        return repondre(409, json{{"ok", false},
-                                  {"conflit", true},
-                                  {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
-                                  {"current", std::move(resultat_changement.valeur)},
-                                  {"revision", etat.revision}});
+        return repondre(
+            409, json{{"ok", false},
+                      {"conflit", true},
+                      {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
+                      {"current", filtrer_fiche(etat.regles_acces, vue, table, resultat_changement.valeur)},
+                      {"revision", etat.revision}});
     }
     json reponse{{"ok", true}, {"revision", etat.revision}};
-    if (type == "upsert") reponse["record"] = std::move(resultat_changement.valeur["record"]);
+    if (type == "upsert")
+        reponse["record"] =
+            filtrer_fiche(etat.regles_acces, vue, table, resultat_changement.valeur["record"]);
     return repondre(200, reponse);
 }
 

@@ -111,8 +111,10 @@ void appliquer_snapshot(EtatServeur& etat, const json& snapshot) {
         for (const auto& mutation : etat.mutations) rejouer_mutation(etat.tables, mutation);
     }
     if (auto it = snapshot.find("tombstones"); it != snapshot.end() && it->is_array()) etat.tombstones = *it;
+    if (auto it = snapshot.find("regles_acces"); it != snapshot.end() && it->is_object())
+        etat.regles_acces = *it;
     ++etat.revision;
-    etat.lecture_en_cache.reset();
+    etat.lectures_en_cache.clear();
 }
 
 void reporter_revocations(EtatServeur& etat, json& comptes, const json& reference) {
@@ -120,10 +122,18 @@ void reporter_revocations(EtatServeur& etat, json& comptes, const json& referenc
         if (!compte.is_object()) continue;
         const std::string id = texte_de(compte, "id");
         bool actif = false;
-        for (const auto& publie : reference) {
-            if (texte_de(publie, "id") == id) actif = est_vrai(publie, "actif");
+        const json* publie = nullptr;
+        for (const auto& candidat : reference) {
+            if (texte_de(candidat, "id") == id) publie = &candidat;
         }
+        if (publie != nullptr) actif = est_vrai(*publie, "actif");
         if (!actif) compte["actif"] = false;
+        // The owner alone sets an account's properties: a narrower scope applies at once too, and the
+        // accounts handed back at the pull carry it.
+        if (publie != nullptr && publie->is_object() && publie->contains("perimetre_biens"))
+            compte["perimetre_biens"] = publie->at("perimetre_biens");
+        else
+            compte.erase("perimetre_biens");
     }
     revoquer_sessions_sans_compte_actif(etat);
 }
@@ -232,7 +242,7 @@ ResultatChangement appliquer_changement(EtatServeur& etat, Changement c) {
         retirer_tombstones(etat, c.table, texte_de(mutation["record"], "id"));
     }
     noter_operation(etat, std::move(c.op_uuid));
-    etat.lecture_en_cache.reset();
+    etat.lectures_en_cache.clear();
     etat.mutations.push_back(mutation);
     ++etat.revision;
     return {IssueChangement::applique, std::move(mutation)};

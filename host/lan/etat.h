@@ -56,8 +56,11 @@ struct EtatServeur {
     std::map<std::string, std::deque<std::int64_t>> echecs_compte;  // by identifier, every address together
     // Set by the server runtime: the state file is then written outside the state lock.
     std::shared_ptr<EcrivainEtat> ecrivain;
-    // `"tables":…,"tombstones":…` as the snapshot read writes them; empty after any change to either.
-    std::shared_ptr<const std::string> lecture_en_cache;
+    // What each account may read and change (portee.h), as the main device last published it.
+    json regles_acces = json::object();
+    // `"tables":…,"tombstones":…` as the snapshot read writes them, per view of the tables (Vue::cle);
+    // emptied by any change to either.
+    std::map<std::string, std::shared_ptr<const std::string>> lectures_en_cache;
 };
 
 std::int64_t maintenant_ms(const EtatServeur& etat);
@@ -66,7 +69,8 @@ std::int64_t maintenant_ms(const EtatServeur& etat);
 // even while accounts changed by collaborators wait for the pull.
 void appliquer_snapshot(EtatServeur& etat, const json& snapshot);
 // Marks inactive, in `comptes`, every account that `reference` (the main device's list) holds inactive or no
-// longer holds, then revokes the sessions of accounts that are not active.
+// longer holds, takes each account's properties (`perimetre_biens`) from it, then revokes the sessions of
+// accounts that are not active.
 void reporter_revocations(EtatServeur& etat, json& comptes, const json& reference);
 
 json statut(const EtatServeur& etat, bool actif);

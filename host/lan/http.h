@@ -48,6 +48,8 @@ struct ReponseHttp {
     std::shared_ptr<void> place;
     // The account a signed-in answer is for; empty otherwise.
     std::string compte;
+    // The view of the tables it carries (Vue::cle): two views never share a tag.
+    std::string vue;
 
     std::string corps_complet() const { return suite ? corps + *suite : corps; }
 };

@@ -81,9 +81,10 @@ ReponseHttp api_snapshot_conditionnel(EtatServeur& etat, const Requete& requete)
     auto reponse = api_snapshot(etat, requete.jeton);
     if (reponse.statut != 200) return reponse;
     // The head of the answer holds the account, the revision and the profile; the tables change only with
-    // the revision. Two accounts therefore never share a tag, and every change gives a new one.
-    const std::string etag =
-        "W/\"" + std::to_string(etat.revision) + "-" + sha256_hex(reponse.corps).substr(0, 16) + "\"";
+    // the revision and the account's view of them. Two accounts therefore never share a tag, a change of
+    // scope gives a new one, and so does every change.
+    const std::string etag = "W/\"" + std::to_string(etat.revision) + "-" +
+                             sha256_hex(reponse.corps + '\n' + reponse.vue).substr(0, 16) + "\"";
     // The browser keeps the answer and asks again with its tag each time; nothing else of the API is kept.
     reponse.cache_controle = "private, no-cache";
     reponse.entetes_sup = "ETag: " + etag + "\r\nVary: Accept-Encoding\r\n";

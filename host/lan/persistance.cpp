@@ -181,7 +181,7 @@ void restaurer_etat(EtatServeur& etat) {
         etat.revision = std::max<std::uint64_t>(etat.revision, it->get<std::uint64_t>());
     }
     for (const auto& mutation : restaurees) rejouer_mutation(etat.tables, mutation);
-    etat.lecture_en_cache.reset();
+    etat.lectures_en_cache.clear();
     for (auto& mutation : etat.mutations) restaurees.push_back(std::move(mutation));
     etat.mutations = std::move(restaurees);
 }

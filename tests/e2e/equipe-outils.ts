@@ -9,6 +9,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import type { Browser, BrowserContext, Page, Route } from "playwright-core";
+import { reglesAcces } from "../../app/team/reglesAcces";
 import { nouveauContexte } from "./outils";
 
 const RACINE = resolve(import.meta.dirname, "../..");
@@ -87,7 +88,12 @@ export async function demarrerLan(snapshot: unknown): Promise<ServeurLan> {
 
   async function lancer(contenu: unknown) {
     const fichier = join(dossier, "snapshot.json");
-    await writeFile(fichier, JSON.stringify(contenu));
+    // The main device always publishes what each account may see; a hand-made snapshot gets the same.
+    const publie =
+      contenu && typeof contenu === "object" && !("regles_acces" in contenu)
+        ? { ...contenu, regles_acces: reglesAcces() }
+        : contenu;
+    await writeFile(fichier, JSON.stringify(publie));
     const p = spawn(EXECUTABLE, [
       "--snapshot",
       fichier,

@@ -525,6 +525,143 @@ TEST_F(Integration, EtiquetteDuSnapshotNouvelleApresRedemarrage) {
     EXPECT_NE(reponse.find("Villa vendue"), std::string::npos);
 }
 
+// The owner gives each account its properties: a caretaker limited to one compound reads that compound's
+// records only, cannot change another's, never receives the owner's money figures, and a change of his
+// properties gives his reads a new tag.
+TEST_F(Integration, PerimetreDesBiensEtMontantsSelonLeRole) {
+    auto lan = lancer();
+    json snapshot = essais::snapshot_exemple();
+    snapshot["invitations"][0]["expire_le_ms"] = 4102444800000;
+    snapshot["comptes"][0]["perimetre_biens"] = json::array({"KLV-001"});  // alice, operateur
+    snapshot["comptes"][2]["perimetre_biens"] = json::array({"KLV-001"});  // gerard, gestionnaire
+    snapshot["tables"] = json::parse(R"({
+      "biens_immobiliers": [
+        {"id": "b1", "code_bien": "KLV-001", "designation_bien": "Cour Mabiala", "prix_unitaire": 9000000},
+        {"id": "b2", "code_bien": "KLV-002", "designation_bien": "Villa", "prix_unitaire": 5000000}],
+      "locations_loyers": [
+        {"id": "q1", "code_bien": "KLV-001", "locataire_nom": "Grâce", "montant_total": 50000},
+        {"id": "q2", "code_bien": "KLV-002", "locataire_nom": "Luc", "montant_total": 90000}],
+      "tresorerie_propriete": [
+        {"id": "t1", "code_bien": "KLV-001", "categorie_flux": "Loyer encaissé", "montant_mvt": 50000,
+         "encaisse_par": "alice"},
+        {"id": "t2", "code_bien": "KLV-001", "categorie_flux": "Travaux & Réparations", "montant_mvt": 300000},
+        {"id": "t3", "code_bien": "", "categorie_flux": "Remise d'espèces", "montant_mvt": 20000,
+         "encaisse_par": "alice"}]})");
+    snapshot["regles_acces"] = json::parse(R"({
+      "liens_bien": {"biens_immobiliers": "code_bien", "locations_loyers": "code_bien",
+                     "tresorerie_propriete": "code_bien"},
+      "sans_montants": {"biens_immobiliers": {"masques": ["prix_unitaire"]}, "locations_loyers": {},
+                        "tresorerie_propriete": {"lignes": {"champ": "categorie_flux",
+                                                            "valeurs": ["Loyer encaissé"]}}},
+      "collecteur": {"tresorerie_propriete": "encaisse_par"}})");
+    const auto publier = [&] {
+        return lan->commande({{"commande", "maj_snapshot_wifi"}, {"snapshotJson", compact(snapshot)}});
+    };
+    ASSERT_TRUE(publier().contains("ok"));
+    const auto lire = [&](const std::string& jeton, const std::string& etiquette = "") {
+        return echanger(lan->port,
+                        "GET /api/wifi/snapshot HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                            jeton + "\r\n" +
+                            (etiquette.empty() ? "" : "If-None-Match: " + etiquette + "\r\n") + "\r\n");
+    };
+    const auto etiquette_de = [](const std::string& reponse) {
+        const auto debut = reponse.find("ETag: ") + 6;
+        return reponse.substr(debut, reponse.find("\r\n", debut) - debut);
+    };
+    const auto tables_de = [](const std::string& reponse) {
+        return json::parse(reponse.substr(reponse.find("\r\n\r\n") + 4))["tables"];
+    };
+    const auto ids = [](const json& lignes) {
+        std::vector<std::string> liste;
+        for (const auto& l : lignes) liste.push_back(l["id"]);
+        return liste;
+    };
+    using Ids = std::vector<std::string>;
+
+    // The manager of one compound: its records with their money, nothing of the other property.
+    const std::string gerard = ouvrir_session(lan->port, "gerard");
+    const std::string lecture_gerard = lire(gerard);
+    const json vue_gerard = tables_de(lecture_gerard);
+    EXPECT_EQ(ids(vue_gerard["biens_immobiliers"]), Ids{"b1"});
+    EXPECT_EQ(vue_gerard["biens_immobiliers"][0]["prix_unitaire"], 9000000);
+    EXPECT_EQ(ids(vue_gerard["locations_loyers"]), Ids{"q1"});
+    EXPECT_EQ(ids(vue_gerard["tresorerie_propriete"]), (Ids{"t1", "t2"}));
+    // An unrestricted manager sees both.
+    const std::string paul = premier_acces_de_paul(lan->port).corps.value("token", "");
+    EXPECT_EQ(ids(tables_de(lire(paul))["locations_loyers"]), (Ids{"q1", "q2"}));
+
+    // Changes: inside the scope accepted; another property's record, or moving one there, refused.
+    const auto changer = [&](const std::string& jeton, const std::string& op, const std::string& table,
+                             const json& fiche) {
+        return http(lan->port, "POST", "/api/wifi/mutate",
+                    {{"type", "upsert"}, {"table", table}, {"op_uuid", op}, {"record", fiche}}, jeton);
+    };
+    EXPECT_EQ(
+        changer(
+            gerard, "g-1", "locations_loyers",
+            {{"id", "q1"}, {"code_bien", "KLV-001"}, {"locataire_nom", "Grâce"}, {"montant_total", 50000}})
+            .statut,
+        200);
+    const std::string hors_perimetre =
+        "Ce bien ne fait pas partie de votre périmètre : modification refusée. Demandez l'accès au "
+        "Propriétaire.";
+    for (const auto& [op, fiche] : std::vector<std::pair<std::string, json>>{
+             {"g-2", {{"id", "q2"}, {"code_bien", "KLV-002"}, {"locataire_nom", "Luc"}}},
+             {"g-3", {{"id", "q2"}, {"code_bien", "KLV-001"}}},
+             {"g-4", {{"id", "q1"}, {"code_bien", "KLV-002"}}},
+             {"g-5", {{"id", "q9"}, {"code_bien", "KLV-002"}}}}) {
+        const auto refus = changer(gerard, op, "locations_loyers", fiche);
+        EXPECT_EQ(refus.statut, 403) << op;
+        EXPECT_EQ(refus.corps["erreur"], hors_perimetre) << op;
+    }
+    const auto suppression =
+        http(lan->port, "POST", "/api/wifi/mutate",
+             {{"type", "delete"}, {"table", "locations_loyers"}, {"op_uuid", "g-6"}, {"id", "q2"}}, gerard);
+    EXPECT_EQ(suppression.statut, 403);
+
+    // The caretaker of the compound: no money figure of the owner (no price, no expense), but his
+    // receipts, the payments that make them and the cash he handed over.
+    const std::string alice = ouvrir_session(lan->port, "alice");
+    const json vue_alice = tables_de(lire(alice));
+    EXPECT_EQ(ids(vue_alice["biens_immobiliers"]), Ids{"b1"});
+    EXPECT_FALSE(vue_alice["biens_immobiliers"][0].contains("prix_unitaire"));
+    EXPECT_EQ(vue_alice["locations_loyers"][0]["montant_total"], 50000);
+    EXPECT_EQ(ids(vue_alice["tresorerie_propriete"]), (Ids{"t1", "t3"}));
+    EXPECT_EQ(compact(vue_alice).find("300000"), std::string::npos);
+    EXPECT_EQ(compact(vue_alice).find("9000000"), std::string::npos);
+    // His change to the property keeps the price he never received; an expense stays out of his reach.
+    EXPECT_EQ(changer(alice, "a-1", "biens_immobiliers",
+                      {{"id", "b1"}, {"code_bien", "KLV-001"}, {"designation_bien", "Cour Mabiala Sud"}})
+                  .statut,
+              200);
+    const auto depense =
+        changer(alice, "a-2", "tresorerie_propriete",
+                {{"id", "t2"}, {"code_bien", "KLV-001"}, {"categorie_flux", "Loyer encaissé"}});
+    EXPECT_EQ(depense.statut, 403);
+    EXPECT_EQ(depense.corps["erreur"],
+              "Votre rôle ne donne pas accès aux montants de cette fiche : modification réservée au "
+              "Gestionnaire ou au Propriétaire.");
+
+    // The owner gives gerard the second property too, while paul's new secrets still wait for the pull:
+    // his tag is new, the read brings it, and the accounts handed back carry it.
+    const std::string etiquette = etiquette_de(lire(gerard));
+    EXPECT_NE(etiquette, etiquette_de(lire(paul)));
+    EXPECT_EQ(lire(gerard, etiquette).rfind("HTTP/1.1 304", 0), 0u);
+    snapshot["comptes"][2]["perimetre_biens"] = json::array({"KLV-001", "KLV-002"});
+    ASSERT_TRUE(publier().contains("ok"));
+    const std::string apres = lire(gerard, etiquette);
+    ASSERT_EQ(apres.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << apres.substr(0, 200);
+    EXPECT_NE(etiquette_de(apres), etiquette);
+    EXPECT_EQ(ids(tables_de(apres)["locations_loyers"]), (Ids{"q1", "q2"}));
+
+    const json pull = lan->commande_texte({{"commande", "tirer_mutations_wifi"}});
+    ASSERT_EQ(pull["mutations"].size(), 2u);
+    EXPECT_EQ(pull["mutations"][1]["record"]["prix_unitaire"], 9000000);
+    EXPECT_EQ(pull["mutations"][1]["record"]["designation_bien"], "Cour Mabiala Sud");
+    EXPECT_EQ(pull["comptes_maj"][2]["perimetre_biens"], json::array({"KLV-001", "KLV-002"}));
+    EXPECT_EQ(pull["comptes_maj"][4]["pin_hash_hex"], "p2");
+}
+
 // A request may announce no more body than its route needs: a sign-in, or a change without a live session,
 // is refused at once instead of being given megabytes of memory.
 TEST_F(Integration, CorpsAnnonceAuDelaDeSaRouteRefuseSansLeLire) {

@@ -73,7 +73,12 @@ json snapshot_exemple() {
                                                       {"version_enregistrement", 5},
                                                       {"cree_le", "2025-01-01T00:00:00.000Z"}},
                                                      {{"id", "b2"}, {"designation", "Studio"}}})}}},
-                {"tombstones", json::array({{{"table", "biens_immobiliers"}, {"id", "b9"}}})}};
+                {"tombstones", json::array({{{"table", "biens_immobiliers"}, {"id", "b9"}}})},
+                // As the main device publishes them: the properties come to every role, without their price.
+                {"regles_acces",
+                 {{"liens_bien", {{"biens_immobiliers", "code_bien"}}},
+                  {"sans_montants", {{"biens_immobiliers", {{"masques", json::array({"prix_unitaire"})}}}}},
+                  {"collecteur", json::object()}}}};
 }
 
 EtatEssai::EtatEssai(const DossierTemporaire& dossier) {

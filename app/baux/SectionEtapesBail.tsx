@@ -1,0 +1,97 @@
+// A lease's reminders on its sheet: every stage sent (day, stage, due date, amount, by whom) and the next one
+// with the day it falls due.
+import { useEffect, useState } from "react";
+import { formaterMontant, type Fiche } from "../core";
+import type { ContexteModule } from "../modules";
+import { cleAujourdhui, cleDate, compteDuBail, indexerComptes, texte } from "./compte";
+import { stockees, TABLE_LOYERS, TABLE_TRESORERIE } from "./operations";
+import { delaisDe, LIBELLES_ETAPES, prochaineEtapeRetard, type EtapeEnvoyee } from "./relances";
+import { lireEtapesEnvoyees } from "./relancesEnvoi";
+
+const affichage = (cle: string) => `${cle.slice(8, 10)}/${cle.slice(5, 7)}/${cle.slice(0, 4)}`;
+
+export function SectionEtapesBail({ fiche, ctx }: { fiche: Fiche; ctx: ContexteModule }) {
+  const numero = texte(fiche.numero_bail);
+  const [envoyees, setEnvoyees] = useState<EtapeEnvoyee[] | null>(null);
+  const [erreur, setErreur] = useState("");
+  const sansJournal = ctx.collaborateur;
+
+  useEffect(() => {
+    if (sansJournal) return;
+    let annule = false;
+    lireEtapesEnvoyees().then(
+      (toutes) => {
+        if (!annule) setEnvoyees(toutes.filter((e) => e.numeroBail === numero));
+      },
+      (e: unknown) => {
+        if (!annule)
+          setErreur(`Lecture des relances impossible : ${e instanceof Error ? e.message : String(e)}`);
+      },
+    );
+    return () => {
+      annule = true;
+    };
+  }, [numero, sansJournal]);
+
+  let prochaine = "Aucun retard : la prochaine étape sera l'avis d'échéance.";
+  if (envoyees) {
+    const aujourdhui = cleAujourdhui();
+    const index = indexerComptes(
+      stockees(ctx.references[TABLE_LOYERS] ?? []),
+      ctx.references[TABLE_TRESORERIE] ?? [],
+    );
+    const compte = compteDuBail(numero, index, aujourdhui);
+    const debut = cleDate(compte.plusAncienneEcheance);
+    if (compte.duAujourdhui > 0 && debut && debut < aujourdhui) {
+      const s = prochaineEtapeRetard(debut, envoyees, delaisDe(ctx.structure));
+      prochaine = s
+        ? `Prochaine étape : ${LIBELLES_ETAPES[s.etape]}, due ${s.le <= aujourdhui ? "aujourd'hui" : `le ${affichage(s.le)}`} (impayé depuis le ${compte.plusAncienneEcheance}).`
+        : `Toutes les relances ont été envoyées pour l'impayé depuis le ${compte.plusAncienneEcheance}.`;
+    }
+  }
+
+  return (
+    <section className="fiche-section-extension" aria-label="Relances du bail">
+      <h3>Relances</h3>
+      {sansJournal ? (
+        <p className="muet">Les relances envoyées sont suivies sur l'appareil principal.</p>
+      ) : erreur ? (
+        <p className="muet">{erreur}</p>
+      ) : !envoyees ? (
+        <p className="muet">Lecture des relances…</p>
+      ) : (
+        <>
+          <p>{prochaine}</p>
+          {envoyees.length ? (
+            <table className="table-compte">
+              <thead>
+                <tr>
+                  <th>Envoyée le</th>
+                  <th>Étape</th>
+                  <th>Échéance</th>
+                  <th>Montant</th>
+                  <th>Par</th>
+                </tr>
+              </thead>
+              <tbody>
+                {[...envoyees]
+                  .sort((a, b) => b.date.localeCompare(a.date))
+                  .map((e, i) => (
+                    <tr key={i}>
+                      <td>{affichage(e.date)}</td>
+                      <td>{LIBELLES_ETAPES[e.etape]}</td>
+                      <td>{e.echeance || "—"}</td>
+                      <td>{formaterMontant(e.montant, ctx.devise)}</td>
+                      <td>{e.utilisateur || "—"}</td>
+                    </tr>
+                  ))}
+              </tbody>
+            </table>
+          ) : (
+            <p className="muet">Aucune relance envoyée pour ce bail.</p>
+          )}
+        </>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,183 @@
+// The dashboard's "Relances du jour": each tenant whose next stage is due today, one click from its WhatsApp
+// text to the tenant's number and, for a notice or a formal notice, from its letter. A line sent stays in
+// the list until the next visit, marked as sent, so its letter can still be saved.
+import { useEffect, useState } from "react";
+import {
+  fichesLisibles,
+  formaterMontant,
+  ouvrirBase,
+  TABLE_BAUX,
+  TABLE_BIENS,
+  TABLE_LOYERS,
+  TABLE_TRESORERIE,
+  type ValeursFiche,
+} from "../core";
+import type { ContexteSectionTableauDeBord, SectionTableauDeBord } from "../accueil";
+import { BarreMessage, type TypeMessage } from "../ui";
+import { cleAujourdhui, indexerComptes, texte } from "./compte";
+import { delaisDe, ETAPES_AVEC_LETTRE, etapesDues, LIBELLES_ETAPES, type EtapeDue } from "./relances";
+import {
+  enregistrerLettreEtape,
+  envoyerEtapeWhatsApp,
+  lireEtapesEnvoyees,
+  type OptionsEnvoi,
+} from "./relancesEnvoi";
+import { TITRES_LETTRES } from "./relancesLettres";
+
+export const TITRE_RELANCES_DU_JOUR = "Relances du jour";
+
+interface Lecture {
+  dues: EtapeDue[];
+  biens: ValeursFiche[];
+}
+
+async function lireTables(): Promise<Record<string, ValeursFiche[]>> {
+  const db = await ouvrirBase();
+  const tables = [TABLE_BAUX, TABLE_LOYERS, TABLE_TRESORERIE, TABLE_BIENS];
+  const tx = db.transaction(tables, "readonly");
+  const lues = await Promise.all(tables.map((t) => tx.objectStore(t).getAll()));
+  await tx.done;
+  // Training records stay out, as everywhere the money is counted.
+  return Object.fromEntries(
+    tables.map((t, i) => [
+      t,
+      fichesLisibles(lues[i] as ValeursFiche[]).filter((f) => f.est_formation !== true),
+    ]),
+  );
+}
+
+const cle = (e: EtapeDue) => `${texte(e.bail.numero_bail)}|${e.etape}|${e.echeance}`;
+
+export function SectionRelancesDuJour({
+  compte,
+  structure,
+  modeCollaborateur,
+  comptages,
+  onOuvrirFiche,
+}: ContexteSectionTableauDeBord) {
+  const [lecture, setLecture] = useState<Lecture | null>(null);
+  const [erreur, setErreur] = useState("");
+  const [envoyees, setEnvoyees] = useState<ReadonlySet<string>>(new Set());
+  const [message, setMessage] = useState<{ texte: string; type: TypeMessage } | null>(null);
+  const delais = delaisDe(structure);
+
+  useEffect(() => {
+    // The stages sent are in this device's journal: a collaborator's browser has none to read.
+    if (modeCollaborateur) return;
+    let annule = false;
+    Promise.all([lireTables(), lireEtapesEnvoyees()]).then(
+      ([tables, faites]) => {
+        if (annule) return;
+        const index = indexerComptes(tables[TABLE_LOYERS], tables[TABLE_TRESORERIE]);
+        setLecture({
+          dues: etapesDues(tables[TABLE_BAUX], index, faites, delaisDe(structure), cleAujourdhui()),
+          biens: tables[TABLE_BIENS],
+        });
+      },
+      (e: unknown) => {
+        if (!annule)
+          setErreur(`Lecture des relances impossible : ${e instanceof Error ? e.message : String(e)}`);
+      },
+    );
+    return () => {
+      annule = true;
+    };
+  }, [modeCollaborateur, comptages, structure]);
+
+  if (modeCollaborateur) return null;
+
+  const options = (): OptionsEnvoi => ({
+    structure,
+    biens: lecture?.biens ?? [],
+    utilisateur: compte.identifiant,
+    delaiAccorde: delais.accorde,
+    journaliser: true,
+  });
+
+  async function agir(e: EtapeDue, quoi: "whatsapp" | "lettre") {
+    try {
+      const r =
+        quoi === "whatsapp"
+          ? await envoyerEtapeWhatsApp(e, options())
+          : await enregistrerLettreEtape(e, options());
+      setMessage({ texte: r.message, type: r.ok ? "succes" : "erreur" });
+      if (r.ok) setEnvoyees((s) => new Set(s).add(cle(e)));
+    } catch (err) {
+      setMessage({
+        texte: `Relance impossible : ${err instanceof Error ? err.message : String(err)}`,
+        type: "erreur",
+      });
+    }
+  }
+
+  const montant = (v: number) => formaterMontant(v, structure.devise);
+  return (
+    <section className="carte liste-cockpit pile" aria-labelledby="titre-relances-du-jour">
+      <h2 id="titre-relances-du-jour">{TITRE_RELANCES_DU_JOUR}</h2>
+      <BarreMessage message={erreur} type="erreur" />
+      <BarreMessage message={message?.texte} type={message?.type} onFermer={() => setMessage(null)} />
+      {!lecture ? (
+        erreur ? null : (
+          <p className="muet">Recherche des relances dues…</p>
+        )
+      ) : lecture.dues.length === 0 ? (
+        <p className="muet">
+          {`Aucune relance due aujourd'hui. Les avis d'échéance partent ${delais.avis} jours avant l'échéance, les relances ${delais.relance}, ${delais.seconde} et ${delais.miseEnDemeure} jours après (délais réglables dans les paramètres).`}
+        </p>
+      ) : (
+        <ul>
+          {lecture.dues.map((e) => {
+            const locataire = texte(e.bail.locataire_nom) || texte(e.bail.numero_bail);
+            const etape = LIBELLES_ETAPES[e.etape];
+            const faite = envoyees.has(cle(e));
+            return (
+              <li key={cle(e)} className="ligne-retard">
+                <button
+                  type="button"
+                  className="btn btn-discret ligne-cockpit"
+                  onClick={() => onOuvrirFiche("module6", texte(e.bail.id))}
+                >
+                  <span className="ligne-cockpit-titre">{locataire}</span>
+                  <span className="muet">
+                    {[texte(e.bail.code_bien), texte(e.bail.lot)].filter(Boolean).join(" · ")}
+                  </span>
+                  <span className="ligne-cockpit-montant">{montant(e.montant)}</span>
+                  <span className={`badge ${e.etape === "avis" ? "badge-orange" : "badge-rouge"}`}>
+                    {faite
+                      ? `${etape} envoyée`
+                      : e.etape === "avis"
+                        ? `${etape} — échéance du ${e.echeance}`
+                        : `${etape} — ${e.joursRetard} jours de retard`}
+                  </span>
+                </button>
+                <button
+                  type="button"
+                  className="btn btn-secondaire btn-relancer"
+                  aria-label={`${etape} à ${locataire} par WhatsApp`}
+                  onClick={() => void agir(e, "whatsapp")}
+                >
+                  WhatsApp
+                </button>
+                {ETAPES_AVEC_LETTRE.includes(e.etape) ? (
+                  <button
+                    type="button"
+                    className="btn btn-secondaire btn-relancer"
+                    aria-label={`Lettre « ${TITRES_LETTRES[e.etape]} » de ${locataire}`}
+                    onClick={() => void agir(e, "lettre")}
+                  >
+                    Lettre
+                  </button>
+                ) : null}
+              </li>
+            );
+          })}
+        </ul>
+      )}
+    </section>
+  );
+}
+
+export const sectionRelances: SectionTableauDeBord = {
+  id: "relances-du-jour",
+  Composant: SectionRelancesDuJour,
+};

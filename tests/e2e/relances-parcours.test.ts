@@ -1,0 +1,90 @@
+// "Relances du jour" in Chromium, with the page's clock on 2 December 2026 and the examples: the three leases'
+// notices due three days before their 5 December due date, one sent on WhatsApp (the link is caught in the
+// browser: nothing leaves the machine), one saved as its A4 letter (read back by poppler); back on the
+// dashboard only the third is left, and the lease's sheet lists the notice sent.
+import { execFileSync } from "node:child_process";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { nouveauContexte, ouvrirApplication } from "./outils";
+import { chargerExemples, environnementNavigateur, ouvrirModule } from "./parcours";
+import { creerCompte } from "./shell-outils";
+
+const AUJOURDHUI = new Date(2026, 11, 2, 10, 0, 0);
+
+const relances = (page: Page) => page.getByRole("region", { name: "Relances du jour" });
+const lignes = (page: Page) =>
+  relances(page)
+    .locator("li .ligne-cockpit-titre")
+    .evaluateAll((l) => l.map((e) => e.textContent));
+
+describe("relances du jour", () => {
+  const env = environnementNavigateur();
+
+  it("avis d'échéance : WhatsApp au numéro du locataire, lettre A4, puis plus dû ; l'envoi est sur le bail", async () => {
+    const contexte = await nouveauContexte(env.navigateur, "bureau");
+    await contexte.clock.setFixedTime(AUJOURDHUI);
+    const liens: string[] = [];
+    await contexte.route(
+      (url) => url.hostname !== "127.0.0.1",
+      (route) => {
+        liens.push(route.request().url());
+        return route.abort();
+      },
+    );
+    const { page, erreurs } = await ouvrirApplication(contexte, env.serveur.url);
+    await creerCompte(page);
+    await chargerExemples(page);
+
+    await expect
+      .poll(() => lignes(page))
+      .toEqual(["Grâce Mabiala", "Pharmacie La Confiance", "Rodrigue Nkounkou"]);
+    await expect
+      .poll(() => relances(page).textContent())
+      .toContain("Avis d'échéance — échéance du 05/12/2026");
+
+    const fenetre = contexte.waitForEvent("page");
+    await relances(page)
+      .getByRole("button", { name: "Avis d'échéance à Grâce Mabiala par WhatsApp" })
+      .click();
+    await (await fenetre).close();
+    await expect.poll(() => liens.length).toBeGreaterThan(0);
+    const url = new URL(liens[0]);
+    expect(url.pathname).toBe("/242066123458");
+    expect(url.searchParams.get("text")).toContain(
+      "arrive à échéance le 05/12/2026. Montant à régler à cette date : 110 000 FCFA (cent dix mille francs CFA).",
+    );
+    await expect.poll(() => relances(page).textContent()).toContain("Avis d'échéance envoyée");
+
+    const telechargement = page.waitForEvent("download");
+    await relances(page)
+      .getByRole("button", { name: "Lettre « Avis d'échéance » de Pharmacie La Confiance" })
+      .click();
+    const pdf = await telechargement;
+    expect(pdf.suggestedFilename()).toBe("Avis-echeance-BAI-KLV-502-2026-12-02.pdf");
+    const texte = execFileSync("pdftotext", ["-layout", (await pdf.path())!, "-"], {
+      encoding: "utf8",
+    }).replace(/\s+/g, " ");
+    for (const attendu of [
+      "AVIS D'ÉCHÉANCE",
+      "Pharmacie La Confiance",
+      "Boutique 1",
+      "arrive à échéance le 05/12/2026",
+      "Montant à régler à l'échéance 160 000 FCFA",
+    ])
+      expect(texte).toContain(attendu);
+
+    // Back on the dashboard: the two notices sent are no longer due.
+    await page.reload();
+    await expect.poll(() => lignes(page)).toEqual(["Rodrigue Nkounkou"]);
+
+    await ouvrirModule(page, "Locataires et baux", "Locataires et baux");
+    await page.locator(".ecran-module").getByRole("searchbox").fill("Mabiala");
+    await page.locator(".ecran-module").getByRole("button", { name: "Ouvrir" }).first().click();
+    const surLeBail = page.getByRole("region", { name: "Relances du bail" });
+    await expect
+      .poll(() => surLeBail.locator("tbody tr td").evaluateAll((c) => c.map((e) => e.textContent)))
+      .toEqual(["02/12/2026", "Avis d'échéance", "05/12/2026", "110 000 FCFA", "proprio"]);
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
+});
