@@ -152,3 +152,18 @@ export async function enUneTransaction<T>(
     throw erreur;
   }
 }
+
+/**
+ * Requests every write before waiting for any. A request refused on the spot aborts the transaction: the
+ * ones already requested then fail too, and are waited for here rather than left unheard.
+ */
+export function toutDemander(demandes: (() => Promise<unknown>)[]): Promise<unknown[]> {
+  const enCours: Promise<unknown>[] = [];
+  try {
+    for (const d of demandes) enCours.push(d());
+  } catch (erreur) {
+    for (const p of enCours) p.catch(() => undefined);
+    throw erreur;
+  }
+  return Promise.all(enCours);
+}

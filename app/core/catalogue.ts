@@ -628,9 +628,9 @@ const module6: DefinitionModule = {
       options: [REVISION_AUCUNE, REVISION_POURCENTAGE, REVISION_MONTANT],
     },
     { cle: "revision_taux", libelle: "Taux de révision (%)", type: "decimal", court: true },
-    { cle: "revision_periode", libelle: "Révision tous les (années)", type: "entier", court: true },
+    { cle: "revision_periode", libelle: "Périodicité (années)", type: "entier", court: true },
     { cle: "revision_date", libelle: "Date de révision", type: "date", court: true },
-    { cle: "revision_montant", libelle: "Nouveau loyer à cette date", type: "montant", court: true },
+    { cle: "revision_montant", libelle: "Nouveau loyer", type: "montant", court: true },
     {
       cle: "mode_paiement",
       libelle: "Mode de paiement habituel",

@@ -9,10 +9,11 @@ import {
   STORE_JOURNAL,
   STORE_META,
   STORE_PARAMETRES,
+  toutDemander,
   type TransactionEcriture,
 } from "./base";
 import { appliquerCalculs, catalogue, moduleParTable, valeurNumerique } from "./catalogue";
-import { chaineIntacte, journaliserDans } from "./journal";
+import { chaineIntacte, chainerEntrees, derniereEntree, journaliserDans } from "./journal";
 import {
   fichesLisibles,
   profondeur,
@@ -154,25 +155,35 @@ export async function enregistrerFiche(
   const opUuid = texteNonVide(valeurs.op_uuid) ?? nouvelUuid();
   return enUneTransaction([table, STORE_JOURNAL, STORE_META], async (tx) => {
     const store = tx.objectStore(table);
-    const stockee = (await store.get(id)) as Fiche | undefined;
+    // Every read requested at once, then every write: two rounds of waiting instead of one per request.
+    const [stockee, tombstones, precedente] = await Promise.all([
+      store.get(id) as Promise<Fiche | undefined>,
+      formation ? Promise.resolve([]) : lireTombstonesDans(tx),
+      formation ? Promise.resolve(undefined) : derniereEntree(tx),
+    ]);
     if (stockee && stockee.op_uuid === opUuid) return stockee;
 
     const fiche = ficheFusionnee(module, stockee, valeurs, { id, opUuid, maintenant, formation });
-    await store.put(fiche);
-
+    const ecritures: (() => Promise<unknown>)[] = [() => store.put(fiche)];
     if (!formation) {
-      const tombstones = await lireTombstonesDans(tx);
       const restantes = tombstones.filter((t) => !(t.table === table && t.id === id));
-      if (restantes.length !== tombstones.length) await ecrireTombstonesDans(tx, restantes);
-      else await oublierSuppressionDans(tx, table, id);
-      await journaliserDans(
-        tx,
-        utilisateur,
-        stockee ? "MODIFICATION" : "CREATION",
-        `${table}:${id}`,
-        `version=${fiche.version_enregistrement}`,
+      const [entree] = chainerEntrees(precedente, [
+        {
+          utilisateur,
+          action: stockee ? "MODIFICATION" : "CREATION",
+          cible: `${table}:${id}`,
+          details: `version=${fiche.version_enregistrement}`,
+        },
+      ]);
+      ecritures.push(
+        restantes.length !== tombstones.length
+          ? () => ecrireTombstonesDans(tx, restantes)
+          : () => oublierSuppressionDans(tx, table, id),
+        // add, never put: an existing id is never overwritten.
+        () => tx.objectStore(STORE_JOURNAL).add(entree),
       );
     }
+    await toutDemander(ecritures);
     return fiche;
   });
 }

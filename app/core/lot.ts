@@ -5,7 +5,14 @@
 // before the write transaction opens; that transaction reads the same things again and, only when another
 // write came in between, works the batch out again from what it now finds. Then every write is requested
 // at once: one round of waiting for the batch instead of one per record.
-import { enUneTransaction, ouvrirBase, STORE_JOURNAL, STORE_META, type TransactionEcriture } from "./base";
+import {
+  enUneTransaction,
+  ouvrirBase,
+  STORE_JOURNAL,
+  STORE_META,
+  toutDemander,
+  type TransactionEcriture,
+} from "./base";
 import {
   CLE_TOMBSTONES,
   exigerModule,
@@ -156,21 +163,6 @@ function calculer(
       .filter((id) => !dansLaListe.has(id))
       .map((id) => `${PREFIXE_TOMBSTONE_ARCHIVEE}${module.table}|${id}`),
   };
-}
-
-/**
- * Requests every write before waiting for any. A request refused on the spot aborts the transaction: the
- * ones already requested then fail too, and are waited for here rather than left unheard.
- */
-function toutDemander(demandes: (() => Promise<unknown>)[]): Promise<unknown[]> {
-  const enCours: Promise<unknown>[] = [];
-  try {
-    for (const d of demandes) enCours.push(d());
-  } catch (erreur) {
-    for (const p of enCours) p.catch(() => undefined);
-    throw erreur;
-  }
-  return Promise.all(enCours);
 }
 
 /**

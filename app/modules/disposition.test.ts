@@ -77,8 +77,8 @@ const ATTENDU: Record<string, string[][]> = {
     [
       "revision_type genereux 43",
       "revision_taux compact 14",
-      "revision_periode compact 14 h",
-      "revision_date modere 29 h",
+      "revision_periode compact 14",
+      "revision_date modere 29",
     ],
     ["revision_montant modere 34", "mode_paiement modere 33", "statut modere 33"],
     ["observations pleine_largeur 100"],

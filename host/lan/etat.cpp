@@ -65,17 +65,31 @@ void rejouer_mutation(json& tables, const json& mutation) {
     }
 }
 
-bool operation_appliquee(const EtatServeur& etat, std::string_view op_uuid) {
-    for (const auto& op : etat.operations_appliquees) {
-        if (op == op_uuid) return true;
+bool MemoireOperations::noter(std::string op_uuid, std::int64_t instant_ms) {
+    if (index_.contains(op_uuid)) return false;
+    const std::int64_t limite = instant_ms - duree_memoire_operations_ms;
+    while (!liste_.empty() &&
+           (liste_.size() >= max_operations_appliquees || liste_.front().instant_ms < limite)) {
+        index_.erase(liste_.front().op_uuid);
+        liste_.pop_front();
     }
-    return false;
+    index_.insert(op_uuid);
+    liste_.push_back({std::move(op_uuid), instant_ms});
+    return true;
+}
+
+void MemoireOperations::retirer_derniere() {
+    if (liste_.empty()) return;
+    index_.erase(liste_.back().op_uuid);
+    liste_.pop_back();
+}
+
+bool operation_appliquee(const EtatServeur& etat, std::string_view op_uuid) {
+    return etat.operations_appliquees.contient(op_uuid);
 }
 
 void noter_operation(EtatServeur& etat, std::string op_uuid) {
-    etat.operations_appliquees.push_back(std::move(op_uuid));
-    while (etat.operations_appliquees.size() > max_operations_appliquees)
-        etat.operations_appliquees.pop_front();
+    etat.operations_appliquees.noter(std::move(op_uuid), maintenant_ms(etat));
 }
 
 void appliquer_snapshot(EtatServeur& etat, const json& snapshot) {
@@ -217,11 +231,11 @@ ResultatChangement appliquer_changement(EtatServeur& etat, Changement c) {
 
     // The file first, with the change in the queue: an answer never acknowledges what a restart would lose.
     etat.mutations.push_back(mutation);
-    etat.operations_appliquees.push_back(c.op_uuid);
+    const bool notee = etat.operations_appliquees.noter(c.op_uuid, maintenant);
     ++etat.revision;
     const bool enregistre = enregistrer_etat_maintenant(etat);
     --etat.revision;
-    etat.operations_appliquees.pop_back();
+    if (notee) etat.operations_appliquees.retirer_derniere();
     etat.mutations.erase(etat.mutations.end() - 1);
     if (!enregistre) return {IssueChangement::non_enregistre, json()};
 

@@ -10,13 +10,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "persistance.h"
 #include "valeurs.h"
 
 namespace vantro::lan {
 
-inline constexpr std::size_t max_operations_appliquees = 1000;
+// A collaborator's phone keeps a change in its queue until the server acknowledges it, and may send it again
+// after weeks offline if the answer was lost: an applied op_uuid is remembered for 90 days (and across
+// restarts), so such a replay is answered as done instead of being applied twice. The count is bounded too,
+// so that one account's flood of changes cannot grow the memory without end.
+inline constexpr std::int64_t duree_memoire_operations_ms = 90LL * 24 * 60 * 60 * 1000;
+inline constexpr std::size_t max_operations_appliquees = 100000;
 // Snapshots come from the main device: collaborators' records (64 levels at most) plus a few levels around.
 inline constexpr std::size_t profondeur_max_snapshot = 512;
 inline constexpr std::int64_t version_max = 9007199254740991;  // 2^53 - 1: exact in the page's numbers
@@ -25,6 +31,29 @@ inline constexpr std::int64_t version_max = 9007199254740991;  // 2^53 - 1: exac
 struct EchecsConnexion {
     std::deque<std::int64_t> instants_ms;
     std::int64_t bloque_jusqu_a_ms = 0;
+};
+
+// The op_uuids of applied changes, oldest first, each with the instant it was applied.
+class MemoireOperations {
+  public:
+    struct Operation {
+        std::string op_uuid;
+        std::int64_t instant_ms = 0;
+        bool operator==(const Operation&) const = default;
+    };
+    bool contient(std::string_view op_uuid) const { return index_.contains(std::string(op_uuid)); }
+    // Notes the op_uuid (false when it was already there) and forgets what is older than the memory's span
+    // or beyond its size.
+    bool noter(std::string op_uuid, std::int64_t instant_ms);
+    // Takes back the last note (a change whose state file could not be written).
+    void retirer_derniere();
+    const std::deque<Operation>& operations() const { return liste_; }
+    std::size_t size() const { return liste_.size(); }
+    bool empty() const { return liste_.empty(); }
+
+  private:
+    std::deque<Operation> liste_;
+    std::unordered_set<std::string> index_;
 };
 
 struct EtatServeur {
@@ -38,7 +67,7 @@ struct EtatServeur {
     // Stored sessions carry `token_sha256`, never the token itself.
     json sessions = json::array();
     json mutations = json::array();  // the change queue, oldest first
-    std::deque<std::string> operations_appliquees;
+    MemoireOperations operations_appliquees;
     json tables = json::object();
     std::string ip_lan = "127.0.0.1";
     std::uint16_t port = 47820;

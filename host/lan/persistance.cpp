@@ -141,10 +141,19 @@ void restaurer_etat(EtatServeur& etat) {
                 sessions.push_back(session_restauree(session));
         }
     }
-    std::deque<std::string> operations;
+    // Each remembered op_uuid with the instant it was applied; files written before that kept the op_uuids
+    // alone, which start their span now.
+    MemoireOperations operations;
+    if (auto it = lu.find("operations_notees"); it != lu.end() && it->is_array()) {
+        for (const auto& op : *it) {
+            if (op.is_array() && op.size() == 2 && op[0].is_string() && op[1].is_number_integer() &&
+                op[1].get<std::int64_t>() >= maintenant - duree_memoire_operations_ms)
+                operations.noter(op[0].get<std::string>(), op[1].get<std::int64_t>());
+        }
+    }
     if (auto it = lu.find("applied_op_uuids"); it != lu.end() && it->is_array()) {
         for (const auto& op : *it) {
-            if (op.is_string()) operations.push_back(op.get<std::string>());
+            if (op.is_string()) operations.noter(op.get<std::string>(), maintenant);
         }
     }
     // Changes accepted before a stop and never pulled: put them back in front of the queue and on the tables.
@@ -175,8 +184,6 @@ void restaurer_etat(EtatServeur& etat) {
     // A revocation the main device published since the file was written holds over the accounts kept there.
     if (comptes_restaures && etat.comptes_publies) reporter_revocations(etat, etat.comptes, comptes_publies);
     etat.operations_appliquees = std::move(operations);
-    while (etat.operations_appliquees.size() > max_operations_appliquees)
-        etat.operations_appliquees.pop_front();
     if (auto it = lu.find("revision"); it != lu.end() && it->is_number_unsigned()) {
         etat.revision = std::max<std::uint64_t>(etat.revision, it->get<std::uint64_t>());
     }
@@ -190,14 +197,15 @@ namespace {
 
 std::string contenu_fichier_etat(const EtatServeur& etat) {
     json operations = json::array();
-    for (const auto& op : etat.operations_appliquees) operations.push_back(op);
+    for (const auto& op : etat.operations_appliquees.operations())
+        operations.push_back(json::array({op.op_uuid, op.instant_ms}));
     // Written member by member, in name order, so that the queue and sessions are not copied at each change.
     // Account records hold salts and digests only, never a PIN or password.
     const std::string comptes = etat.comptes_modifies ? compact(etat.comptes) : "null";
     const std::string invitations =
         etat.invitations_modifiees ? compact(statuts_invitations(etat.invitations)) : "null";
-    return "{\"applied_op_uuids\":" + compact(operations) + ",\"comptes_maj\":" + comptes +
-           ",\"invitations_maj\":" + invitations + ",\"mutations\":" + compact(etat.mutations) +
+    return "{\"comptes_maj\":" + comptes + ",\"invitations_maj\":" + invitations +
+           ",\"mutations\":" + compact(etat.mutations) + ",\"operations_notees\":" + compact(operations) +
            ",\"revision\":" + std::to_string(etat.revision) + ",\"sessions\":" + compact(etat.sessions) + "}";
 }
 

@@ -780,19 +780,52 @@ TEST_F(Api, SuppressionPuisRetourDeLaFiche) {
     for (const auto& t : etat.tombstones) EXPECT_NE(t.value("id", ""), "b2");
 }
 
-TEST_F(Api, OperationsRetenuesBornees) {
-    const std::string jeton = connecter("alice");
-    for (std::size_t i = 0; i <= max_operations_appliquees; ++i) {
-        const json corps = {{"type", "upsert"},
-                            {"table", "biens_immobiliers"},
-                            {"op_uuid", "op-" + std::to_string(i)},
-                            {"record", fiche}};
-        ASSERT_EQ(api_mutate(etat, jeton, corps).statut, 200);
-        tirer_mutations(etat);
-    }
-    EXPECT_EQ(etat.operations_appliquees.size(), max_operations_appliquees);
-    EXPECT_EQ(etat.operations_appliquees.front(), "op-1");
-    EXPECT_EQ(etat.operations_appliquees.back(), "op-1000");
+// A phone resends a change whose answer it lost, possibly weeks later and after a restart of the server.
+TEST_F(Api, UnChangementRejoueEstReconnuQuatreVingtDixJoursMemeApresRedemarrage) {
+    constexpr std::int64_t jour = 24LL * 60 * 60 * 1000;
+    const json corps = {
+        {"type", "upsert"}, {"table", "biens_immobiliers"}, {"op_uuid", "op-1"}, {"record", fiche}};
+    ASSERT_EQ(api_mutate(etat, connecter("alice"), corps).statut, 200);
+    tirer_mutations(etat);
+
+    EtatEssai relance{dossier};
+    relance.maintenant = essai.maintenant + 89 * jour;
+    restaurer_etat(relance.etat);
+    const auto connecter_relance = [&] {
+        return corps_json(api_login(relance.etat,
+                                    {{"identifiant", "alice"},
+                                     {"pin_hash_hex", pin_alice},
+                                     {"mot_de_passe_hash_hex", mdp_alice}},
+                                    essais::client))
+            .value("token", "");
+    };
+    const std::string jeton = connecter_relance();
+    EXPECT_TRUE(corps_json(api_mutate(relance.etat, jeton, corps)).value("idempotent", false));
+    EXPECT_TRUE(relance.etat.mutations.empty());
+
+    // Past its span the op_uuid is forgotten, and a new change forgets it at once.
+    relance.maintenant += 2 * jour;
+    const json autre = {
+        {"type", "upsert"}, {"table", "biens_immobiliers"}, {"op_uuid", "op-2"}, {"record", fiche}};
+    ASSERT_EQ(api_mutate(relance.etat, connecter_relance(), autre).statut, 200);
+    EXPECT_FALSE(operation_appliquee(relance.etat, "op-1"));
+    EXPECT_TRUE(operation_appliquee(relance.etat, "op-2"));
+}
+
+TEST(MemoireOperations, BorneeEnTailleEtEnAgeSansDoublon) {
+    MemoireOperations memoire;
+    for (std::size_t i = 0; i <= max_operations_appliquees; ++i)
+        memoire.noter("op-" + std::to_string(i), 1000);
+    EXPECT_EQ(memoire.size(), max_operations_appliquees);
+    EXPECT_FALSE(memoire.contient("op-0"));
+    EXPECT_TRUE(memoire.contient("op-1"));
+    EXPECT_FALSE(memoire.noter("op-1", 2000));  // already there: not noted twice
+    EXPECT_EQ(memoire.size(), max_operations_appliquees);
+    EXPECT_TRUE(memoire.noter("tard", 1000 + duree_memoire_operations_ms + 1));
+    EXPECT_EQ(memoire.size(), 1u);
+    memoire.retirer_derniere();
+    EXPECT_TRUE(memoire.empty());
+    EXPECT_FALSE(memoire.contient("tard"));
 }
 
 TEST_F(Api, DeconnexionRevoqueEtEcritLeFichier) {

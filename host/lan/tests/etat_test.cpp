@@ -161,7 +161,9 @@ TEST_F(Etat, RedemarrageRestaureSessionsOperationsRevisionEtChangementsNonTires)
     restaurer_etat(relance.etat);
     EXPECT_EQ(relance.etat.sessions.size(), 1u);
     EXPECT_EQ(relance.etat.revision, revision);
-    EXPECT_EQ(relance.etat.operations_appliquees, std::deque<std::string>{"u1"});
+    ASSERT_EQ(relance.etat.operations_appliquees.size(), 1u);
+    EXPECT_EQ(relance.etat.operations_appliquees.operations()[0],
+              (MemoireOperations::Operation{"u1", essai.maintenant}));
     // The accepted change is still there for the main device, and still on the tables collaborators read.
     EXPECT_EQ(relance.etat.mutations, etat.mutations);
     EXPECT_EQ(relance.etat.tables["biens_immobiliers"].back()["designation"], "Entrepôt");
@@ -271,7 +273,10 @@ TEST_F(Etat, RestaurationEcarteLesSessionsExpireesEtConvertitLesJetonsEnClair) {
     ASSERT_EQ(etat.sessions.size(), 1u);
     EXPECT_EQ(etat.sessions[0]["token_sha256"], sha256_hex("j1"));
     EXPECT_FALSE(etat.sessions[0].contains("token"));
-    EXPECT_EQ(etat.operations_appliquees, (std::deque<std::string>{"a", "b"}));
+    // Files written before the op_uuids carried their instant: theirs start now.
+    EXPECT_EQ(etat.operations_appliquees.operations(),
+              (std::deque<MemoireOperations::Operation>{{"a", essais::instant_depart},
+                                                        {"b", essais::instant_depart}}));
     EXPECT_EQ(etat.revision, 1u);  // the higher of the two
 }
 
