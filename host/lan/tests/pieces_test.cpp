@@ -17,7 +17,7 @@ using essais::corps_json;
 
 const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "photo";
 const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + "capture";
-const std::string webp = "RIFF\x10\0\0\0WEBPVP8 " + std::string(8, 'x');
+const std::string webp = std::string("RIFF\x10\0\0\0WEBPVP8 ", 16) + std::string(8, 'x');
 const std::string pdf = "%PDF-1.7\n1 0 obj";
 
 TEST(TypePiece, ParSesOctets) {
