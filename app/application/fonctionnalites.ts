@@ -5,7 +5,8 @@ import type { SectionTableauDeBord } from "../accueil";
 import { installerBaux, sectionRelances } from "../baux";
 import { extensionBienCockpit, sectionCockpit } from "../cockpit";
 import { installerLoyers } from "../loyers";
-import { installerPieces } from "../pieces";
+import { creerSourceWifi, declarerSourceCollaborateur, installerPieces } from "../pieces";
+import { lireJetonStocke } from "../team";
 import { resoudreConflitPaquet } from "../protection";
 import { enregistrerResolveur } from "../depot/conflits";
 import { enregistrerExtensionModule } from "../modules";
@@ -26,4 +27,6 @@ export function installerFonctionnalites(): void {
   installerBaux();
   // Last: attachments close every sheet, under what the module's own features add.
   installerPieces();
+  // In a collaborator's browser the sheets reach the main device's attachments with the session's token.
+  declarerSourceCollaborateur(creerSourceWifi(lireJetonStocke));
 }

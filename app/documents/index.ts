@@ -14,6 +14,7 @@ export {
   octetsVersBase64,
   base64VersOctets,
   enregistrerFichier,
+  enregistrerFichierBlob,
   imprimerA4,
   peutRendrePagesPdf,
   rendrePagesPdf,

@@ -300,3 +300,34 @@ export async function ouvrirWhatsApp(texte: string, numero?: string): Promise<Re
   }
   return { ok: true, url, message };
 }
+
+/**
+ * Saves a file built as a Blob (a backup with attachments). A browser downloads the Blob as it stands, so
+ * its bytes are never copied into the page's memory; the host and the plug-in take Base64 in one call.
+ */
+export async function enregistrerFichierBlob(
+  nom: string,
+  type: string,
+  blob: Blob,
+): Promise<ResultatEnregistrement> {
+  if (dansHote() || pluginNatif()?.saveFile) {
+    return enregistrerFichier(nom, type, octetsVersBase64(new Uint8Array(await blob.arrayBuffer())));
+  }
+  try {
+    const adresse = URL.createObjectURL(blob);
+    const lien = document.createElement("a");
+    lien.href = adresse;
+    lien.download = nom;
+    lien.style.display = "none";
+    document.body.appendChild(lien);
+    try {
+      lien.click();
+    } finally {
+      lien.remove();
+      setTimeout(() => URL.revokeObjectURL(adresse), 60_000);
+    }
+    return { ok: true, chemin: nom, message: `Fichier « ${nom} » téléchargé.` };
+  } catch (e) {
+    return { ok: false, message: `Échec du téléchargement : ${texteErreur(e)}` };
+  }
+}

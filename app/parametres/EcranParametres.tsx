@@ -50,7 +50,7 @@ export function EcranParametres({
   refRetour,
 }: ProprietesEcranParametres<Structure>) {
   const [message, setMessage] = useState<{ texte: string; erreur: boolean } | null>(null);
-  const [dialogue, setDialogueEtat] = useState<{ mode: ModeSauvegarde; texte?: string } | null>(null);
+  const [dialogue, setDialogueEtat] = useState<{ mode: ModeSauvegarde; fichier?: Blob } | null>(null);
   const telephone = estDispositionTelephone(useFenetre());
   // The screen edits its own copy; the rest of the application sees only what has been saved.
   const { structure, courante, modifier, enregistrer, sale } = useBrouillonStructure(
@@ -109,7 +109,7 @@ export function EcranParametres({
     }
     let r;
     try {
-      r = await restaurerSauvegarde(dialogue?.texte ?? "", phrase, compte.identifiant);
+      r = await restaurerSauvegarde(dialogue?.fichier ?? "", phrase, compte.identifiant);
     } catch (err) {
       throw erreurRestauration(err);
     }
@@ -158,7 +158,7 @@ export function EcranParametres({
         erreur={erreur}
         onDonneesModifiees={onDonneesModifiees}
         onExporter={() => setDialogue({ mode: "export" })}
-        onRestaurer={(texte) => setDialogue({ mode: "restauration", texte })}
+        onRestaurer={(fichier) => setDialogue({ mode: "restauration", fichier })}
       />
       <SectionStockage />
 

@@ -2,7 +2,6 @@
 // backups, and the example records.
 import { useEffect, useState, type ChangeEvent } from "react";
 import { effacerExemples, genererExemples } from "../core";
-import { lireFichier, MESSAGES_SAUVEGARDE } from "../protection";
 import { BoutonFichier, ChampLibelle } from "../ui";
 import {
   BORNES_ESPACEMENT,
@@ -28,7 +27,8 @@ export interface ProprietesSectionAffichage {
   onDonneesModifiees: () => void;
   /** Opens the backup dialog: to export, or to restore the text of the chosen file. */
   onExporter: () => void;
-  onRestaurer: (texte: string) => void;
+  /** The chosen file itself: a backup with attachments is read a part at a time. */
+  onRestaurer: (fichier: Blob) => void;
 }
 
 export function SectionAffichage(p: ProprietesSectionAffichage) {
@@ -47,11 +47,7 @@ export function SectionAffichage(p: ProprietesSectionAffichage) {
     const fichier = e.target.files?.[0];
     e.target.value = "";
     if (!fichier) return;
-    try {
-      p.onRestaurer(await lireFichier(fichier, "texte"));
-    } catch {
-      erreur(MESSAGES_SAUVEGARDE.restaurationImpossible);
-    }
+    p.onRestaurer(fichier);
   }
 
   async function outilExemples(generer: boolean) {

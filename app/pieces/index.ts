@@ -26,3 +26,4 @@ export {
 export { ajouterFichier, verifierFichierChoisi, type FichierChoisi } from "./operations";
 export { demanderConservation, type EtatConservation } from "./conservation";
 export { declarerSourceCollaborateur, sourceLocale, type SourcePieces, type Issue } from "./source";
+export { creerSourceWifi, recevoirPieces, hotePiecesBureau, type HotePieces } from "./wifi";

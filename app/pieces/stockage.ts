@@ -78,6 +78,8 @@ export async function ecrirePieceDans(
 }
 
 export interface NouvellePiece {
+  /** Kept from where it came from (a collaborator's photo keeps the server's id); new otherwise. */
+  id?: string;
   table: string;
   ficheId: string;
   nom: string;
@@ -92,7 +94,7 @@ export interface NouvellePiece {
 /** Stores an attachment already checked (preparerPiece); the digest is computed here, from what is stored. */
 export async function ajouterPiece(n: NouvellePiece): Promise<PieceJointe> {
   const piece: PieceJointe = {
-    id: nouvelUuid(),
+    id: n.id ?? nouvelUuid(),
     cible: cibleDe(n.table, n.ficheId),
     table: n.table,
     fiche_id: n.ficheId,

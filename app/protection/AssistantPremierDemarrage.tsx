@@ -1,5 +1,4 @@
 import { useId, useRef, useState, type ChangeEvent, type FormEvent } from "react";
-import { lireFichier } from "./images";
 import type { ProprietesAssistant } from "./contrats";
 import { filtrerPin, estPinValide } from "../comptes/crypto";
 import { effacerBrouillon, ecrireBrouillon, lireBrouillon, type BrouillonAssistant } from "./brouillon";
@@ -9,7 +8,7 @@ import { EnTeteMarque } from "./EnTeteMarque";
 import { MessageErreur } from "../ui";
 import { ListePays } from "./ListePays";
 import { ecrireMarqueurSession } from "./session";
-import { erreurRestauration, MESSAGES_SAUVEGARDE, restaurerSauvegarde } from "./sauvegarde";
+import { erreurRestauration, restaurerSauvegarde } from "./sauvegarde";
 import { structureDepuisAssistant } from "../core/structure";
 import "./protection.css";
 
@@ -42,17 +41,13 @@ export function AssistantPremierDemarrage({ onTermine, onRestaure }: ProprietesA
   const idEtape2 = useId();
   // A new computer may start from a backup of the old one instead of an empty account.
   const fichierSauvegarde = useRef<HTMLInputElement>(null);
-  const [sauvegarde, setSauvegarde] = useState<string | null>(null);
+  const [sauvegarde, setSauvegarde] = useState<Blob | null>(null);
 
   async function choisirSauvegarde(e: ChangeEvent<HTMLInputElement>) {
     const fichier = e.target.files?.[0];
     e.target.value = "";
     if (!fichier) return;
-    try {
-      setSauvegarde(await lireFichier(fichier, "texte"));
-    } catch {
-      setErreur(MESSAGES_SAUVEGARDE.restaurationImpossible);
-    }
+    setSauvegarde(fichier);
   }
 
   async function restaurer(phrase: string) {

@@ -10,7 +10,8 @@ import {
   STORE_PARAMETRES,
   type ResultatRestauration,
 } from "../core";
-import { enregistrerFichier, texteVersBase64 } from "../documents";
+import { enregistrerFichier, enregistrerFichierBlob, texteVersBase64 } from "../documents";
+import { toutesLesPieces } from "../pieces";
 import {
   chiffrerSauvegarde,
   dechiffrerSauvegarde,
@@ -19,6 +20,12 @@ import {
   serialiserEnveloppe,
 } from "./enveloppe";
 import type { Structure } from "../core/structure";
+import {
+  estSauvegardeAvecPieces,
+  octetsDe,
+  fichierSauvegardeAvecPieces,
+  restaurerSauvegardeAvecPieces,
+} from "./sauvegardePieces";
 
 export const MESSAGES_SAUVEGARDE = {
   phraseCourte: "La phrase secrète doit contenir au moins 6 caractères.",
@@ -78,14 +85,21 @@ export async function exporterSauvegarde(
   phrase: string,
   ms = Date.now(),
 ): Promise<{ ok: boolean; message: string }> {
-  const enveloppe = await chiffrerSauvegarde(await construireChargeUtile(structure, ms), phrase);
-  const fichier = serialiserEnveloppe(enveloppe);
-  const r = await enregistrerFichier(
-    nomFichierSauvegarde(ms),
-    "application/json",
-    texteVersBase64(fichier),
-    false,
-  );
+  const pieces = await toutesLesPieces();
+  const chargeUtile = await construireChargeUtile(structure, ms);
+  // Without attachments the file stays the one every version reads.
+  const r = pieces.length
+    ? await enregistrerFichierBlob(
+        nomFichierSauvegarde(ms),
+        "application/json",
+        await fichierSauvegardeAvecPieces(chargeUtile, pieces, phrase),
+      )
+    : await enregistrerFichier(
+        nomFichierSauvegarde(ms),
+        "application/json",
+        texteVersBase64(serialiserEnveloppe(await chiffrerSauvegarde(chargeUtile, phrase))),
+        false,
+      );
   return r.ok
     ? { ok: true, message: `Sauvegarde chiffrée AES-256-GCM créée. ${r.message}` }
     : { ok: false, message: r.message };
@@ -96,10 +110,16 @@ export async function exporterSauvegarde(
  * any write, so a wrong pass phrase or an altered file changes nothing.
  */
 export async function restaurerSauvegarde(
-  texteFichier: string,
+  fichier: string | Blob,
   phrase: string,
   utilisateur: string,
 ): Promise<ResultatRestauration> {
+  if (typeof fichier !== "string" && (await estSauvegardeAvecPieces(fichier)))
+    return restaurerSauvegardeAvecPieces(fichier, phrase, utilisateur || "proprietaire");
+  const texteFichier =
+    typeof fichier === "string" ? fichier : new TextDecoder().decode(await octetsDe(fichier));
+  if (texteFichier.startsWith('{"version":2,'))
+    return restaurerSauvegardeAvecPieces(new Blob([texteFichier]), phrase, utilisateur || "proprietaire");
   const chargeUtile = await dechiffrerSauvegarde(JSON.parse(texteFichier), phrase);
   return appliquerDonneesRestaurees(chargeUtile, utilisateur || "proprietaire");
 }

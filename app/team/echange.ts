@@ -21,6 +21,7 @@ import {
   validerFiche,
 } from "../core";
 import type { Compte } from "../comptes/compte";
+import { recevoirPieces } from "../pieces";
 import type { HoteWifi, SessionWifi, Tirage } from "./hoteWifi";
 import { CLE_INVITATIONS, type Invitation } from "./invitations";
 
@@ -208,6 +209,9 @@ export class BoucleEchange {
         });
         applique = (await this.appliquerLot(tirage, 0)) || applique;
       }
+      // Photos collaborators attached, after the changes that may have made their records. A failure
+      // leaves them on the host for the next exchange.
+      if ((await recevoirPieces().catch(() => 0)) > 0) this.d.surDonnees?.();
       this.d.surSessions?.(tirage.sessions, tirage.revision);
       const perdu = typeof tirage.revision === "number" && tirage.revision < this.revisionPubliee;
       if (applique || perdu || this.modifie || (await empreinteStore()) !== this.empreintePubliee)

@@ -12,6 +12,7 @@ export { EcranConnexionEquipe } from "./EcranConnexionEquipe";
 export { apiWifi, clientCollaborateur, detecterCollaborateur, useCollaborateur } from "./useCollaborateur";
 export type { Detection } from "./detection";
 export type { ConflitWifi } from "./clientCollaborateur";
+export { lireJetonStocke } from "./requetesWifi";
 
 /** The shell's account shape from the server's public view (no salt, no digests there). */
 export function compteDepuisVuePublique(v: CompteWifi | null): Compte | null {

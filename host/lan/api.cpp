@@ -86,12 +86,8 @@ bool secret_trop_long(const json& demande) {
     return false;
 }
 
-struct Authentifie {
-    json* session;
-    json compte;
-};
+}  // namespace
 
-// Checks the bearer token; answers the session and a copy of its account, or the 401 to send.
 std::variant<Authentifie, ReponseHttp> authentifier(EtatServeur& etat, const std::string& jeton) {
     if (jeton.empty()) return erreur(401, "Jeton de session manquant.");
     const std::string condensat = sha256_hex(jeton);
@@ -132,6 +128,8 @@ std::variant<Authentifie, ReponseHttp> authentifier(EtatServeur& etat, const std
     (*session)["derniere_activite_ms"] = maintenant;
     return Authentifie{session, *compte};
 }
+
+namespace {
 
 const json* fiche_stockee(const EtatServeur& etat, const std::string& table, const std::string& id) {
     const auto lignes = etat.tables.find(table);

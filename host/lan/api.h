@@ -26,6 +26,15 @@ inline constexpr std::size_t taille_max_secret = 256;
 // send when it nests deeper than the handlers accept. Called before the state lock is taken.
 std::variant<json, ReponseHttp> lire_corps(std::string_view corps);
 
+// A signed-in request: its session (in the state) and a copy of its account.
+struct Authentifie {
+    json* session;
+    json compte;
+};
+
+// Checks the bearer token; answers the session and a copy of its account, or the 401 to send.
+std::variant<Authentifie, ReponseHttp> authentifier(EtatServeur& etat, const std::string& jeton);
+
 ReponseHttp api_info(EtatServeur& etat);
 ReponseHttp api_salt(EtatServeur& etat, const std::string& requete);
 ReponseHttp api_rejoindre(EtatServeur& etat, const json& demande, const std::string& adresse_client);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "pieces.h"
 #include "sessions.h"
 
 namespace vantro::lan {
@@ -31,6 +32,7 @@ std::shared_ptr<WifiRuntime> creer_runtime(OptionsRuntime options) {
 }
 
 void enregistrer_commandes_wifi(vantro::RegistreCommandes& registre, std::shared_ptr<WifiRuntime> runtime) {
+    enregistrer_commandes_pieces(registre, runtime);
     registre.enregistrer("demarrer_serveur_wifi", [runtime](const nlohmann::json& arguments) {
         int port = 0;
         if (const auto it = arguments.find("port"); it != arguments.end() && !it->is_null()) {

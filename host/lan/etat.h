@@ -83,6 +83,7 @@ struct EtatServeur {
     std::map<std::string, std::deque<std::int64_t>> echecs_invitation;                // by client address
     std::deque<std::int64_t> echecs_invitation_tous;
     std::map<std::string, std::deque<std::int64_t>> echecs_compte;  // by identifier, every address together
+    std::map<std::string, std::deque<std::int64_t>> envois_pieces;  // attachments received, by account
     // Set by the server runtime: the state file is then written outside the state lock.
     std::shared_ptr<EcrivainEtat> ecrivain;
     // What each account may read and change (portee.h), as the main device last published it.

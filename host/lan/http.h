@@ -15,7 +15,8 @@ namespace vantro::lan {
 
 inline constexpr std::size_t taille_lecture = 4096;
 inline constexpr std::size_t taille_max_entetes = 65535;
-inline constexpr std::uint64_t taille_max_corps = 4194304;
+// Above an attachment's 10 MiB, so that a larger one is told apart and refused unread.
+inline constexpr std::uint64_t taille_max_corps = 16777216;
 
 struct Requete {
     std::string methode;                   // upper-cased

@@ -7,6 +7,7 @@
 
 #include "api.h"
 #include "lecture_conditionnelle.h"
+#include "pieces.h"
 #include "prise.h"
 #include "ressources/ressources.h"
 #include "runtime.h"
@@ -153,6 +154,8 @@ struct Route {
     std::string_view methode;
     std::string_view chemin;
     Gestionnaire gestionnaire;
+    // The body is a file's bytes, handed over as they are (never parsed as JSON).
+    bool corps_brut = false;
 };
 
 // The API, written once. Checks and parsing happen before the state lock, which covers the state only.
@@ -193,7 +196,22 @@ constexpr Route routes[] = {
      [](WifiRuntime& r, const Requete& q, json&) {
          return avec_etat(r, [&](auto& e) { return api_logout(e, q.jeton); });
      }},
+    {"POST", "/api/wifi/pieces",
+     [](WifiRuntime& r, const Requete& q, json&) { return api_deposer_piece(r, q); }, true},
+    {"GET", "/api/wifi/pieces",
+     [](WifiRuntime& r, const Requete& q, json&) { return api_lister_pieces(r, q); }},
+    {"GET", "/api/wifi/pieces/contenu",
+     [](WifiRuntime& r, const Requete& q, json&) { return api_contenu_piece(r, q); }},
 };
+
+// A file's own type: none of these may be sent by a form or a no-cors request without asking first.
+bool type_piece_annonce(const Requete& requete) {
+    std::string_view type = requete.type_contenu;
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+    const std::string t = minuscules(type);
+    return t == "image/jpeg" || t == "image/png" || t == "image/webp" || t == "application/pdf";
+}
 
 }  // namespace
 
@@ -217,9 +235,19 @@ ReponseHttp router(WifiRuntime& runtime, const Requete& requete) {
     }
     if (!origine_acceptee(requete)) return refus_json(403, "Requête d'une autre origine refusée.");
     if (requete.corps_trop_grand) {
+        if (route->corps_brut)
+            return refus_json(413, "Pièce jointe trop volumineuse : 10 Mo au maximum par fichier.");
         return refus_json(413, "Requête trop volumineuse pour l'appareil maître.");
     }
     json demande = json::object();
+    if (route->corps_brut) {
+        if (!type_piece_annonce(requete)) {
+            return refus_json(415,
+                              "Type de contenu refusé : une pièce jointe s'envoie en image/jpeg, image/png, "
+                              "image/webp ou application/pdf.");
+        }
+        return route->gestionnaire(runtime, requete, demande);
+    }
     if (route->methode == "POST") {
         if (!corps_json_annonce(requete)) {
             return refus_json(415,

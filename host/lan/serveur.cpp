@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "http.h"
+#include "pieces.h"
 #include "prise.h"
 #include "routeur.h"
 #include "runtime.h"
@@ -70,7 +71,9 @@ void liberer_place(WifiRuntime& runtime, const std::string& adresse) {
 
 // A change may carry a record, but only from a live session: anyone else's body stays a few kilobytes.
 std::uint64_t limite_corps(WifiRuntime& runtime, const Requete& requete) {
-    if (requete.methode != "POST" || requete.chemin != "/api/wifi/mutate" || requete.jeton.empty())
+    const bool piece = requete.chemin == "/api/wifi/pieces";
+    if (requete.methode != "POST" || (requete.chemin != "/api/wifi/mutate" && !piece) ||
+        requete.jeton.empty())
         return taille_max_corps_courant;
     const std::string condensat = sha256_hex(requete.jeton);
     std::lock_guard verrou(runtime.verrou);
@@ -78,7 +81,7 @@ std::uint64_t limite_corps(WifiRuntime& runtime, const Requete& requete) {
     for (const auto& session : runtime.etat.sessions) {
         if (egal_temps_constant(texte_de(session, "token_sha256"), condensat) &&
             session_vivante(session, maintenant))
-            return taille_max_corps_changement;
+            return piece ? taille_max_piece : taille_max_corps_changement;
     }
     return taille_max_corps_courant;
 }

@@ -128,9 +128,9 @@ TEST(LectureRequete, EntetesTropGrandsFermesSansReponse) {
     EXPECT_TRUE(lire_requete(lecteur(juste)).has_value());
 }
 
-TEST(LectureRequete, LongueurPlafonneeAQuatreMio) {
+TEST(LectureRequete, LongueurPlafonnee) {
     const std::string corps(taille_max_corps + 1000, 'z');
-    const auto requete = lire_requete(lecteur("POST /x HTTP/1.1\r\nContent-Length: 10000000" + fin + corps));
+    const auto requete = lire_requete(lecteur("POST /x HTTP/1.1\r\nContent-Length: 20000000" + fin + corps));
     ASSERT_TRUE(requete.has_value());
     EXPECT_EQ(requete->longueur_contenu, taille_max_corps);
     EXPECT_EQ(requete->corps.size(), taille_max_corps);
@@ -147,7 +147,7 @@ TEST(LongueurContenu, ValeursLimites) {
                                                          {"+42", 42},
                                                          {"", 0},
                                                          {" 1", 0},
-                                                         {"4194305", taille_max_corps},
+                                                         {"16777217", taille_max_corps},
                                                          {"18446744073709551615", taille_max_corps},
                                                          {"18446744073709551616", 0},
                                                          {"1e3", 0}};
