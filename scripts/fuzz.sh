@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 duree="${1:-600}"
 sortie=build-fuzz
 binaire=$sortie/fuzz_requete
-sources=(host/lan/fuzz/fuzz_requete.cpp host/lan/http.cpp host/lan/valeurs.cpp host/lan/etat.cpp
+sources=(host/lan/fuzz/fuzz_requete.cpp host/lan/http.cpp host/lan/valeurs.cpp host/lan/etat.cpp host/lan/portee.cpp
   host/lan/persistance.cpp host/lan/sessions.cpp host/lan/tentatives.cpp host/lan/api.cpp host/lan/securite.cpp
   host/plateforme_posix.cpp)
 mkdir -p "$sortie/corpus"
