@@ -19,7 +19,7 @@ import { FormulaireFiche } from "./FormulaireFiche";
 import { DialogueCreationRapide } from "./DialogueCreationRapide";
 import { Panneau } from "./Panneau";
 import { TableModule } from "./TableModule";
-import { champsVisibles, cleAffichage, type Valeurs } from "./formulaire";
+import { champsMasquesDuRole, champsVisibles, cleAffichage, type Valeurs } from "./formulaire";
 import { champStatut, entreeIndicateurs, TOUS, type Sens } from "./liste";
 import { ecrireMemoireVue, lireMemoireVue } from "./memoireVue";
 import { enteteFichePour, type ContexteModule } from "./extensions";
@@ -169,10 +169,13 @@ export function EcranModule(props: ProprietesModule) {
   const chemin = (table: string, v: Valeurs, base?: number) =>
     depot.enregistrer({ table, valeurs: v, versionBase: base, utilisateur });
 
+  // A role without money figures neither sees nor is asked for them (the LAN server never sends them).
+  const masques = useMemo(() => champsMasquesDuRole(config, role), [config, role]);
   const formulaire = useFormulaireModule({
     config,
     modeFormation,
     droits,
+    masques,
     collaborateur,
     liste,
     informer,
@@ -553,7 +556,7 @@ export function EcranModule(props: ProprietesModule) {
         <FormulaireFiche
           config={config}
           valeurs={appliquerCalculs(config, valeurs)}
-          champs={champsVisibles(config, appliquerCalculs(config, valeurs))}
+          champs={champsVisibles(config, appliquerCalculs(config, valeurs), masques)}
           erreurs={erreurs}
           edition={idEdition !== null}
           modeFormation={modeFormation}
@@ -730,6 +733,7 @@ export function EcranModule(props: ProprietesModule) {
           etat={creationRapide}
           devise={devise}
           peutEcrire={droits.peutEcrire}
+          masques={champsMasquesDuRole(creationRapide.cible, role)}
           onChange={setCreationRapide}
           onFermer={() => setCreationRapide(null)}
           enregistrer={(cible, v) => chemin(cible.table, v)}
