@@ -9,7 +9,7 @@ import {
   useVerrouSession,
 } from "../protection";
 import { STRUCTURE_DEFAUT, type Structure } from "../core";
-import type { Compte } from "../comptes/compte";
+import { compteApresRechargement, type Compte } from "../comptes/compte";
 import { permissionsDuRole } from "../comptes/roles";
 import {
   apiWifi,
@@ -109,7 +109,9 @@ export function Application() {
 
   const rechargerComptes = useCallback(async () => {
     try {
-      setComptes(await chargerComptes());
+      const tous = await chargerComptes();
+      setComptes(tous);
+      setCompte((courant) => compteApresRechargement(courant, tous));
     } catch {
       // The list stays as it was; the next opening reads it again.
     }
