@@ -934,6 +934,9 @@ void entetes_lents_de_nombreuses_adresses(ProcessusLan& lan, const std::string&)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(http(lan.port, "GET", "/api/wifi/snapshot", nullptr, jeton, telephone).statut, 200) << i;
     for (int fd : lentes) close(fd);
+    // The server frees those places as it sees each connection end, not at the instant the test closes it.
+    for (int i = 0; i < 50 && http(lan.port, "GET", "/api/wifi/info").statut != 200; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 INSTANTIATE_TEST_SUITE_P(
