@@ -5,6 +5,7 @@ import {
   AssistantPremierDemarrage,
   EcranPin,
   etatDemarrage,
+  RAISON_COMPTE_DISPARU,
   RAISON_MANUELLE,
   useVerrouSession,
 } from "../protection";
@@ -107,11 +108,18 @@ export function Application() {
     }
   }, []);
 
+  // The accounts may be read again under the signed-in one (a restore replaces them all).
+  const compteLocalRef = useRef(compteLocal);
+  compteLocalRef.current = compteLocal;
   const rechargerComptes = useCallback(async () => {
     try {
       const tous = await chargerComptes();
       setComptes(tous);
-      setCompte((courant) => compteApresRechargement(courant, tous));
+      const courant = compteLocalRef.current;
+      const suivant = compteApresRechargement(courant, tous);
+      if (suivant === courant) return;
+      setCompte(suivant);
+      if (!suivant) setRaison(RAISON_COMPTE_DISPARU);
     } catch {
       // The list stays as it was; the next opening reads it again.
     }
