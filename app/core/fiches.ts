@@ -25,6 +25,11 @@ import {
   validerTombstones,
 } from "./validation";
 import { nouvelUuid } from "./uuid";
+import {
+  STORES_PIECES,
+  supprimerPiecesDesFichesDans,
+  supprimerPiecesOrphelinesDans,
+} from "./piecesDesFiches";
 import type {
   ContenuRestaure,
   DefinitionModule,
@@ -234,9 +239,12 @@ export async function supprimerFiches(
   if (!Array.isArray(ids)) throw new Error("Suppression impossible : la liste des fiches manque.");
   if (ids.length === 0) return 0;
   const maintenant = new Date().toISOString();
-  return enUneTransaction([table, STORE_JOURNAL, STORE_META], async (tx) => {
+  return enUneTransaction([table, STORE_JOURNAL, STORE_META, ...STORES_PIECES], async (tx) => {
     const store = tx.objectStore(table);
-    for (const id of ids) await store.delete(id);
+    for (const id of ids) {
+      await store.delete(id);
+      await supprimerPiecesDesFichesDans(tx, table, [id], utilisateur);
+    }
     const nouvelles: Tombstone[] = ids.map((id) => ({
       table,
       id: String(id),
@@ -311,6 +319,7 @@ export async function appliquerTombstonesDans(
       if (!locale || modifieeApres(locale, deleted_at)) continue;
     } else if ((await store.getKey(cle)) === undefined) continue;
     await store.delete(cle);
+    await supprimerPiecesDesFichesDans(tx, module.table, [cle], utilisateur);
     supprimees++;
   }
   await fusionnerTombstonesDans(tx, liste);
@@ -325,7 +334,7 @@ export async function appliquerTombstonesRecues(
   utilisateur: string,
 ): Promise<number> {
   if (!Array.isArray(liste) || liste.length === 0) return 0;
-  return enUneTransaction([...tablesModules(), STORE_META, STORE_JOURNAL], (tx) =>
+  return enUneTransaction([...tablesModules(), STORE_META, STORE_JOURNAL, ...STORES_PIECES], (tx) =>
     appliquerTombstonesDans(tx, liste, utilisateur),
   );
 }
@@ -366,13 +375,14 @@ export async function genererExemples(utilisateur: string): Promise<number> {
 
 /** Deletes every record still flagged as an example (no tombstones); returns how many. */
 export async function effacerExemples(utilisateur: string): Promise<number> {
-  return enUneTransaction([...tablesModules(), STORE_JOURNAL], async (tx) => {
+  return enUneTransaction([...tablesModules(), STORE_JOURNAL, ...STORES_PIECES], async (tx) => {
     let total = 0;
     for (const module of catalogue) {
       const store = tx.objectStore(module.table);
       const fiches = (await store.getAll()) as Fiche[];
       const ids = fiches.filter((f) => f.est_exemple === true).map((f) => f.id);
       await Promise.all(ids.map((id) => store.delete(id)));
+      await supprimerPiecesDesFichesDans(tx, module.table, ids, utilisateur);
       total += ids.length;
     }
     await journaliserDans(tx, utilisateur, "EFFACEMENT_EXEMPLES", "tous_modules", `nb=${total}`);
@@ -458,7 +468,14 @@ export async function appliquerDonneesRestaurees(
     throw new Error(
       "Contenu de sauvegarde invalide : le profil de l'organisation est imbriqué trop profondément.",
     );
-  const stores = [...tablesModules(), STORE_PARAMETRES, STORE_JOURNAL, STORE_COMPTES, STORE_META];
+  const stores = [
+    ...tablesModules(),
+    STORE_PARAMETRES,
+    STORE_JOURNAL,
+    STORE_COMPTES,
+    STORE_META,
+    ...STORES_PIECES,
+  ];
   return enUneTransaction(stores, async (tx) => {
     let lignes = 0;
     const remplacer = async (nom: string, lignesStore: readonly unknown[]) => {
@@ -484,6 +501,8 @@ export async function appliquerDonneesRestaurees(
       "base_locale",
       `tables=${aRemplacer.length};lignes=${lignes}`,
     );
+    // The attachments of records that the restored stores no longer hold go too, journaled after it.
+    await supprimerPiecesOrphelinesDans(tx, new Set(aRemplacer.map((m) => m.table)), utilisateur);
     return structure
       ? { tables: aRemplacer.length, lignes, structure }
       : { tables: aRemplacer.length, lignes };

@@ -50,6 +50,14 @@ export {
   type TransactionEcriture,
 } from "./base";
 export {
+  ACTION_SUPPRESSION_PIECE,
+  STORES_PIECES,
+  detailsPiece,
+  retirerPieceDans,
+  supprimerPiecesDesFichesDans,
+  type DescriptionPiece,
+} from "./piecesDesFiches";
+export {
   CLE_TOMBSTONES,
   MAX_TOMBSTONES,
   enregistrerFiche,

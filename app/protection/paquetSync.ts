@@ -18,6 +18,7 @@ import {
   ouvrirBase,
   STORE_JOURNAL,
   STORE_META,
+  STORES_PIECES,
   validerFiches,
   validerTombstones,
   type Fiche,
@@ -288,7 +289,7 @@ export async function importerPaquetSync(
   const acteur = utilisateur || "proprietaire";
   const stores = catalogue.map((m) => m.table);
   try {
-    return await enUneTransaction([...stores, STORE_META, STORE_JOURNAL], async (tx) => {
+    return await enUneTransaction([...stores, STORE_META, STORE_JOURNAL, ...STORES_PIECES], async (tx) => {
       // A record changed here after the other device deleted it survives that deletion.
       const supprimes = await appliquerTombstonesDans(tx, paquet.tombstones, acteur, {
         epargnerModifieesApres: true,
