@@ -9,6 +9,7 @@ import {
   lireMeta,
   ecrireMeta,
   lireTombstonesDans,
+  ecrireTombstonesDans,
   modifieeApres,
   moduleParTable,
   nouvelUuid,
@@ -17,6 +18,7 @@ import {
   ouvrirBase,
   STORE_JOURNAL,
   STORE_META,
+  STORES_PIECES,
   validerFiches,
   validerTombstones,
   type Fiche,
@@ -287,7 +289,7 @@ export async function importerPaquetSync(
   const acteur = utilisateur || "proprietaire";
   const stores = catalogue.map((m) => m.table);
   try {
-    return await enUneTransaction([...stores, STORE_META, STORE_JOURNAL], async (tx) => {
+    return await enUneTransaction([...stores, STORE_META, STORE_JOURNAL, ...STORES_PIECES], async (tx) => {
       // A record changed here after the other device deleted it survives that deletion.
       const supprimes = await appliquerTombstonesDans(tx, paquet.tombstones, acteur, {
         epargnerModifieesApres: true,
@@ -325,7 +327,7 @@ export async function importerPaquetSync(
       // A record that came back is no longer deleted, as after a save.
       if (revenues.size > 0) {
         const restantes = tombes.filter((t) => !revenues.has(`${t.table}|${t.id}`));
-        await tx.objectStore(STORE_META).put({ cle: CLE_TOMBSTONES, valeur: restantes });
+        await ecrireTombstonesDans(tx, tombes, restantes);
       }
       return resultat;
     });
