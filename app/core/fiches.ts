@@ -3,6 +3,8 @@
 // included, so a failure leaves nothing half-written.
 import { estObjet } from "./valeurs";
 import {
+  CLE_TOMBSTONES,
+  cleTombstoneListee,
   enUneTransaction,
   ouvrirBase,
   STORE_COMPTES,
@@ -38,7 +40,7 @@ import type {
   ValeursFiche,
 } from "./types";
 
-export const CLE_TOMBSTONES = "tombstones_sync";
+export { CLE_TOMBSTONES, PREFIXE_TOMBSTONE_LISTEE } from "./base";
 export const MAX_TOMBSTONES = 2000;
 
 /**
@@ -69,13 +71,19 @@ async function fusionnerTombstonesDans(
   tx: TransactionEcriture,
   nouvelles: readonly unknown[],
 ): Promise<Tombstone[]> {
-  const toutes = toutesTombstones(await lireTombstonesDans(tx), nouvelles);
+  const avant = await lireTombstonesDans(tx);
+  const toutes = toutesTombstones(avant, nouvelles);
   const gardees = toutes.slice(-MAX_TOMBSTONES);
   const meta = tx.objectStore(STORE_META);
-  for (const t of toutes.slice(0, toutes.length - gardees.length)) {
-    await meta.put({ cle: `${PREFIXE_TOMBSTONE_ARCHIVEE}${t.table}|${t.id}`, valeur: t.deleted_at });
-  }
-  await ecrireTombstonesDans(tx, gardees);
+  await toutDemander(
+    toutes
+      .slice(0, toutes.length - gardees.length)
+      .map(
+        (t) => () =>
+          meta.put({ cle: `${PREFIXE_TOMBSTONE_ARCHIVEE}${t.table}|${t.id}`, valeur: t.deleted_at }),
+      ),
+  );
+  await ecrireTombstonesDans(tx, avant, gardees);
   return gardees;
 }
 
@@ -106,8 +114,34 @@ export async function lireTombstonesDans(tx: TransactionEcriture): Promise<Tombs
   return Array.isArray(enregistrement?.valeur) ? (enregistrement.valeur as Tombstone[]) : [];
 }
 
-export async function ecrireTombstonesDans(tx: TransactionEcriture, liste: Tombstone[]): Promise<void> {
-  await tx.objectStore(STORE_META).put({ cle: CLE_TOMBSTONES, valeur: liste });
+/**
+ * Replaces the stored list (`avant`, as read in this transaction) by `apres`, and keeps the rows of the
+ * listed tombstones in step: the one writer of the list, so a row exists exactly for what the list holds.
+ */
+export async function ecrireTombstonesDans(
+  tx: TransactionEcriture,
+  avant: readonly unknown[],
+  apres: readonly Tombstone[],
+): Promise<void> {
+  const meta = tx.objectStore(STORE_META);
+  const cles = (liste: readonly unknown[]) =>
+    new Set(
+      liste.filter((t) => t !== null && typeof t === "object").map((t) => cleTombstoneListee(t as Tombstone)),
+    );
+  const [anciennes, nouvelles] = [cles(avant), cles(apres)];
+  await toutDemander([
+    () => meta.put({ cle: CLE_TOMBSTONES, valeur: apres }),
+    ...[...anciennes].filter((c) => !nouvelles.has(c)).map((c) => () => meta.delete(c)),
+    ...[...nouvelles].filter((c) => !anciennes.has(c)).map((c) => () => meta.put({ cle: c, valeur: true })),
+  ]);
+}
+
+/** Whether (table, id) is in the list, by its row: one keyed read, whatever the list's length. */
+function estListeeDans(tx: TransactionEcriture, table: string, id: string): Promise<boolean> {
+  return tx
+    .objectStore(STORE_META)
+    .getKey(cleTombstoneListee({ table, id }))
+    .then((cle) => cle !== undefined);
 }
 
 /** The record a save stores: the values over the stored record, worked out, with the next version. */
@@ -161,9 +195,9 @@ export async function enregistrerFiche(
   return enUneTransaction([table, STORE_JOURNAL, STORE_META], async (tx) => {
     const store = tx.objectStore(table);
     // Every read requested at once, then every write: two rounds of waiting instead of one per request.
-    const [stockee, tombstones, precedente] = await Promise.all([
+    const [stockee, listee, precedente] = await Promise.all([
       store.get(id) as Promise<Fiche | undefined>,
-      formation ? Promise.resolve([]) : lireTombstonesDans(tx),
+      formation ? Promise.resolve(false) : estListeeDans(tx, table, id),
       formation ? Promise.resolve(undefined) : derniereEntree(tx),
     ]);
     if (stockee && stockee.op_uuid === opUuid) return stockee;
@@ -171,7 +205,9 @@ export async function enregistrerFiche(
     const fiche = ficheFusionnee(module, stockee, valeurs, { id, opUuid, maintenant, formation });
     const ecritures: (() => Promise<unknown>)[] = [() => store.put(fiche)];
     if (!formation) {
-      const restantes = tombstones.filter((t) => !(t.table === table && t.id === id));
+      // Only a record deleted before, and saved again, reads the whole list to take itself out of it.
+      const tombstones = listee ? await lireTombstonesDans(tx) : [];
+      const restantes = tombstones.filter((t) => !(t?.table === table && t?.id === id));
       const [entree] = chainerEntrees(precedente, [
         {
           utilisateur,
@@ -181,9 +217,9 @@ export async function enregistrerFiche(
         },
       ]);
       ecritures.push(
-        restantes.length !== tombstones.length
-          ? () => ecrireTombstonesDans(tx, restantes)
-          : () => oublierSuppressionDans(tx, table, id),
+        // Deleted again after its deletion was archived, it may be both listed and archived: both go.
+        () => oublierSuppressionDans(tx, table, id),
+        ...(listee ? [() => ecrireTombstonesDans(tx, tombstones, restantes)] : []),
         // add, never put: an existing id is never overwritten.
         () => tx.objectStore(STORE_JOURNAL).add(entree),
       );

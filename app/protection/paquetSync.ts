@@ -9,6 +9,7 @@ import {
   lireMeta,
   ecrireMeta,
   lireTombstonesDans,
+  ecrireTombstonesDans,
   modifieeApres,
   moduleParTable,
   nouvelUuid,
@@ -350,7 +351,7 @@ export async function importerPaquetSync(
       // A record that came back is no longer deleted, as after a save.
       if (revenues.size > 0) {
         const restantes = tombes.filter((t) => !revenues.has(`${t.table}|${t.id}`));
-        await tx.objectStore(STORE_META).put({ cle: CLE_TOMBSTONES, valeur: restantes });
+        await ecrireTombstonesDans(tx, tombes, restantes);
       }
       resultat.pieces = await ecrirePiecesRecuesDans(tx, pieces, acteur);
       return resultat;
