@@ -184,6 +184,7 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
         structure={c.structure}
         onStructureModifiee={c.onStructureModifiee}
         onDonneesModifiees={c.onDonneesModifiees}
+        onComptesRestaures={c.onRechargerComptes}
         onDirtyChange={c.onDirtyChange}
         refRetour={c.refRetour}
       />
