@@ -2,7 +2,7 @@
 import { cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { STRUCTURE_DEFAUT } from "../core";
+import { enregistrerFiche, STRUCTURE_DEFAUT } from "../core";
 import type { Compte } from "../comptes/compte";
 import { SectionCeMois } from "./SectionCeMois";
 
@@ -39,6 +39,30 @@ function dessiner(tablesExternes: Record<string, Record<string, unknown>[]>, qui
 }
 
 describe("section « Ce mois-ci »", () => {
+  it("sur cet appareil, attend la lecture du tableau de bord puis travaille sur elle sans relire les magasins", async () => {
+    // The store holds one property; the dashboard's read says otherwise: the section must show the read.
+    await enregistrerFiche("biens_immobiliers", { id: "b0", code_bien: "B0", statut: "Vacant" }, "awa");
+    const proprietes = {
+      compte,
+      structure: STRUCTURE_DEFAUT,
+      modeCollaborateur: false,
+      largeur: 1280,
+      comptages: {},
+      onOuvrirFiche: vi.fn(),
+    };
+    const { rerender } = render(<SectionCeMois {...proprietes} tablesLues={null} />);
+    const section = screen.getByRole("region", { name: "Ce mois-ci — Novembre 2026" });
+    expect(within(section).getByText("Calcul des chiffres du mois…")).toBeTruthy();
+
+    const biens = [1, 2, 3].map((n) => ({ id: `b${n}`, code_bien: `B${n}`, statut: "Loué" }));
+    rerender(<SectionCeMois {...proprietes} tablesLues={{ biens_immobiliers: biens }} />);
+    await within(section).findByText("Impayés");
+    const cartes = within(section)
+      .getAllByText(/^\d+$/, { selector: ".carte-valeur" })
+      .map((c) => c.textContent);
+    expect(cartes.at(-1)).toBe("0");
+  });
+
   it("lit les tables qu'on lui passe (instantané d'un collaborateur) et ouvre la fiche du retard", async () => {
     const ouvrir = dessiner({
       biens_immobiliers: [{ id: "b1", code_bien: "B1", designation_bien: "Villa", statut: "Vacant" }],
@@ -152,6 +176,60 @@ describe("section « Ce mois-ci »", () => {
     );
     expect(within(section).queryByText("Loyers encaissés")).toBeNull();
     expect(within(section).queryByRole("table", { name: "Trésorerie des 12 derniers mois" })).toBeNull();
+  });
+
+  it("les révisions de loyer regroupées sous « Révisions à venir » dans les échéances, les fins de bail parmi les autres", async () => {
+    const bail = (v: Record<string, unknown>) => ({
+      code_bien: "B1",
+      date_debut: "01/03/2025",
+      loyer_mensuel: 100_000,
+      jour_echeance: 5,
+      statut: "En cours",
+      ...v,
+    });
+    const nouveau = (date: string) => ({
+      revision_type: "Nouveau montant à une date",
+      revision_date: date,
+      revision_montant: 120_000,
+    });
+    const ouvrir = dessiner({
+      baux_locataires: [
+        bail({ id: "b1", numero_bail: "BAI-1", locataire_nom: "Grâce Mabiala", ...nouveau("10/12/2026") }),
+        bail({ id: "b2", numero_bail: "BAI-2", locataire_nom: "Pharmacie", date_fin: "31/12/2026" }),
+        // Beyond 60 days: neither its revision nor its end yet.
+        bail({
+          id: "b3",
+          numero_bail: "BAI-3",
+          locataire_nom: "M. Loin",
+          date_fin: "31/03/2027",
+          ...nouveau("01/03/2027"),
+        }),
+      ],
+      taxes_obligations: [
+        {
+          id: "t1",
+          reference_taxe: "TAX-1",
+          type_obligation: "Impôt foncier bâti",
+          date_limite: "30/11/2026",
+        },
+      ],
+    });
+    const section = await screen.findByRole("region", { name: "Ce mois-ci — Novembre 2026" });
+    const echeances = await within(section).findByRole("region", { name: "Prochaines échéances (30 jours)" });
+    const revisions = within(echeances).getByRole("region", { name: "Révisions à venir" });
+    const textes = (el: HTMLElement) =>
+      within(el)
+        .getAllByRole("button")
+        .map((b) => b.textContent);
+    expect(textes(revisions)).toEqual([
+      "Révision du loyer — Grâce Mabiala · BAI-1B1Nouveau loyer 120 000 FCFARévision au 10/12/2026, dans 20 jours",
+    ]);
+    expect(textes(echeances).filter((t) => !textes(revisions).includes(t))).toEqual([
+      "Impôt foncier bâti · TAX-130/11/2026, dans 10 jours",
+      "Fin du bail — Pharmacie · BAI-2B1Fin le 31/12/2026, dans 41 jours",
+    ]);
+    await userEvent.click(within(revisions).getByRole("button"));
+    expect(ouvrir).toHaveBeenCalledWith("module6", "b1");
   });
 
   it("sans fiche : chiffres à zéro et ce qu'il faut faire ensuite", async () => {
