@@ -31,6 +31,8 @@ export interface ProprietesTableauDeBord {
   onOuvrirFiche?: (moduleId: string, id: string) => void;
   /** Collaborator mode only: the snapshot tables the sections read. */
   tablesExternes?: ContexteSectionTableauDeBord["tablesExternes"];
+  /** The records of the counts' read, handed to the sections. */
+  tablesLues?: ContexteSectionTableauDeBord["tablesLues"];
 }
 
 export function TableauDeBord({
@@ -48,6 +50,7 @@ export function TableauDeBord({
   sections = [],
   onOuvrirFiche = () => {},
   tablesExternes,
+  tablesLues,
 }: ProprietesTableauDeBord) {
   const [enCours, setEnCours] = useState(false);
   const [erreur, setErreur] = useState("");
@@ -135,6 +138,7 @@ export function TableauDeBord({
             largeur={largeur}
             comptages={comptages}
             tablesExternes={tablesExternes}
+            tablesLues={tablesLues}
             onOuvrirFiche={onOuvrirFiche}
           />
         </LimiteErreur>

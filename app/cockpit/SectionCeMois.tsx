@@ -22,6 +22,7 @@ import {
   type Echeance,
 } from "./regles";
 import { sourceCockpit } from "./source";
+import type { TablesCockpit } from "./regles";
 import { mesurerDessin, useTablesCockpit } from "./useTablesCockpit";
 import "./cockpit.css";
 
@@ -131,9 +132,17 @@ export function SectionCeMois({
   largeur,
   comptages,
   tablesExternes,
+  tablesLues,
   onOuvrirFiche,
 }: ContexteSectionTableauDeBord) {
-  const source = useMemo(() => sourceCockpit(tablesExternes), [tablesExternes]);
+  // The dashboard's own read when it gives one (null: still under way, wait for it).
+  const source = useMemo(
+    () =>
+      tablesExternes || tablesLues !== null
+        ? sourceCockpit(tablesExternes ?? (tablesLues as TablesCockpit | undefined))
+        : null,
+    [tablesExternes, tablesLues],
+  );
   const { tables, maintenant, erreur } = useTablesCockpit(source, comptages);
   const devise = structure.devise;
   const resume = useMemo(() => (tables ? resumeDuMois(tables, maintenant) : null), [tables, maintenant]);

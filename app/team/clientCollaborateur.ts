@@ -331,6 +331,7 @@ export class ClientCollaborateur {
     const aEnvoyer = this.fileDuCompte(this.file());
     if (!jeton || aEnvoyer.length === 0) return;
     const envoyes: ChangementFile[] = [];
+    const refusees: string[] = [];
     let arret = false;
     for (const e of aEnvoyer) {
       const r = await this.api.mutation(jeton, sansAuteur(e), false);
@@ -345,11 +346,14 @@ export class ClientCollaborateur {
         break;
       }
       if (r.conflict) this.ajouterConflit(e, r);
+      // A refusal is final (the main device will never take that change): it leaves the queue, but the
+      // person who made it is told, never left believing it went through.
+      else if (r.ok !== true) refusees.push(chaine(r.erreur) || MESSAGES_COLLABORATEUR.refus);
       envoyes.push(e);
     }
     if (envoyes.length > 0) this.garderFile(retirerEnvoyes(this.file(), envoyes));
     this.reconstruireTables();
-    this.changer({});
+    this.changer(refusees.length > 0 ? { message: messageRefusees(refusees) } : {});
     if (!arret) await this.rafraichir();
   }
 
@@ -451,4 +455,14 @@ function sansAuteur(e: ChangementFile): Omit<ChangementFile, "identifiant"> {
   delete copie.preuve;
   delete copie.identifiant;
   return copie as Omit<ChangementFile, "identifiant">;
+}
+
+/** What the phone says of queued changes the main device refused, each with its reason. */
+export function messageRefusees(raisons: readonly string[]): string {
+  const uniques = [...new Set(raisons)];
+  const entete =
+    raisons.length === 1
+      ? "1 modification en attente refusée par l'appareil maître"
+      : `${raisons.length} modifications en attente refusées par l'appareil maître`;
+  return `${entete} : ${uniques.join(" ")}`;
 }
