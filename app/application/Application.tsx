@@ -464,6 +464,7 @@ export function Application() {
               nomComplet={compte.nom_complet}
               role={compte.role}
               enAttente={collab.etat.enAttente}
+              nonScelles={collab.etat.nonScelles}
               onSynchroniser={() => void collab.client.synchroniser()}
               onDeconnecter={() => void collab.client.deconnecter()}
             />

@@ -1,23 +1,75 @@
 // @vitest-environment jsdom
-// "Relances du jour" by account: what a tenant owes is shown to whoever collects it, whatever the role, but
-// only for the properties the account was given.
-import { cleanup, render, screen, within } from "@testing-library/react";
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { ouvrirBase, STRUCTURE_DEFAUT, TABLE_BAUX, TABLE_LOYERS } from "../core";
-import type { Compte } from "../comptes";
+// "Relances du jour" on the dashboard: a stage sent is journaled on the owner's device, never in training;
+// what a tenant owes is shown to whoever collects it, whatever the role, but only for the properties the
+// account was given.
+import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { lireJournal, ouvrirBase, STRUCTURE_DEFAUT, TABLE_BAUX, TABLE_LOYERS } from "../core";
+import { baseNeuve } from "../core/outils-test";
+import type { Compte } from "../comptes/compte";
 import { SectionRelancesDuJour } from "./SectionRelancesDuJour";
 
+beforeEach(async () => {
+  await baseNeuve();
+  vi.useFakeTimers({ toFake: ["Date"] });
+  vi.setSystemTime(new Date(2026, 10, 20, 9, 0, 0));
+});
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
 });
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["Date"] });
-  vi.setSystemTime(new Date(2026, 10, 20, 9, 0, 0));
+
+const compte = {
+  id: "c1",
+  identifiant: "awa",
+  nom_complet: "Awa",
+  role: "proprietaire",
+} as unknown as Compte;
+
+it.each([
+  ["compte réel : journalisée", false, 1],
+  ["formation : jamais journalisée", true, 0],
+])("relance envoyée depuis le tableau de bord, %s", async (_cas, modeFormation, entrees) => {
+  const db = await ouvrirBase();
+  await db.put("baux_locataires", {
+    id: "b1",
+    numero_bail: "BAI-1",
+    locataire_nom: "Grâce",
+    telephone: "+242 06 612 34 58",
+    date_debut: "01/09/2026",
+    loyer_mensuel: 100_000,
+    jour_echeance: 5,
+    statut: "En cours",
+  });
+  await db.put("locations_loyers", {
+    id: "q1",
+    numero_bail: "BAI-1",
+    reference_loyer: "LOC-1",
+    date_echeance: "05/10/2026",
+    quantite: 1,
+    prix_unitaire: 100_000,
+    statut: "À encaisser",
+  });
+  render(
+    <SectionRelancesDuJour
+      compte={compte}
+      structure={STRUCTURE_DEFAUT}
+      modeCollaborateur={false}
+      modeFormation={modeFormation}
+      largeur={1280}
+      comptages={{}}
+      onOuvrirFiche={vi.fn()}
+    />,
+  );
+  const section = await screen.findByRole("region", { name: "Relances du jour" });
+  await userEvent.click(await within(section).findByRole("button", { name: "Relance à Grâce par WhatsApp" }));
+  await waitFor(() => expect(section.textContent).toContain("Relance envoyée"));
+  expect((await lireJournal()).filter((e) => e.action === "RELANCE_ETAPE")).toHaveLength(entrees);
 });
 
 /** Two leases on two properties, each with November's rent unpaid: 15 days late on the 20th. */
-beforeAll(async () => {
+async function deposerDeuxBaux() {
   const db = await ouvrirBase();
   for (const [n, code, nom, loyer] of [
     [1, "KLV-1", "Grâce Mabiala", 100_000],
@@ -46,23 +98,29 @@ beforeAll(async () => {
       statut: "À encaisser",
     });
   }
-});
+}
 
-const compte = (role: string, perimetre_biens?: string[]) =>
+const compteDe = (role: string, perimetre_biens?: string[]) =>
   ({ id: "c", identifiant: "omar", nom_complet: "Omar", role, perimetre_biens }) as unknown as Compte;
 
 describe("relances du jour selon le compte", () => {
   it.each([
-    ["le propriétaire voit tout", compte("proprietaire"), ["Grâce Mabiala", "Pharmacie La Confiance"]],
-    ["un opérateur sans restriction aussi", compte("operateur"), ["Grâce Mabiala", "Pharmacie La Confiance"]],
-    ["un opérateur limité à KLV-1 : son bien seul", compte("operateur", ["KLV-1"]), ["Grâce Mabiala"]],
-    ["un lecteur limité à KLV-2 : son bien seul", compte("lecteur", ["KLV-2"]), ["Pharmacie La Confiance"]],
+    ["le propriétaire voit tout", compteDe("proprietaire"), ["Grâce Mabiala", "Pharmacie La Confiance"]],
+    [
+      "un opérateur sans restriction aussi",
+      compteDe("operateur"),
+      ["Grâce Mabiala", "Pharmacie La Confiance"],
+    ],
+    ["un opérateur limité à KLV-1 : son bien seul", compteDe("operateur", ["KLV-1"]), ["Grâce Mabiala"]],
+    ["un lecteur limité à KLV-2 : son bien seul", compteDe("lecteur", ["KLV-2"]), ["Pharmacie La Confiance"]],
   ])("%s, avec ce que doit chaque locataire", async (_cas, qui, locataires) => {
+    await deposerDeuxBaux();
     render(
       <SectionRelancesDuJour
         compte={qui}
         structure={STRUCTURE_DEFAUT}
         modeCollaborateur={false}
+        modeFormation={false}
         largeur={1280}
         comptages={{}}
         onOuvrirFiche={vi.fn()}
@@ -80,11 +138,13 @@ describe("relances du jour selon le compte", () => {
   });
 
   it("un compte à qui aucun bien de la liste n'est confié n'a aucune relance", async () => {
+    await deposerDeuxBaux();
     render(
       <SectionRelancesDuJour
-        compte={compte("operateur", ["KLV-9"])}
+        compte={compteDe("operateur", ["KLV-9"])}
         structure={STRUCTURE_DEFAUT}
         modeCollaborateur={false}
+        modeFormation={false}
         largeur={1280}
         comptages={{}}
         onOuvrirFiche={vi.fn()}

@@ -287,6 +287,8 @@ describe("rejeu de la file", () => {
     stockage.setItem(CLE_FILE, JSON.stringify(posees));
     const alice = await clientConnecte("alice", stockage);
     expect(alice.client.lire().enAttente).toBe(0);
+    // Counted so that Alice knows they will not go.
+    expect(alice.client.lire().nonScelles).toBe(3);
     alice.s.surMutation(() => HORS_LIGNE);
     await alice.client.muter(modifier("b2", "par Alice"));
     expect(alice.client.lire().enAttente).toBe(1);

@@ -70,6 +70,11 @@ export interface EtatCollaborateur {
   enLigne: boolean;
   /** The signed-in account's queued changes (those of other accounts wait for their author). */
   enAttente: number;
+  /**
+   * Entries in this account's name that its session did not seal (left by an older version of the page, or
+   * written by someone else): never sent, but counted so the person knows they did not go.
+   */
+  nonScelles: number;
   /** Shown on the connection screen after a sign-out. */
   message: string;
 }
@@ -127,6 +132,7 @@ export class ClientCollaborateur {
       tables: null,
       enLigne: true,
       enAttente: 0,
+      nonScelles: 0,
       message: "",
     };
   }
@@ -141,6 +147,10 @@ export class ClientCollaborateur {
   private changer(partiel: Partial<EtatCollaborateur>) {
     this.etat = { ...this.etat, ...partiel };
     this.etat.enAttente = this.fileDuCompte().length;
+    const id = this.etat.compte?.identifiant;
+    this.etat.nonScelles = id
+      ? this.fileMemoire.filter((e) => e.identifiant === id && !estScelle(e, this.cleFile)).length
+      : 0;
     for (const a of this.abonnes) a();
   }
 
