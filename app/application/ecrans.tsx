@@ -4,7 +4,7 @@
 import type { ReactNode } from "react";
 import { TableauDeBord } from "../accueil";
 import { EcranRentabilite } from "../cockpit";
-import { peutVoirRentabilite, type Compte } from "../comptes";
+import { peutVoirRentabilite, type Compte, type Permissions } from "../comptes";
 import { catalogue, moduleParId, type Structure } from "../core";
 import type { Comptages } from "../depot/donnees";
 import { EcranModule } from "../modules";
@@ -14,7 +14,6 @@ import { EcranEquipe, type PartageWifi } from "../team";
 import { EcranAide, EcranAPropos, EcranFormation } from "../training";
 import type { RefRetour, SousVueModule } from "../ui/contrats";
 import { racine, secondaire, type EntreeCarteEcran } from "./carteEcrans";
-import type { Demande, Droits } from "./navigation";
 import { SECTIONS_TABLEAU_DE_BORD } from "./fonctionnalites";
 
 /** Screen keys: one per registry entry. */
@@ -28,6 +27,21 @@ export type CleEcran =
   | "aide"
   | "apropos"
   | "rentabilite";
+
+/** A request to go somewhere: a module, a screen, or Back. */
+export type Demande =
+  | { type: "module"; moduleId: string }
+  | { type: "ecran"; ecran: CleEcran; reinitialiser?: boolean }
+  /** Back, held while a screen has unsaved input. */
+  | { type: "retour" };
+
+/** What the registry's permission checks read. */
+export interface Droits {
+  permissions: Permissions;
+  modeCollaborateur: boolean;
+  /** The account's role, for screens that follow the role rather than one permission. */
+  role?: unknown;
+}
 
 /** What the application gives every screen it draws. */
 export interface ContexteEcran {
@@ -79,7 +93,7 @@ export interface EntreeRegistre {
   reinitialiser?: boolean;
   /** Who may open it; a refused screen has no menu entries and a request for it is ignored. */
   autorise?: (droits: Droits) => boolean;
-  carte: EntreeCarteEcran;
+  carte: EntreeCarteEcran<CleEcran>;
   rendu: (c: ContexteEcran) => ReactNode;
 }
 
@@ -275,5 +289,5 @@ export const ECRANS_DISPONIBLES: ReadonlySet<CleEcran> = new Set(REGISTRE_ECRANS
 /** The screen map, drawn from the registry. */
 export const CARTE_ECRANS = Object.fromEntries(REGISTRE_ECRANS.map((e) => [e.cle, e.carte])) as Record<
   CleEcran,
-  EntreeCarteEcran
+  EntreeCarteEcran<CleEcran>
 >;

@@ -32,7 +32,7 @@ export interface OptionsDocumentsModule {
   enregistrer?: (valeurs: ValeursFiche) => Promise<boolean | unknown>;
   /** Saves imported lines many at once, all or none; preferred to `enregistrer` when given. */
   enregistrerLot?: OptionsImport["enregistrerLot"];
-  /** After an import: reload the list and tell the shell that data changed. */
+  /** After an import: reload the list and tell the application that data changed. */
   onImporte?: () => void;
   /** A record sheet's own title and mention; the module's central object by default. */
   enteteFiche?: (fiche: ValeursFiche) => EnteteFiche | undefined;

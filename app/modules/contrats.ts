@@ -15,7 +15,7 @@ export interface ProprietesEcranModule<Config = DefinitionModuleHebergee, Struct
   tablesExternes?: Record<string, Record<string, unknown>[]>;
   /** Collaborator mode only: sends a change to the main device. */
   onMutationExterne?: (mutation: MutationExterne) => Promise<ReponseMutationExterne>;
-  /** After any write: the shell recounts the records. */
+  /** After any write: the application recounts the records. */
   onDonneesModifiees: () => void;
   onDirtyChange: (sale: boolean) => void;
   onVueChange: (vue: SousVueModule) => void;

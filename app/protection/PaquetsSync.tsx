@@ -1,4 +1,4 @@
-// The two sync package buttons of the Équipe screen. Conflicts found by an import go to the shell's
+// The two sync package buttons of the Équipe screen. Conflicts found by an import go to the application's
 // pending list, whose dialog opens by itself.
 import { useRef, useState, type ChangeEvent } from "react";
 import { enregistrerStructure, lireStructure, type Structure } from "../core";
@@ -20,11 +20,11 @@ import "./protection.css";
 export interface ProprietesPaquetsSync {
   /** Identifier of the signed-in account, for the journal. */
   utilisateur: string;
-  /** After an import: the shell recounts the records. */
+  /** After an import: the application recounts the records. */
   onDonneesModifiees: () => void;
   /** The host screen's message box; without it the outcome shows above the buttons. */
   onMessage?: (message: string, type: TypeMessage) => void;
-  /** A package's business profile was taken: the shell's profile in memory follows. */
+  /** A package's business profile was taken: the application's profile in memory follows. */
   onStructureModifiee?: (structure: Structure) => void;
 }
 
