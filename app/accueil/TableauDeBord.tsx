@@ -2,21 +2,18 @@
 import { useState } from "react";
 import { paysParCode } from "../core";
 import { libelleRole, permissionsDuRole } from "../comptes/roles";
-import type { Compte } from "../comptes/compte";
 import type { DefinitionModule } from "../core";
 import type { StructureHebergee } from "../ui/contrats";
+import { useSession } from "../depot";
 import { totalComptages, type Comptages } from "../depot/donnees";
-import type { ContexteSectionTableauDeBord, SectionTableauDeBord } from "./sectionsTableauDeBord";
+import type { SectionTableauDeBord } from "./sectionsTableauDeBord";
 import { BarreMessage, Icone, LimiteErreur } from "../ui";
 
+/** Who is signed in, and whether this is a collaborator's browser, come from the session (app/depot). */
 export interface ProprietesTableauDeBord {
-  compte: Compte;
   structure: StructureHebergee;
   modules: readonly DefinitionModule[];
   comptages: Comptages;
-  modeCollaborateur: boolean;
-  /** Collaborator mode: whether the last exchange with the main device succeeded. */
-  enLigne?: boolean;
   largeur: number;
   onOuvrirModule: (moduleId: string) => void;
   /** Loads the example records; resolves once they are stored and counted. */
@@ -27,25 +24,21 @@ export interface ProprietesTableauDeBord {
   sections?: readonly SectionTableauDeBord[];
   /** Opens one record on its sheet (the sections' lists). */
   onOuvrirFiche?: (moduleId: string, id: string) => void;
-  /** Collaborator mode only: the snapshot tables the sections read. */
-  tablesExternes?: ContexteSectionTableauDeBord["tablesExternes"];
 }
 
 export function TableauDeBord({
-  compte,
   structure,
   modules,
   comptages,
-  modeCollaborateur,
-  enLigne = true,
   largeur,
   onOuvrirModule,
   onChargerExemples,
   onOuvrirAide,
   sections = [],
   onOuvrirFiche = () => {},
-  tablesExternes,
 }: ProprietesTableauDeBord) {
+  const { compte, depot, enLigne, tables: tablesExternes } = useSession();
+  const modeCollaborateur = depot.mode === "collaborateur";
   const [enCours, setEnCours] = useState(false);
   const [erreur, setErreur] = useState("");
   const total = totalComptages(comptages);

@@ -43,14 +43,15 @@ export interface Droits {
   role?: unknown;
 }
 
-/** What the application gives every screen it draws. */
+/**
+ * What the application gives every screen it draws. Who is signed in and which records the device works on
+ * also reach every screen through the session (app/depot).
+ */
 export interface ContexteEcran {
   compte: Compte;
   comptes: Compte[];
   structure: Structure;
   comptages: Comptages;
-  modeCollaborateur: boolean;
-  enLigne: boolean;
   modeFormation: boolean;
   largeur: number;
   /** The module screen's current module, and a key that changes when the open module is chosen again. */
@@ -58,8 +59,6 @@ export interface ContexteEcran {
   cleModule: string;
   /** A record that a dashboard list asked to open on its sheet. */
   ficheDemandee?: string;
-  /** Collaborator mode only: the snapshot tables that the dashboard's sections read. */
-  tablesExternes?: Record<string, Record<string, unknown>[]>;
   partage: PartageWifi;
   refRetour: RefRetour;
   aller: (demande: Demande, ficheAOuvrir?: string) => void;
@@ -114,19 +113,15 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
     carte: racine(),
     rendu: (c) => (
       <TableauDeBord
-        compte={c.compte}
         structure={c.structure}
         modules={catalogue}
         comptages={c.comptages}
-        modeCollaborateur={c.modeCollaborateur}
-        enLigne={c.enLigne}
         largeur={c.largeur}
         onOuvrirModule={c.ouvrirModule}
         onChargerExemples={c.onChargerExemples}
         onOuvrirAide={() => c.aller({ type: "ecran", ecran: "aide" })}
         sections={SECTIONS_TABLEAU_DE_BORD}
         onOuvrirFiche={(moduleId, id) => c.aller({ type: "module", moduleId }, id)}
-        tablesExternes={c.tablesExternes}
       />
     ),
   },
@@ -153,8 +148,6 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
       <EcranModule
         key={c.cleModule}
         config={moduleParId(c.moduleId)}
-        utilisateur={c.compte.identifiant}
-        role={c.compte.role}
         devise={c.structure.devise}
         structure={c.structure}
         modeFormation={c.modeFormation}
