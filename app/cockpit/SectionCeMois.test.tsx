@@ -154,6 +154,60 @@ describe("section « Ce mois-ci »", () => {
     expect(within(section).queryByRole("table", { name: "Trésorerie des 12 derniers mois" })).toBeNull();
   });
 
+  it("les révisions de loyer regroupées sous « Révisions à venir » dans les échéances, les fins de bail parmi les autres", async () => {
+    const bail = (v: Record<string, unknown>) => ({
+      code_bien: "B1",
+      date_debut: "01/03/2025",
+      loyer_mensuel: 100_000,
+      jour_echeance: 5,
+      statut: "En cours",
+      ...v,
+    });
+    const nouveau = (date: string) => ({
+      revision_type: "Nouveau montant à une date",
+      revision_date: date,
+      revision_montant: 120_000,
+    });
+    const ouvrir = dessiner({
+      baux_locataires: [
+        bail({ id: "b1", numero_bail: "BAI-1", locataire_nom: "Grâce Mabiala", ...nouveau("10/12/2026") }),
+        bail({ id: "b2", numero_bail: "BAI-2", locataire_nom: "Pharmacie", date_fin: "31/12/2026" }),
+        // Beyond 60 days: neither its revision nor its end yet.
+        bail({
+          id: "b3",
+          numero_bail: "BAI-3",
+          locataire_nom: "M. Loin",
+          date_fin: "31/03/2027",
+          ...nouveau("01/03/2027"),
+        }),
+      ],
+      taxes_obligations: [
+        {
+          id: "t1",
+          reference_taxe: "TAX-1",
+          type_obligation: "Impôt foncier bâti",
+          date_limite: "30/11/2026",
+        },
+      ],
+    });
+    const section = await screen.findByRole("region", { name: "Ce mois-ci — Novembre 2026" });
+    const echeances = await within(section).findByRole("region", { name: "Prochaines échéances (30 jours)" });
+    const revisions = within(echeances).getByRole("region", { name: "Révisions à venir" });
+    const textes = (el: HTMLElement) =>
+      within(el)
+        .getAllByRole("button")
+        .map((b) => b.textContent);
+    expect(textes(revisions)).toEqual([
+      "Révision du loyer — Grâce Mabiala · BAI-1B1Nouveau loyer 120 000 FCFARévision au 10/12/2026, dans 20 jours",
+    ]);
+    expect(textes(echeances).filter((t) => !textes(revisions).includes(t))).toEqual([
+      "Impôt foncier bâti · TAX-130/11/2026, dans 10 jours",
+      "Fin du bail — Pharmacie · BAI-2B1Fin le 31/12/2026, dans 41 jours",
+    ]);
+    await userEvent.click(within(revisions).getByRole("button"));
+    expect(ouvrir).toHaveBeenCalledWith("module6", "b1");
+  });
+
   it("sans fiche : chiffres à zéro et ce qu'il faut faire ensuite", async () => {
     dessiner({});
     const section = await screen.findByRole("region", { name: "Ce mois-ci — Novembre 2026" });

@@ -19,10 +19,13 @@ import {
   TABLE_BAUX,
   TABLE_LOYERS,
   TABLE_TRESORERIE,
+  type Echeance,
 } from "./regles";
 import { sourceCockpit } from "./source";
 import { mesurerDessin, useTablesCockpit } from "./useTablesCockpit";
 import "./cockpit.css";
+
+export const TITRE_REVISIONS = "Révisions à venir";
 
 /** Rows shown before "Afficher tout": a long list would push the chart far down. */
 export const LIGNES_REPLIEES = 8;
@@ -41,11 +44,14 @@ function ListeDepliable<T>({
   titre,
   vide,
   rendu,
+  complement,
 }: {
   elements: readonly T[];
   titre: string;
   vide: string;
   rendu: (e: T) => React.ReactNode;
+  /** A group of lines of its own under the list (the deadlines' rent revisions). */
+  complement?: React.ReactNode;
 }) {
   const [tout, setTout] = useState(false);
   const montres = tout ? elements : elements.slice(0, LIGNES_REPLIEES);
@@ -53,7 +59,9 @@ function ListeDepliable<T>({
     <section className="carte liste-cockpit" aria-label={titre}>
       <h3>{titre}</h3>
       {elements.length === 0 ? (
-        <p className="muet">{vide}</p>
+        complement ? null : (
+          <p className="muet">{vide}</p>
+        )
       ) : (
         <>
           <ul>{montres.map(rendu)}</ul>
@@ -64,7 +72,54 @@ function ListeDepliable<T>({
           ) : null}
         </>
       )}
+      {complement}
     </section>
+  );
+}
+
+/** One deadline's line: the record it opens, what it costs (or the new rent) and when it falls. */
+function LigneEcheance({
+  e,
+  montant,
+  onOuvrirFiche,
+}: {
+  e: Echeance;
+  montant: (v: number) => string;
+  onOuvrirFiche: (moduleId: string, id: string) => void;
+}) {
+  return (
+    <li>
+      <button
+        type="button"
+        className="btn btn-discret ligne-cockpit"
+        onClick={() => onOuvrirFiche(e.moduleId, e.id)}
+      >
+        <span className="ligne-cockpit-titre">
+          {e.libelle || e.reference} · {e.reference}
+        </span>
+        <span className="muet">{[e.codeBien, e.nomBien].filter(Boolean).join(" · ")}</span>
+        {e.reste === null ? null : (
+          <span className="ligne-cockpit-montant">
+            {e.nature === "fin-bail"
+              ? ""
+              : e.nature === "revision"
+                ? `Nouveau loyer ${montant(e.reste)}`
+                : montant(e.reste)}
+          </span>
+        )}
+        <span
+          className={`badge ${e.moduleId !== MODULE_TRAVAUX && e.jours !== null && e.jours < 0 ? "badge-rouge" : "badge-orange"}`}
+        >
+          {e.moduleId === MODULE_TRAVAUX
+            ? `Solde artisan, travaux du ${e.date || "?"}`
+            : e.nature === "revision"
+              ? `Révision au ${e.date}, ${texteEcheance(e.jours)}`
+              : e.nature === "fin-bail"
+                ? `Fin le ${e.date}, ${texteEcheance(e.jours)}`
+                : `${e.date}, ${texteEcheance(e.jours)}`}
+        </span>
+      </button>
+    </li>
   );
 }
 
@@ -136,6 +191,9 @@ export function SectionCeMois({
     : [];
   const titre = `Ce mois-ci — ${resume?.libelleMois ?? libelleMois(maintenant.getFullYear(), maintenant.getMonth() + 1)}`;
   const montant = (v: number) => formaterMontant(v, devise);
+  // Rent revisions are a group of their own within the deadlines; leases ending stay among the others.
+  const revisions = resume?.echeances.filter((e) => e.nature === "revision") ?? [];
+  const echeances = resume?.echeances.filter((e) => e.nature !== "revision") ?? [];
   const cartes: [string, string][] =
     resume && argent
       ? [
@@ -219,43 +277,34 @@ export function SectionCeMois({
               />
             ) : null}
             <ListeDepliable
-              elements={resume.echeances}
+              elements={echeances}
               titre="Prochaines échéances (30 jours)"
               vide="Aucune échéance dans les 30 jours. Saisissez les taxes, assurances et travaux dans leurs modules pour voir ici ce qui reste à payer ; les révisions de loyer et les fins de bail s'annoncent 60 jours avant."
               rendu={(e) => (
-                <li key={`${e.moduleId}-${e.id}`}>
-                  <button
-                    type="button"
-                    className="btn btn-discret ligne-cockpit"
-                    onClick={() => onOuvrirFiche(e.moduleId, e.id)}
-                  >
-                    <span className="ligne-cockpit-titre">
-                      {e.libelle || e.reference} · {e.reference}
-                    </span>
-                    <span className="muet">{[e.codeBien, e.nomBien].filter(Boolean).join(" · ")}</span>
-                    {e.reste === null ? null : (
-                      <span className="ligne-cockpit-montant">
-                        {e.nature === "fin-bail"
-                          ? ""
-                          : e.nature === "revision"
-                            ? `Nouveau loyer ${montant(e.reste)}`
-                            : montant(e.reste)}
-                      </span>
-                    )}
-                    <span
-                      className={`badge ${e.moduleId !== MODULE_TRAVAUX && e.jours !== null && e.jours < 0 ? "badge-rouge" : "badge-orange"}`}
-                    >
-                      {e.moduleId === MODULE_TRAVAUX
-                        ? `Solde artisan, travaux du ${e.date || "?"}`
-                        : e.nature === "revision"
-                          ? `Révision au ${e.date}, ${texteEcheance(e.jours)}`
-                          : e.nature === "fin-bail"
-                            ? `Fin le ${e.date}, ${texteEcheance(e.jours)}`
-                            : `${e.date}, ${texteEcheance(e.jours)}`}
-                    </span>
-                  </button>
-                </li>
+                <LigneEcheance
+                  key={`${e.moduleId}-${e.id}-${e.nature ?? ""}`}
+                  e={e}
+                  montant={montant}
+                  onOuvrirFiche={onOuvrirFiche}
+                />
               )}
+              complement={
+                revisions.length ? (
+                  <section aria-label={TITRE_REVISIONS} className="revisions-a-venir">
+                    <h4>{TITRE_REVISIONS}</h4>
+                    <ul>
+                      {revisions.map((e) => (
+                        <LigneEcheance
+                          key={`${e.moduleId}-${e.id}`}
+                          e={e}
+                          montant={montant}
+                          onOuvrirFiche={onOuvrirFiche}
+                        />
+                      ))}
+                    </ul>
+                  </section>
+                ) : null
+              }
             />
           </div>
           {especes.length ? (

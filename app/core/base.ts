@@ -6,8 +6,11 @@ import type { DefinitionModule } from "./types";
 
 export const IDENTIFIANT_APPLICATION = "com.vantro.logivo";
 export const NOM_BASE = `vantro_${IDENTIFIANT_APPLICATION.replace(/[^A-Za-z0-9]/g, "_")}`;
-/** 1: the five first modules; 2: the leases' store; 3: the attachments' two stores. */
-export const VERSION_BASE = 3;
+/**
+ * 1: the five first modules; 2: the leases' store; 3: the attachments' two stores; 4: each listed
+ * tombstone also gets a `meta` row of its own (no new store: the upgrade writes the rows).
+ */
+export const VERSION_BASE = 4;
 
 export const STORE_COMPTES = "comptes";
 export const STORE_PARAMETRES = "parametres";
@@ -35,6 +38,18 @@ const STORES_FIXES: { nom: string; cle: string; index: string[] }[] = [
   { nom: STORE_CONTENUS_PIECES, cle: "id", index: [] },
 ];
 
+/** The `meta` row holding the list of the newest deletions, in order: what is exchanged and backed up. */
+export const CLE_TOMBSTONES = "tombstones_sync";
+/**
+ * Each tombstone of that list also has a row of its own, under this prefix and its "table|id": a save asks
+ * for its record's row instead of reading the whole list, which it then reads only when the row is there.
+ */
+export const PREFIXE_TOMBSTONE_LISTEE = "tombstone_listee|";
+
+export function cleTombstoneListee(t: { table?: unknown; id?: unknown }): string {
+  return `${PREFIXE_TOMBSTONE_LISTEE}${String(t.table)}|${String(t.id)}`;
+}
+
 export type Base = IDBPDatabase;
 
 /** A read-write transaction over some stores of the base. */
@@ -42,6 +57,29 @@ export type Base = IDBPDatabase;
 export type TransactionEcriture = IDBPTransaction<unknown, any, "readwrite">;
 
 let connexion: Promise<Base> | null = null;
+
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+type TransactionMiseANiveau = IDBPTransaction<unknown, any, "versionchange">;
+
+/**
+ * What a stored base of an older version needs beyond new stores. Only IndexedDB requests are awaited,
+ * so the upgrade's transaction stays open; a failure aborts it and the base stays as it was.
+ */
+function migrer(ancienne: number, tx: TransactionMiseANiveau): void {
+  if (ancienne >= 1 && ancienne < 4 && tx.objectStoreNames.contains(STORE_META)) {
+    const meta = tx.objectStore(STORE_META);
+    // A refused request aborts the upgrade by itself; its rejection is heard here, not left unhandled.
+    const entendue = (p: Promise<unknown>) => void p.catch(() => undefined);
+    entendue(
+      (meta.get(CLE_TOMBSTONES) as Promise<{ valeur?: unknown } | undefined>).then((e) => {
+        const liste: unknown[] = Array.isArray(e?.valeur) ? e.valeur : [];
+        for (const t of liste)
+          if (t !== null && typeof t === "object")
+            entendue(meta.put({ cle: cleTombstoneListee(t), valeur: true }));
+      }),
+    );
+  }
+}
 
 function creerStores(db: IDBPDatabase): void {
   const definitions = [
@@ -64,7 +102,10 @@ export function ouvrirBase(): Promise<Base> {
     let ouverte: Promise<Base>;
     try {
       ouverte = openDB(NOM_BASE, VERSION_BASE, {
-        upgrade: (db) => creerStores(db as unknown as IDBPDatabase),
+        upgrade: (db, ancienne, _nouvelle, tx) => {
+          creerStores(db as unknown as IDBPDatabase);
+          migrer(ancienne, tx as unknown as TransactionMiseANiveau);
+        },
         // Another tab asking for a newer version, or the browser closing the base: reopen next time.
         blocking: () => {
           void ouverture.then((db) => db.close());

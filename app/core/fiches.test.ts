@@ -5,6 +5,8 @@ import {
   appliquerTombstonesRecues,
   CLE_TOMBSTONES,
   effacerExemples,
+  PREFIXE_TOMBSTONE_ARCHIVEE,
+  PREFIXE_TOMBSTONE_LISTEE,
   enregistrerFiche,
   fusionnerTombstones,
   genererExemples,
@@ -15,6 +17,8 @@ import {
 } from "./fiches";
 import { lireJournal, verifierJournal } from "./journal";
 import { baseNeuve } from "./outils-test";
+import { IDBFactory } from "fake-indexeddb";
+import { openDB } from "idb";
 import type { Tombstone } from "./types";
 import { nouvelUuid } from "./uuid";
 
@@ -25,6 +29,19 @@ vi.mock("./uuid", async (reel: () => Promise<typeof import("./uuid")>) => {
 
 const BIENS = "biens_immobiliers";
 const LOYERS = "locations_loyers";
+
+/** The "table|id" of every row kept beside the tombstone list, sorted. */
+async function lignesListees(): Promise<string[]> {
+  const plage = IDBKeyRange.bound(PREFIXE_TOMBSTONE_LISTEE, `${PREFIXE_TOMBSTONE_LISTEE}\uffff`);
+  const cles = await (await ouvrirBase()).getAllKeys(STORE_META, plage);
+  return cles.map((c) => String(c).slice(PREFIXE_TOMBSTONE_LISTEE.length)).sort();
+}
+
+/** The rows match the list exactly: what a save looks up by key is what the list holds. */
+async function lignesEnPhase(): Promise<void> {
+  const liste = (await lireTombstones()).filter((t) => t !== null && typeof t === "object");
+  expect(await lignesListees()).toEqual([...new Set(liste.map((t) => `${t.table}|${t.id}`))].sort());
+}
 
 const actions = async () => (await lireJournal()).map((e) => `${e.action} ${e.cible} ${e.details}`);
 
@@ -57,9 +74,9 @@ describe("base", () => {
     const db = await ouvrirBase();
     expect([NOM_BASE, VERSION_BASE, db.name, db.version]).toEqual([
       "vantro_com_vantro_logivo",
-      3,
+      4,
       "vantro_com_vantro_logivo",
-      3,
+      4,
     ]);
     const tx = db.transaction(db.objectStoreNames);
     const decrire = (nom: string) => {
@@ -115,7 +132,28 @@ describe("base", () => {
     expect((await lireFiches(BIENS)).map((f) => f.id)).toEqual(["b1"]);
     expect(await lireFiches("baux_locataires")).toEqual([]);
     const db = await ouvrirBase();
-    expect([db.version, db.objectStoreNames.contains("pieces_jointes")]).toEqual([3, true]);
+    expect([db.version, db.objectStoreNames.contains("pieces_jointes")]).toEqual([4, true]);
+  });
+
+  it("ouvre une base de la version 3 et donne à chaque tombstone de sa liste une ligne cherchée par clé", async () => {
+    await fermerBase();
+    globalThis.indexedDB = new IDBFactory();
+    // The base as version 3 left it, reduced to what matters here: the list in `meta`, two of its
+    // tombstones in the properties' store, the third one an entry that is no tombstone.
+    const liste = [tombstone("b1"), tombstone("b2"), "abîmé", tombstone("b1", LOYERS)];
+    const v3 = await openDB(NOM_BASE, 3, {
+      upgrade: (db) => void db.createObjectStore(STORE_META, { keyPath: "cle" }),
+    });
+    await v3.put(STORE_META, { cle: CLE_TOMBSTONES, valeur: liste });
+    v3.close();
+
+    expect(await lireTombstones()).toEqual(liste);
+    expect(await lignesListees()).toEqual([`${BIENS}|b1`, `${BIENS}|b2`, `${LOYERS}|b1`].sort());
+    // Saved again, a listed record leaves the list by its row; an unlisted one leaves the list alone.
+    await enregistrerFiche(BIENS, { id: "b1" }, "proprietaire");
+    await enregistrerFiche(BIENS, { id: "b3" }, "proprietaire");
+    expect(await lireTombstones()).toEqual([tombstone("b2"), "abîmé", tombstone("b1", LOYERS)]);
+    expect(await lignesListees()).toEqual([`${BIENS}|b2`, `${LOYERS}|b1`].sort());
   });
 
   it("rapporte en français une base qui ne s'ouvre pas, puis s'ouvre à l'essai suivant", async () => {
@@ -273,6 +311,7 @@ describe("supprimerFiches et tombstones", () => {
     await supprimerFiches(LOYERS, ["b2"], "proprietaire");
     await enregistrerFiche(BIENS, { id: "b2" }, "proprietaire");
     expect((await lireTombstones()).map((t) => `${t.table}|${t.id}`)).toEqual([`${LOYERS}|b2`]);
+    await lignesEnPhase();
   });
 
   it("garde au plus 2000 tombstones, les plus anciens partant d'abord, et une seule place par fiche", async () => {
@@ -295,6 +334,17 @@ describe("supprimerFiches et tombstones", () => {
     expect(liste[0].id).toBe("t1");
     expect(liste.at(-1)?.id).toBe("nouveau");
     expect(liste[4].id).toBe("t5");
+    await lignesEnPhase();
+
+    // t0, archived when "nouveau" came, is deleted again: listed and archived at once. Saved again, it is
+    // no longer deleted anywhere.
+    const archivee = `${PREFIXE_TOMBSTONE_ARCHIVEE}${BIENS}|t0`;
+    await supprimerFiches(BIENS, ["t0"], "proprietaire");
+    expect(await (await ouvrirBase()).getKey(STORE_META, archivee)).toBe(archivee);
+    await enregistrerFiche(BIENS, { id: "t0" }, "proprietaire");
+    expect((await lireTombstones()).some((t) => t.id === "t0")).toBe(false);
+    expect(await (await ouvrirBase()).getKey(STORE_META, archivee)).toBeUndefined();
+    await lignesEnPhase();
   });
 
   it("annule suppression et tombstones quand l'écriture du journal échoue", async () => {

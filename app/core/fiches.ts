@@ -3,6 +3,8 @@
 // included, so a failure leaves nothing half-written.
 import { estObjet } from "./valeurs";
 import {
+  CLE_TOMBSTONES,
+  cleTombstoneListee,
   enUneTransaction,
   ouvrirBase,
   STORE_COMPTES,
@@ -23,6 +25,11 @@ import {
   validerTombstones,
 } from "./validation";
 import { nouvelUuid } from "./uuid";
+import {
+  STORES_PIECES,
+  supprimerPiecesDesFichesDans,
+  supprimerPiecesOrphelinesDans,
+} from "./piecesDesFiches";
 import type {
   ContenuRestaure,
   DefinitionModule,
@@ -33,7 +40,7 @@ import type {
   ValeursFiche,
 } from "./types";
 
-export const CLE_TOMBSTONES = "tombstones_sync";
+export { CLE_TOMBSTONES, PREFIXE_TOMBSTONE_LISTEE } from "./base";
 export const MAX_TOMBSTONES = 2000;
 
 /**
@@ -64,13 +71,19 @@ async function fusionnerTombstonesDans(
   tx: TransactionEcriture,
   nouvelles: readonly unknown[],
 ): Promise<Tombstone[]> {
-  const toutes = toutesTombstones(await lireTombstonesDans(tx), nouvelles);
+  const avant = await lireTombstonesDans(tx);
+  const toutes = toutesTombstones(avant, nouvelles);
   const gardees = toutes.slice(-MAX_TOMBSTONES);
   const meta = tx.objectStore(STORE_META);
-  for (const t of toutes.slice(0, toutes.length - gardees.length)) {
-    await meta.put({ cle: `${PREFIXE_TOMBSTONE_ARCHIVEE}${t.table}|${t.id}`, valeur: t.deleted_at });
-  }
-  await ecrireTombstonesDans(tx, gardees);
+  await toutDemander(
+    toutes
+      .slice(0, toutes.length - gardees.length)
+      .map(
+        (t) => () =>
+          meta.put({ cle: `${PREFIXE_TOMBSTONE_ARCHIVEE}${t.table}|${t.id}`, valeur: t.deleted_at }),
+      ),
+  );
+  await ecrireTombstonesDans(tx, avant, gardees);
   return gardees;
 }
 
@@ -101,8 +114,34 @@ export async function lireTombstonesDans(tx: TransactionEcriture): Promise<Tombs
   return Array.isArray(enregistrement?.valeur) ? (enregistrement.valeur as Tombstone[]) : [];
 }
 
-export async function ecrireTombstonesDans(tx: TransactionEcriture, liste: Tombstone[]): Promise<void> {
-  await tx.objectStore(STORE_META).put({ cle: CLE_TOMBSTONES, valeur: liste });
+/**
+ * Replaces the stored list (`avant`, as read in this transaction) by `apres`, and keeps the rows of the
+ * listed tombstones in step: the one writer of the list, so a row exists exactly for what the list holds.
+ */
+export async function ecrireTombstonesDans(
+  tx: TransactionEcriture,
+  avant: readonly unknown[],
+  apres: readonly Tombstone[],
+): Promise<void> {
+  const meta = tx.objectStore(STORE_META);
+  const cles = (liste: readonly unknown[]) =>
+    new Set(
+      liste.filter((t) => t !== null && typeof t === "object").map((t) => cleTombstoneListee(t as Tombstone)),
+    );
+  const [anciennes, nouvelles] = [cles(avant), cles(apres)];
+  await toutDemander([
+    () => meta.put({ cle: CLE_TOMBSTONES, valeur: apres }),
+    ...[...anciennes].filter((c) => !nouvelles.has(c)).map((c) => () => meta.delete(c)),
+    ...[...nouvelles].filter((c) => !anciennes.has(c)).map((c) => () => meta.put({ cle: c, valeur: true })),
+  ]);
+}
+
+/** Whether (table, id) is in the list, by its row: one keyed read, whatever the list's length. */
+function estListeeDans(tx: TransactionEcriture, table: string, id: string): Promise<boolean> {
+  return tx
+    .objectStore(STORE_META)
+    .getKey(cleTombstoneListee({ table, id }))
+    .then((cle) => cle !== undefined);
 }
 
 /** The record a save stores: the values over the stored record, worked out, with the next version. */
@@ -156,9 +195,9 @@ export async function enregistrerFiche(
   return enUneTransaction([table, STORE_JOURNAL, STORE_META], async (tx) => {
     const store = tx.objectStore(table);
     // Every read requested at once, then every write: two rounds of waiting instead of one per request.
-    const [stockee, tombstones, precedente] = await Promise.all([
+    const [stockee, listee, precedente] = await Promise.all([
       store.get(id) as Promise<Fiche | undefined>,
-      formation ? Promise.resolve([]) : lireTombstonesDans(tx),
+      formation ? Promise.resolve(false) : estListeeDans(tx, table, id),
       formation ? Promise.resolve(undefined) : derniereEntree(tx),
     ]);
     if (stockee && stockee.op_uuid === opUuid) return stockee;
@@ -166,7 +205,9 @@ export async function enregistrerFiche(
     const fiche = ficheFusionnee(module, stockee, valeurs, { id, opUuid, maintenant, formation });
     const ecritures: (() => Promise<unknown>)[] = [() => store.put(fiche)];
     if (!formation) {
-      const restantes = tombstones.filter((t) => !(t.table === table && t.id === id));
+      // Only a record deleted before, and saved again, reads the whole list to take itself out of it.
+      const tombstones = listee ? await lireTombstonesDans(tx) : [];
+      const restantes = tombstones.filter((t) => !(t?.table === table && t?.id === id));
       const [entree] = chainerEntrees(precedente, [
         {
           utilisateur,
@@ -176,9 +217,9 @@ export async function enregistrerFiche(
         },
       ]);
       ecritures.push(
-        restantes.length !== tombstones.length
-          ? () => ecrireTombstonesDans(tx, restantes)
-          : () => oublierSuppressionDans(tx, table, id),
+        // Deleted again after its deletion was archived, it may be both listed and archived: both go.
+        () => oublierSuppressionDans(tx, table, id),
+        ...(listee ? [() => ecrireTombstonesDans(tx, tombstones, restantes)] : []),
         // add, never put: an existing id is never overwritten.
         () => tx.objectStore(STORE_JOURNAL).add(entree),
       );
@@ -198,9 +239,12 @@ export async function supprimerFiches(
   if (!Array.isArray(ids)) throw new Error("Suppression impossible : la liste des fiches manque.");
   if (ids.length === 0) return 0;
   const maintenant = new Date().toISOString();
-  return enUneTransaction([table, STORE_JOURNAL, STORE_META], async (tx) => {
+  return enUneTransaction([table, STORE_JOURNAL, STORE_META, ...STORES_PIECES], async (tx) => {
     const store = tx.objectStore(table);
-    for (const id of ids) await store.delete(id);
+    for (const id of ids) {
+      await store.delete(id);
+      await supprimerPiecesDesFichesDans(tx, table, [id], utilisateur);
+    }
     const nouvelles: Tombstone[] = ids.map((id) => ({
       table,
       id: String(id),
@@ -275,6 +319,7 @@ export async function appliquerTombstonesDans(
       if (!locale || modifieeApres(locale, deleted_at)) continue;
     } else if ((await store.getKey(cle)) === undefined) continue;
     await store.delete(cle);
+    await supprimerPiecesDesFichesDans(tx, module.table, [cle], utilisateur);
     supprimees++;
   }
   await fusionnerTombstonesDans(tx, liste);
@@ -289,7 +334,7 @@ export async function appliquerTombstonesRecues(
   utilisateur: string,
 ): Promise<number> {
   if (!Array.isArray(liste) || liste.length === 0) return 0;
-  return enUneTransaction([...tablesModules(), STORE_META, STORE_JOURNAL], (tx) =>
+  return enUneTransaction([...tablesModules(), STORE_META, STORE_JOURNAL, ...STORES_PIECES], (tx) =>
     appliquerTombstonesDans(tx, liste, utilisateur),
   );
 }
@@ -330,13 +375,14 @@ export async function genererExemples(utilisateur: string): Promise<number> {
 
 /** Deletes every record still flagged as an example (no tombstones); returns how many. */
 export async function effacerExemples(utilisateur: string): Promise<number> {
-  return enUneTransaction([...tablesModules(), STORE_JOURNAL], async (tx) => {
+  return enUneTransaction([...tablesModules(), STORE_JOURNAL, ...STORES_PIECES], async (tx) => {
     let total = 0;
     for (const module of catalogue) {
       const store = tx.objectStore(module.table);
       const fiches = (await store.getAll()) as Fiche[];
       const ids = fiches.filter((f) => f.est_exemple === true).map((f) => f.id);
       await Promise.all(ids.map((id) => store.delete(id)));
+      await supprimerPiecesDesFichesDans(tx, module.table, ids, utilisateur);
       total += ids.length;
     }
     await journaliserDans(tx, utilisateur, "EFFACEMENT_EXEMPLES", "tous_modules", `nb=${total}`);
@@ -422,7 +468,14 @@ export async function appliquerDonneesRestaurees(
     throw new Error(
       "Contenu de sauvegarde invalide : le profil de l'organisation est imbriqué trop profondément.",
     );
-  const stores = [...tablesModules(), STORE_PARAMETRES, STORE_JOURNAL, STORE_COMPTES, STORE_META];
+  const stores = [
+    ...tablesModules(),
+    STORE_PARAMETRES,
+    STORE_JOURNAL,
+    STORE_COMPTES,
+    STORE_META,
+    ...STORES_PIECES,
+  ];
   return enUneTransaction(stores, async (tx) => {
     let lignes = 0;
     const remplacer = async (nom: string, lignesStore: readonly unknown[]) => {
@@ -448,6 +501,8 @@ export async function appliquerDonneesRestaurees(
       "base_locale",
       `tables=${aRemplacer.length};lignes=${lignes}`,
     );
+    // The attachments of records that the restored stores no longer hold go too, journaled after it.
+    await supprimerPiecesOrphelinesDans(tx, new Set(aRemplacer.map((m) => m.table)), utilisateur);
     return structure
       ? { tables: aRemplacer.length, lignes, structure }
       : { tables: aRemplacer.length, lignes };

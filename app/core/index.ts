@@ -50,6 +50,14 @@ export {
   type TransactionEcriture,
 } from "./base";
 export {
+  ACTION_SUPPRESSION_PIECE,
+  STORES_PIECES,
+  detailsPiece,
+  retirerPieceDans,
+  supprimerPiecesDesFichesDans,
+  type DescriptionPiece,
+} from "./piecesDesFiches";
+export {
   CLE_TOMBSTONES,
   MAX_TOMBSTONES,
   enregistrerFiche,
@@ -61,9 +69,11 @@ export {
   appliquerTombstonesDans,
   fusionListeTombstones,
   lireTombstonesDans,
+  ecrireTombstonesDans,
   suppressionsConnuesDans,
   oublierSuppressionDans,
   PREFIXE_TOMBSTONE_ARCHIVEE,
+  PREFIXE_TOMBSTONE_LISTEE,
   modifieeApres,
   type OptionsTombstones,
   genererExemples,

@@ -6,6 +6,7 @@ import {
   lireFiches,
   lireTombstones,
   PREFIXE_TOMBSTONE_ARCHIVEE,
+  PREFIXE_TOMBSTONE_LISTEE,
 } from "./fiches";
 import { lireJournal, verifierJournal } from "./journal";
 import { enregistrerFichesLot } from "./lot";
@@ -93,6 +94,11 @@ describe("enregistrement par lot", () => {
 
     // Saved again, a record is no longer deleted; a deletion of another store is left alone.
     expect((await lireTombstones()).map((t) => `${t.table}|${t.id}`)).toEqual(["biens_immobiliers|q-2"]);
+    // The rows a single save looks up follow the list.
+    const plage = IDBKeyRange.bound(PREFIXE_TOMBSTONE_LISTEE, `${PREFIXE_TOMBSTONE_LISTEE}\uffff`);
+    expect(await (await ouvrirBase()).getAllKeys(STORE_META, plage)).toEqual([
+      `${PREFIXE_TOMBSTONE_LISTEE}biens_immobiliers|q-2`,
+    ]);
     expect(
       await (await ouvrirBase()).get(STORE_META, `${PREFIXE_TOMBSTONE_ARCHIVEE}${TABLE}|q-2`),
     ).toBeUndefined();

@@ -15,6 +15,7 @@ import {
 } from "./base";
 import {
   CLE_TOMBSTONES,
+  ecrireTombstonesDans,
   exigerModule,
   ficheFusionnee,
   PREFIXE_TOMBSTONE_ARCHIVEE,
@@ -52,6 +53,8 @@ interface Plan {
   entrees: EntreeJournal[];
   /** The new tombstone list, when saving brought records back from it. */
   tombstones: Tombstone[] | null;
+  /** The list it was worked out from. */
+  tombstonesLues: Tombstone[];
   /** Archived deletions that the saved records end. */
   oublier: string[];
 }
@@ -148,7 +151,14 @@ function calculer(
     });
   }
   if (formation)
-    return { resultats, aEcrire: [...aEcrire.values()], entrees: [], tombstones: null, oublier: [] };
+    return {
+      resultats,
+      aEcrire: [...aEcrire.values()],
+      entrees: [],
+      tombstones: null,
+      tombstonesLues: l.tombstones,
+      oublier: [],
+    };
 
   // A record saved again is no longer deleted: out of the list, or its archived row removed.
   const ecrites = new Set(aEcrire.keys());
@@ -159,6 +169,7 @@ function calculer(
     aEcrire: [...aEcrire.values()],
     entrees: chainerEntrees(l.derniere, [...demandes, ...(o.journal ?? [])], maintenant),
     tombstones: restantes.length !== l.tombstones.length ? restantes : null,
+    tombstonesLues: l.tombstones,
     oublier: [...ecrites]
       .filter((id) => !dansLaListe.has(id))
       .map((id) => `${PREFIXE_TOMBSTONE_ARCHIVEE}${module.table}|${id}`),
@@ -261,7 +272,9 @@ async function ecrireLot(
         // add, never put: an existing id is never overwritten.
         ...plan.entrees.map((e) => () => journal.add(e)),
         ...plan.oublier.map((cle) => () => meta.delete(cle)),
-        ...(plan.tombstones ? [() => meta.put({ cle: CLE_TOMBSTONES, valeur: plan.tombstones })] : []),
+        ...(plan.tombstones
+          ? [() => ecrireTombstonesDans(tx, plan.tombstonesLues, plan.tombstones ?? [])]
+          : []),
       ]);
     } catch (erreur) {
       throw apparue ? new FicheApparue("Fiche apparue pendant le lot.", { cause: erreur }) : erreur;

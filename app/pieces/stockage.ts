@@ -4,10 +4,13 @@
 import { sha256 } from "@noble/hashes/sha2.js";
 import { bytesToHex } from "@noble/hashes/utils.js";
 import {
+  ACTION_SUPPRESSION_PIECE,
+  detailsPiece,
   enUneTransaction,
   journaliserDans,
   nouvelUuid,
   ouvrirBase,
+  retirerPieceDans,
   STORE_CONTENUS_PIECES,
   STORE_JOURNAL,
   STORE_PIECES,
@@ -37,7 +40,7 @@ interface ContenuPiece {
 }
 
 export const ACTION_AJOUT = "AJOUT_PIECE_JOINTE";
-export const ACTION_SUPPRESSION = "SUPPRESSION_PIECE_JOINTE";
+export const ACTION_SUPPRESSION = ACTION_SUPPRESSION_PIECE;
 export const ACTION_RENOMMAGE = "RENOMMAGE_PIECE_JOINTE";
 
 export const cibleDe = (table: string, ficheId: string) => `${table}:${ficheId}`;
@@ -61,7 +64,7 @@ function tampon(octets: Uint8Array): ArrayBuffer {
     : (octets.slice().buffer as ArrayBuffer);
 }
 
-const details = (p: PieceJointe) => `nom=${p.nom};sha256=${p.sha256};taille=${p.taille}`;
+const details = detailsPiece;
 
 /** Writes one attachment and its journal entry inside the caller's transaction (stores: both + journal). */
 export async function ecrirePieceDans(
@@ -153,9 +156,7 @@ export async function supprimerPiece(id: string, utilisateur: string): Promise<v
   await enUneTransaction([STORE_PIECES, STORE_CONTENUS_PIECES, STORE_JOURNAL], async (tx) => {
     const piece = (await tx.objectStore(STORE_PIECES).get(id)) as PieceJointe | undefined;
     if (!piece) return;
-    await tx.objectStore(STORE_PIECES).delete(id);
-    await tx.objectStore(STORE_CONTENUS_PIECES).delete(id);
-    await journaliserDans(tx, utilisateur, ACTION_SUPPRESSION, piece.cible, details(piece));
+    await retirerPieceDans(tx, piece, utilisateur);
   });
 }
 

@@ -2,13 +2,14 @@
 // warning), once on import of an encrypted package.
 import { useId, useState, type FormEvent } from "react";
 import { Dialogue, MessageErreur } from "../ui";
-import { MESSAGES_PAQUET } from "./paquetSync";
+import { MESSAGES_PAQUET, type OptionsPaquet } from "./paquetSync";
 import { MESSAGES_SAUVEGARDE, phraseAssezLongue } from "./sauvegarde";
 
 export type ModePaquet = "export" | "import";
 
 /**
- * `onValider` receives the phrase, or null for a plain export; when it throws, the dialog stays open with
+ * `onValider` receives the phrase, or null for a plain export, and on export whether the attachments go
+ * too (off unless ticked: they can be large); when it throws, the dialog stays open with
  * the error's message and nothing else happens.
  */
 export function DialoguePaquet({
@@ -18,8 +19,9 @@ export function DialoguePaquet({
 }: {
   mode: ModePaquet;
   onFermer: () => void;
-  onValider: (phrase: string | null) => Promise<void>;
+  onValider: (phrase: string | null, options: OptionsPaquet) => Promise<void>;
 }) {
+  const [pieces, setPieces] = useState(false);
   const [phrase, setPhrase] = useState("");
   const [confirmation, setConfirmation] = useState("");
   const [enClair, setEnClair] = useState(false);
@@ -42,7 +44,7 @@ export function DialoguePaquet({
     setErreur("");
     setEnCours(true);
     try {
-      await onValider(chiffre ? phrase : null);
+      await onValider(chiffre ? phrase : null, mode === "export" ? { pieces } : {});
     } catch (err) {
       setErreur(err instanceof Error && err.message ? err.message : MESSAGES_PAQUET.invalide);
       setEnCours(false);
@@ -128,6 +130,12 @@ export function DialoguePaquet({
               }}
             />
             Exporter sans chiffrement (déconseillé)
+          </label>
+        ) : null}
+        {mode === "export" ? (
+          <label className="rangee">
+            <input type="checkbox" checked={pieces} onChange={(e) => setPieces(e.target.checked)} />
+            Inclure les pièces jointes (le paquet peut devenir volumineux)
           </label>
         ) : null}
         <MessageErreur message={erreur} />

@@ -14,6 +14,7 @@ import {
   MESSAGES_PAQUET,
   messageImportPaquet,
   messageStructureReprise,
+  type OptionsPaquet,
 } from "./paquetSync";
 import "./protection.css";
 
@@ -45,8 +46,8 @@ export function PaquetsSync({
   const annoncer = (texte: string, type: TypeMessage) =>
     onMessage ? onMessage(texte, type) : setMessage({ texte, type });
 
-  async function exporter(phrase: string | null) {
-    const r = await exporterPaquetSync(phrase);
+  async function exporter(phrase: string | null, options: OptionsPaquet) {
+    const r = await exporterPaquetSync(phrase, Date.now(), options);
     setDialogue(null);
     annoncer(r.message, r.ok ? "succes" : "erreur");
   }
@@ -134,8 +135,8 @@ export function PaquetsSync({
         <DialoguePaquet
           mode={dialogue.mode}
           onFermer={() => setDialogue(null)}
-          onValider={(phrase) =>
-            dialogue.mode === "export" ? exporter(phrase) : appliquer(dialogue.texte, phrase ?? "")
+          onValider={(phrase, options) =>
+            dialogue.mode === "export" ? exporter(phrase, options) : appliquer(dialogue.texte, phrase ?? "")
           }
         />
       ) : null}

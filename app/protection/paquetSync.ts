@@ -9,6 +9,7 @@ import {
   lireMeta,
   ecrireMeta,
   lireTombstonesDans,
+  ecrireTombstonesDans,
   modifieeApres,
   moduleParTable,
   nouvelUuid,
@@ -17,6 +18,7 @@ import {
   ouvrirBase,
   STORE_JOURNAL,
   STORE_META,
+  STORES_PIECES,
   validerFiches,
   validerTombstones,
   type Fiche,
@@ -28,6 +30,12 @@ import { fusionnerStructure, lireStructure, STRUCTURE_DEFAUT, type Structure } f
 import { chiffrerSauvegarde, dechiffrerSauvegarde, serialiserEnveloppe } from "./enveloppe";
 import { CHAMPS_ENVELOPPE, versionDe } from "../depot/comparaisonConflit";
 import type { ChoixConflit, ConflitSync, ContexteResolution } from "../depot/conflits";
+import {
+  ecrirePiecesRecuesDans,
+  piecesDuPaquet,
+  verifierPiecesRecues,
+  type PiecePaquet,
+} from "./paquetPieces";
 
 export const MESSAGES_PAQUET = {
   invalide: "Fichier de synchronisation invalide.",
@@ -52,6 +60,13 @@ export interface PaquetSync {
   tombstones: Tombstone[];
   /** The writer's business profile, for receipts printed on the other device. */
   structure?: Structure;
+  /** The records' attachments, only when asked for at export. */
+  pieces_jointes?: PiecePaquet[];
+}
+
+export interface OptionsPaquet {
+  /** Carry the records' attachments too (off by default: they can be large). */
+  pieces?: boolean;
 }
 
 export interface FusionEnregistrements {
@@ -65,6 +80,8 @@ export interface ResultatImportPaquet {
   remplaces: number;
   supprimes: number;
   conflits: ConflitSync[];
+  /** Attachments stored from the package. */
+  pieces: number;
   /** The package's business profile, merged over the defaults; absent from older packages. */
   structure?: Structure;
 }
@@ -118,7 +135,7 @@ export async function identifiantAppareil(): Promise<string> {
   return nouveau;
 }
 
-export async function construirePaquet(ms = Date.now()): Promise<PaquetSync> {
+export async function construirePaquet(ms = Date.now(), options: OptionsPaquet = {}): Promise<PaquetSync> {
   const appareil = await identifiantAppareil();
   const db = await ouvrirBase();
   const noms = catalogue.map((m) => m.table);
@@ -136,6 +153,7 @@ export async function construirePaquet(ms = Date.now()): Promise<PaquetSync> {
     tables,
     tombstones: Array.isArray(meta?.valeur) ? (meta.valeur as Tombstone[]) : [],
     structure: await lireStructure(),
+    ...(options.pieces ? { pieces_jointes: await piecesDuPaquet(tables) } : {}),
   };
 }
 
@@ -157,8 +175,9 @@ export async function texteFichierPaquet(
 export async function exporterPaquetSync(
   phrase: string | null,
   ms = Date.now(),
+  options: OptionsPaquet = {},
 ): Promise<{ ok: boolean; message: string }> {
-  const paquet = await construirePaquet(ms);
+  const paquet = await construirePaquet(ms, options);
   const r = await enregistrerFichier(
     nomFichierPaquet(ms),
     "application/json",
@@ -168,7 +187,9 @@ export async function exporterPaquetSync(
   return r.ok
     ? {
         ok: true,
-        message: `Paquet de synchronisation exporté (incluant ${paquet.tombstones.length} suppression(s)). ${r.message}`,
+        message: `Paquet de synchronisation exporté (incluant ${paquet.tombstones.length} suppression(s)${
+          paquet.pieces_jointes ? ` et ${paquet.pieces_jointes.length} pièce(s) jointe(s)` : ""
+        }). ${r.message}`,
       }
     : { ok: false, message: r.message };
 }
@@ -182,6 +203,8 @@ interface PaquetLu {
   tables: Map<string, Fiche[]>;
   tombstones: unknown[];
   structure?: Structure;
+  /** The attachments as received, checked with their bytes before the import writes anything. */
+  pieces?: unknown;
 }
 
 function analyser(texte: string): unknown {
@@ -251,6 +274,7 @@ export function lirePaquet(donnees: unknown): PaquetLu {
     tables,
     tombstones: tombstones.tombstones,
     ...(estObjet(donnees.structure) ? { structure: structureRecue(donnees.structure) } : {}),
+    ...("pieces_jointes" in donnees ? { pieces: donnees.pieces_jointes } : {}),
   };
 }
 
@@ -284,10 +308,11 @@ export async function importerPaquetSync(
   phrase?: string,
 ): Promise<ResultatImportPaquet> {
   const paquet = lirePaquet(await contenuPaquet(texte, phrase));
+  const pieces = await verifierPiecesRecues(paquet.pieces, MESSAGES_PAQUET.invalide);
   const acteur = utilisateur || "proprietaire";
   const stores = catalogue.map((m) => m.table);
   try {
-    return await enUneTransaction([...stores, STORE_META, STORE_JOURNAL], async (tx) => {
+    return await enUneTransaction([...stores, STORE_META, STORE_JOURNAL, ...STORES_PIECES], async (tx) => {
       // A record changed here after the other device deleted it survives that deletion.
       const supprimes = await appliquerTombstonesDans(tx, paquet.tombstones, acteur, {
         epargnerModifieesApres: true,
@@ -300,6 +325,7 @@ export async function importerPaquetSync(
         remplaces: 0,
         supprimes,
         conflits: [],
+        pieces: 0,
         ...(paquet.structure ? { structure: paquet.structure } : {}),
       };
       for (const [table, entrants] of paquet.tables) {
@@ -325,8 +351,9 @@ export async function importerPaquetSync(
       // A record that came back is no longer deleted, as after a save.
       if (revenues.size > 0) {
         const restantes = tombes.filter((t) => !revenues.has(`${t.table}|${t.id}`));
-        await tx.objectStore(STORE_META).put({ cle: CLE_TOMBSTONES, valeur: restantes });
+        await ecrireTombstonesDans(tx, tombes, restantes);
       }
+      resultat.pieces = await ecrirePiecesRecuesDans(tx, pieces, acteur);
       return resultat;
     });
   } catch {
@@ -364,10 +391,10 @@ export function messageStructureReprise(s: Structure): string {
 }
 
 export function messageImportPaquet(r: ResultatImportPaquet): string {
-  return (
+  const bilan =
     `Synchronisation : ${r.ajoutes} ajouté(s), ${r.remplaces} mis à jour, ${r.supprimes} supprimé(s), ` +
-    `${r.conflits.length} conflit(s) à arbitrer.`
-  );
+    `${r.conflits.length} conflit(s) à arbitrer.`;
+  return r.pieces > 0 ? `${bilan} ${r.pieces} pièce(s) jointe(s) reçue(s).` : bilan;
 }
 
 /**

@@ -56,7 +56,7 @@ export const GUIDES: readonly Guide[] = [
     titre: "Le cockpit : les chiffres du mois et la rentabilité de vos biens",
     etapes: [
       "Sur le « Tableau de bord », la section « Ce mois-ci » donne les « Loyers attendus », les « Loyers encaissés », les « Impayés » et les « Biens vacants ».",
-      "La liste « Locataires en retard » ouvre la quittance concernée ou la relance directement avec « Relancer » ; « Prochaines échéances (30 jours) » annonce les loyers, travaux et taxes à venir.",
+      "La liste « Locataires en retard » ouvre la quittance concernée ou la relance directement avec « Relancer » ; « Prochaines échéances (30 jours) » annonce les loyers, travaux et taxes à venir, ainsi que les fins de bail 60 jours avant ; les révisions de loyer y sont regroupées sous « Révisions à venir », 60 jours avant leur date.",
       "« Rentabilité par bien » calcule pour l'année le résultat net et le rendement de chaque bien, à enregistrer avec « Exporter PDF » ou « CSV ».",
     ],
   },

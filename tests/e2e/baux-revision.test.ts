@@ -37,7 +37,10 @@ describe("révision du loyer", () => {
       .getByRole("button", { name: "Accueil", exact: true })
       .click();
     const echeances = page.getByRole("region", { name: "Prochaines échéances (30 jours)" });
-    const ligne = echeances.getByRole("button", { name: /Révision du loyer — Grâce Mabiala/ });
+    // Grouped under their own heading within the deadlines.
+    const ligne = echeances
+      .getByRole("region", { name: "Révisions à venir" })
+      .getByRole("button", { name: /Révision du loyer — Grâce Mabiala/ });
     await expect.poll(() => ligne.textContent()).toContain("Nouveau loyer 120 000 FCFA");
     expect(await ligne.textContent()).toContain(`Révision au ${date}, dans 20 jours`);
     await ligne.click();
