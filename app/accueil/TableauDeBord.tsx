@@ -6,7 +6,7 @@ import type { DefinitionModule } from "../core";
 import type { StructureHebergee } from "../ui/contrats";
 import { useSession } from "../depot";
 import { totalComptages, type Comptages } from "../depot/donnees";
-import type { SectionTableauDeBord } from "./sectionsTableauDeBord";
+import type { ContexteSectionTableauDeBord, SectionTableauDeBord } from "./sectionsTableauDeBord";
 import { BarreMessage, Icone, LimiteErreur } from "../ui";
 
 /** Who is signed in, and whether this is a collaborator's browser, come from the session (app/depot). */
@@ -14,6 +14,8 @@ export interface ProprietesTableauDeBord {
   structure: StructureHebergee;
   modules: readonly DefinitionModule[];
   comptages: Comptages;
+  /** Training mode, passed on to the sections. */
+  modeFormation?: boolean;
   largeur: number;
   onOuvrirModule: (moduleId: string) => void;
   /** Loads the example records; resolves once they are stored and counted. */
@@ -24,18 +26,22 @@ export interface ProprietesTableauDeBord {
   sections?: readonly SectionTableauDeBord[];
   /** Opens one record on its sheet (the sections' lists). */
   onOuvrirFiche?: (moduleId: string, id: string) => void;
+  /** The records of the counts' read, handed to the sections. */
+  tablesLues?: ContexteSectionTableauDeBord["tablesLues"];
 }
 
 export function TableauDeBord({
   structure,
   modules,
   comptages,
+  modeFormation = false,
   largeur,
   onOuvrirModule,
   onChargerExemples,
   onOuvrirAide,
   sections = [],
   onOuvrirFiche = () => {},
+  tablesLues,
 }: ProprietesTableauDeBord) {
   const { compte, depot, enLigne, tables: tablesExternes } = useSession();
   const modeCollaborateur = depot.mode === "collaborateur";
@@ -121,9 +127,11 @@ export function TableauDeBord({
             compte={compte}
             structure={structure}
             modeCollaborateur={modeCollaborateur}
+            modeFormation={modeFormation}
             largeur={largeur}
             comptages={comptages}
             tablesExternes={tablesExternes}
+            tablesLues={tablesLues}
             onOuvrirFiche={onOuvrirFiche}
           />
         </LimiteErreur>

@@ -7,6 +7,7 @@ import { EcranRentabilite } from "../cockpit";
 import { peutVoirRentabilite, type Compte, type Permissions } from "../comptes";
 import { catalogue, moduleParId, type Structure } from "../core";
 import type { Comptages } from "../depot/donnees";
+import type { TablesLues } from "../accueil";
 import { EcranModule } from "../modules";
 import { EcranParametres } from "../parametres";
 import { EcranJournal } from "../protection";
@@ -59,6 +60,8 @@ export interface ContexteEcran {
   cleModule: string;
   /** A record that a dashboard list asked to open on its sheet. */
   ficheDemandee?: string;
+  /** This device's module records as the dashboard read them with its counts (see the dashboard's sections). */
+  tablesLues?: TablesLues;
   partage: PartageWifi;
   refRetour: RefRetour;
   aller: (demande: Demande, ficheAOuvrir?: string) => void;
@@ -116,12 +119,14 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
         structure={c.structure}
         modules={catalogue}
         comptages={c.comptages}
+        modeFormation={c.modeFormation}
         largeur={c.largeur}
         onOuvrirModule={c.ouvrirModule}
         onChargerExemples={c.onChargerExemples}
         onOuvrirAide={() => c.aller({ type: "ecran", ecran: "aide" })}
         sections={SECTIONS_TABLEAU_DE_BORD}
         onOuvrirFiche={(moduleId, id) => c.aller({ type: "module", moduleId }, id)}
+        tablesLues={c.tablesLues}
       />
     ),
   },
@@ -191,6 +196,7 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
         structure={c.structure}
         onStructureModifiee={c.onStructureModifiee}
         onDonneesModifiees={c.onDonneesModifiees}
+        onComptesRestaures={c.onRechargerComptes}
         onDirtyChange={c.onDirtyChange}
         refRetour={c.refRetour}
       />
