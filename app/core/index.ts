@@ -124,12 +124,12 @@ export {
 } from "./formats";
 export { cleAffichage, libelleChampAffiche, resumeFiche, texteValeurChamp } from "./presentation";
 export { nouvelUuid } from "./uuid";
+export { lireDate, joursDuMois, estBissextile, type DateSimple } from "./dates";
 export {
   libelleMois,
   cleMois,
   moisSuivant,
   lirePeriode,
-  lireDate,
   moisDeQuittance,
   joursDansMois,
   echeanceDansMois,

@@ -9,7 +9,7 @@ import type { Page } from "playwright-core";
 import { demarrerHoteLan, type HoteLan } from "./hote-lan";
 import { nouveauContexte, ouvrirApplication } from "./outils";
 import { chargerExemples, choisirDansMenuPlus, environnementNavigateur, messageBarre } from "./parcours";
-import { creerCompte, TITRE_TABLEAU } from "./shell-outils";
+import { creerCompte, TITRE_TABLEAU } from "./application-outils";
 
 const REFUS_HORS_PERIMETRE =
   "Ce bien ne fait pas partie de votre périmètre : modification refusée. Demandez l'accès au Propriétaire.";
