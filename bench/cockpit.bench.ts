@@ -3,8 +3,11 @@
 // return report drawn and redrawn for another year. Prints figures with the machine's load; asserts nothing.
 import { performance } from "node:perf_hooks";
 import { catalogue } from "../app/core";
-import { rentabiliteParBien, resumeDuMois, tresorerieDouzeMois } from "../app/cockpit/regles";
-import { chargeMachine, exigerDist } from "./outils-banc";
+import { chargeMachine, exigerDist, ignorerFeuillesDeStyle } from "./outils-banc";
+
+// The rules reach the leases through their index, which brings screens and their style sheets.
+ignorerFeuillesDeStyle();
+const { rentabiliteParBien, resumeDuMois, tresorerieDouzeMois } = await import("../app/cockpit/regles");
 
 const BIENS = 500;
 const PAR_TABLE = [BIENS, 10_000, 3_500, 3_000, 3_000];

@@ -3,6 +3,7 @@
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { cpus, loadavg } from "node:os";
+import { register } from "node:module";
 import { resolve } from "node:path";
 import { build } from "esbuild";
 
@@ -110,4 +111,13 @@ export function executerBancPage(
     console.error(e);
     process.exit(1);
   });
+}
+
+/** Lets Node import modules that bring a style sheet (screens pulled in for their rules): as empty. */
+export function ignorerFeuillesDeStyle(): void {
+  const crochet = `export async function load(url, contexte, suivant) {
+    if (url.endsWith(".css")) return { format: "module", source: "", shortCircuit: true };
+    return suivant(url, contexte);
+  }`;
+  register(`data:text/javascript,${encodeURIComponent(crochet)}`);
 }

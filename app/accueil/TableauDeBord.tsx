@@ -15,6 +15,8 @@ export interface ProprietesTableauDeBord {
   modules: readonly DefinitionModule[];
   comptages: Comptages;
   modeCollaborateur: boolean;
+  /** Training mode, passed on to the sections. */
+  modeFormation?: boolean;
   /** Collaborator mode: whether the last exchange with the main device succeeded. */
   enLigne?: boolean;
   largeur: number;
@@ -29,6 +31,8 @@ export interface ProprietesTableauDeBord {
   onOuvrirFiche?: (moduleId: string, id: string) => void;
   /** Collaborator mode only: the snapshot tables the sections read. */
   tablesExternes?: ContexteSectionTableauDeBord["tablesExternes"];
+  /** The records of the counts' read, handed to the sections. */
+  tablesLues?: ContexteSectionTableauDeBord["tablesLues"];
 }
 
 export function TableauDeBord({
@@ -37,6 +41,7 @@ export function TableauDeBord({
   modules,
   comptages,
   modeCollaborateur,
+  modeFormation = false,
   enLigne = true,
   largeur,
   onOuvrirModule,
@@ -45,6 +50,7 @@ export function TableauDeBord({
   sections = [],
   onOuvrirFiche = () => {},
   tablesExternes,
+  tablesLues,
 }: ProprietesTableauDeBord) {
   const [enCours, setEnCours] = useState(false);
   const [erreur, setErreur] = useState("");
@@ -128,9 +134,11 @@ export function TableauDeBord({
             compte={compte}
             structure={structure}
             modeCollaborateur={modeCollaborateur}
+            modeFormation={modeFormation}
             largeur={largeur}
             comptages={comptages}
             tablesExternes={tablesExternes}
+            tablesLues={tablesLues}
             onOuvrirFiche={onOuvrirFiche}
           />
         </LimiteErreur>

@@ -9,14 +9,25 @@ export interface ContexteSectionTableauDeBord {
   compte: Compte;
   structure: StructureHebergee;
   modeCollaborateur: boolean;
+  /** Training: what a section sends is not journaled, as training writes nothing real. */
+  modeFormation?: boolean;
   largeur: number;
   /** A new object after every recount. */
   comptages: Comptages;
   /** Collaborator mode only: the snapshot tables, read instead of the database. */
   tablesExternes?: Record<string, Record<string, unknown>[]>;
+  /**
+   * This device's module records, from the same read as the counts, so that the screen reads the stores
+   * once: null while that read is under way (wait for it, keep what is shown), undefined when not given
+   * (read for yourself).
+   */
+  tablesLues?: TablesLues;
   /** Opens one record on its sheet in its module. */
   onOuvrirFiche: (moduleId: string, id: string) => void;
 }
+
+/** Module records by store name, as one read of the dashboard gave them (training ones included). */
+export type TablesLues = Readonly<Record<string, readonly Record<string, unknown>[]>> | null;
 
 export interface SectionTableauDeBord {
   id: string;

@@ -5,11 +5,12 @@ import {
   AssistantPremierDemarrage,
   EcranPin,
   etatDemarrage,
+  RAISON_COMPTE_DISPARU,
   RAISON_MANUELLE,
   useVerrouSession,
 } from "../protection";
 import { STRUCTURE_DEFAUT, type Structure } from "../core";
-import type { Compte } from "../comptes/compte";
+import { compteApresRechargement, type Compte } from "../comptes/compte";
 import { permissionsDuRole } from "../comptes/roles";
 import {
   apiWifi,
@@ -30,7 +31,14 @@ import { creerDepotCollaborateur, depotProprietaire, FournisseurDepot } from "..
 import { EVENEMENT_RETOUR_CALENDRIER, type SousVueModule } from "../ui/contrats";
 import { CARTE_ECRANS, ECRANS_DISPONIBLES, entreeEcran } from "./ecrans";
 import { estDispositionTelephone, useFenetre, useMarqueClavier } from "../ui/disposition";
-import { chargerComptes, chargerStructure, compterEnregistrements, type Comptages } from "../depot/donnees";
+import {
+  chargerComptes,
+  chargerStructure,
+  lireTableauDeBord,
+  type Comptages,
+  type LectureTableauDeBord,
+  type TablesModules,
+} from "../depot/donnees";
 import { EnTeteNu } from "./EnTeteNu";
 import { ModaleConflitsSync } from "./ModaleConflitsSync";
 import { BarreMessage, LimiteErreur } from "../ui";
@@ -74,6 +82,10 @@ export function Application() {
   const [structureLocale, setStructure] = useState<Structure>(() => ({ ...STRUCTURE_DEFAUT, niveaux: [] }));
   const structure = modeCollaborateur ? collab.etat.structure : structureLocale;
   const [comptagesLocaux, setComptages] = useState<Comptages>({});
+  // The records the dashboard's counts came from, handed to its sections so that the screen reads the
+  // stores once: null while a read is under way (the sections wait for it), undefined when it failed (they
+  // read for themselves).
+  const [tablesLocales, setTablesLocales] = useState<TablesModules | null | undefined>(null);
   const tablesWifi = collab.etat.tables;
   const comptagesWifi = useMemo(() => comptagesDesTables(tablesWifi), [tablesWifi]);
   // What the screens read instead of the local store in a collaborator's browser.
@@ -97,19 +109,43 @@ export function Application() {
   const idCompte = compte?.id ?? null;
   useMarqueClavier();
 
+  // Only the latest read is shown: an earlier one that answers later would bring older records back.
+  const derniereLecture = useRef(0);
+  const appliquerLecture = useCallback((numero: number, lecture: LectureTableauDeBord | null) => {
+    if (numero !== derniereLecture.current) return;
+    setTablesLocales(lecture?.tables);
+    if (lecture) setComptages(lecture.comptages);
+  }, []);
   const recompter = useCallback(async () => {
     // A collaborator's counts follow the tables in memory by themselves.
     if (modeCollaborateurRef.current) return;
-    try {
-      setComptages(await compterEnregistrements());
-    } catch {
-      // Counts stay as they were; the next change recounts.
-    }
-  }, []);
+    const numero = ++derniereLecture.current;
+    setTablesLocales(null);
+    // Counts stay as they were on a failure; the next change recounts.
+    appliquerLecture(numero, await lireTableauDeBord().catch(() => null));
+  }, [appliquerLecture]);
+  // Only the dashboard shows the counts: a change made elsewhere is counted when it is next shown,
+  // in the read that screen makes anyway, rather than by a read of every store after each save.
+  const ecranCourant = useRef(nav.ecran);
+  useEffect(() => {
+    ecranCourant.current = nav.ecran;
+  });
+  const recompterSiAffiche = useCallback(async () => {
+    if (ecranCourant.current === "accueil") await recompter();
+  }, [recompter]);
 
+  // The accounts may be read again under the signed-in one (a restore replaces them all).
+  const compteLocalRef = useRef(compteLocal);
+  compteLocalRef.current = compteLocal;
   const rechargerComptes = useCallback(async () => {
     try {
-      setComptes(await chargerComptes());
+      const tous = await chargerComptes();
+      setComptes(tous);
+      const courant = compteLocalRef.current;
+      const suivant = compteApresRechargement(courant, tous);
+      if (suivant === courant) return;
+      setCompte(suivant);
+      if (!suivant) setRaison(RAISON_COMPTE_DISPARU);
     } catch {
       // The list stays as it was; the next opening reads it again.
     }
@@ -120,7 +156,7 @@ export function Application() {
     actif: pret && !modeCollaborateur && !erreurDemarrage,
     structure,
     onComptesModifies: rechargerComptes,
-    onDonneesModifiees: recompter,
+    onDonneesModifiees: recompterSiAffiche,
   });
   const echangerWifi = partage.echanger;
 
@@ -138,15 +174,16 @@ export function Application() {
           return;
         }
         // Independent reads: started together so the dashboard waits for the slowest only.
-        const [tous, profil, nombres] = await Promise.all([
+        const numero = ++derniereLecture.current;
+        const [tous, profil, lecture] = await Promise.all([
           chargerComptes(),
           chargerStructure(),
-          compterEnregistrements().catch((): Comptages => ({})),
+          lireTableauDeBord().catch(() => null),
         ]);
         if (annule) return;
         setComptes(tous);
         setStructure(profil);
-        setComptages(nombres);
+        appliquerLecture(numero, lecture);
         if (tous.length > 0) {
           const depart = etatDemarrage(tous);
           if (depart.etat === "connecte") setCompte(depart.compte);
@@ -170,7 +207,7 @@ export function Application() {
     return () => {
       annule = true;
     };
-  }, []);
+  }, [appliquerLecture]);
 
   // The signed-in account's theme is read before anything is stored under its key.
   useEffect(() => {
@@ -293,9 +330,9 @@ export function Application() {
   );
   // Data changed: recount, and while sharing runs, exchange with the server at once.
   const surDonnees = useCallback(() => {
-    void recompter();
+    void recompterSiAffiche();
     void echangerWifi();
-  }, [recompter, echangerWifi]);
+  }, [recompterSiAffiche, echangerWifi]);
   const surEntrainer = useCallback((moduleId: string) => {
     setNav((e) => ({ ...e, moduleId }));
     setModeFormation(true);
@@ -374,6 +411,7 @@ export function Application() {
     cleModule: `${nav.moduleId}-${rechoixModule}`,
     ficheDemandee,
     tablesExternes,
+    tablesLues: modeCollaborateur ? undefined : tablesLocales,
     partage,
     refRetour,
     aller,
@@ -426,6 +464,7 @@ export function Application() {
               nomComplet={compte.nom_complet}
               role={compte.role}
               enAttente={collab.etat.enAttente}
+              nonScelles={collab.etat.nonScelles}
               onSynchroniser={() => void collab.client.synchroniser()}
               onDeconnecter={() => void collab.client.deconnecter()}
             />

@@ -7,6 +7,7 @@ import { EcranRentabilite } from "../cockpit";
 import { peutVoirRentabilite, type Compte } from "../comptes";
 import { catalogue, moduleParId, type Structure } from "../core";
 import type { Comptages } from "../depot/donnees";
+import type { TablesLues } from "../accueil";
 import { EcranModule } from "../modules";
 import { EcranParametres } from "../parametres";
 import { EcranJournal } from "../protection";
@@ -46,6 +47,8 @@ export interface ContexteEcran {
   ficheDemandee?: string;
   /** Collaborator mode only: the snapshot tables that the dashboard's sections read. */
   tablesExternes?: Record<string, Record<string, unknown>[]>;
+  /** This device's module records as the dashboard read them with its counts (see the dashboard's sections). */
+  tablesLues?: TablesLues;
   partage: PartageWifi;
   refRetour: RefRetour;
   aller: (demande: Demande, ficheAOuvrir?: string) => void;
@@ -105,6 +108,7 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
         modules={catalogue}
         comptages={c.comptages}
         modeCollaborateur={c.modeCollaborateur}
+        modeFormation={c.modeFormation}
         enLigne={c.enLigne}
         largeur={c.largeur}
         onOuvrirModule={c.ouvrirModule}
@@ -113,6 +117,7 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
         sections={SECTIONS_TABLEAU_DE_BORD}
         onOuvrirFiche={(moduleId, id) => c.aller({ type: "module", moduleId }, id)}
         tablesExternes={c.tablesExternes}
+        tablesLues={c.tablesLues}
       />
     ),
   },
@@ -184,6 +189,7 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
         structure={c.structure}
         onStructureModifiee={c.onStructureModifiee}
         onDonneesModifiees={c.onDonneesModifiees}
+        onComptesRestaures={c.onRechargerComptes}
         onDirtyChange={c.onDirtyChange}
         refRetour={c.refRetour}
       />

@@ -97,9 +97,17 @@ it("propose l'impayé, prend une réparation de son dossier, calcule le solde et
   expect(enregistrer.mock.calls.map(([t, v]) => [t, v.id])).toEqual([
     ["tresorerie_propriete", "cloture-b1"],
     ["tresorerie_propriete", "cloture-loyers-b1"],
+    ["tresorerie_propriete", "cloture-reparations-b1"],
     ["baux_locataires", "b1"],
   ]);
-  expect(enregistrer.mock.calls[2]).toEqual([
+  // The repairs kept are money in for the works, with their works record named.
+  expect(enregistrer.mock.calls[2][1]).toMatchObject({
+    type_mouvement: "Entrée",
+    categorie_flux: "Travaux & Réparations",
+    montant_mvt: 30_000,
+    observations: "Solde de tout compte — travaux TRA-9",
+  });
+  expect(enregistrer.mock.calls[3]).toEqual([
     "baux_locataires",
     {
       id: "b1",

@@ -12,17 +12,12 @@ import {
   TABLE_TRESORERIE,
   type ValeursFiche,
 } from "../core";
-import type { ContexteSectionTableauDeBord, SectionTableauDeBord } from "../accueil";
+import type { ContexteSectionTableauDeBord, SectionTableauDeBord, TablesLues } from "../accueil";
 import { BarreMessage, type TypeMessage } from "../ui";
 import { cleAujourdhui, indexerComptes, texte } from "./compte";
-import { delaisDe, ETAPES_AVEC_LETTRE, etapesDues, LIBELLES_ETAPES, type EtapeDue } from "./relances";
-import {
-  enregistrerLettreEtape,
-  envoyerEtapeWhatsApp,
-  lireEtapesEnvoyees,
-  type OptionsEnvoi,
-} from "./relancesEnvoi";
-import { TITRES_LETTRES } from "./relancesLettres";
+import { BoutonsEtape } from "./BoutonsEtape";
+import { delaisDe, etapesDues, LIBELLES_ETAPES, type EtapeDue } from "./relances";
+import { envoyerEtape, lireEtapesEnvoyees, type OptionsEnvoi } from "./relancesEnvoi";
 
 export const TITRE_RELANCES_DU_JOUR = "Relances du jour";
 
@@ -31,19 +26,25 @@ interface Lecture {
   biens: ValeursFiche[];
 }
 
-async function lireTables(): Promise<Record<string, ValeursFiche[]>> {
-  const db = await ouvrirBase();
-  const tables = [TABLE_BAUX, TABLE_LOYERS, TABLE_TRESORERIE, TABLE_BIENS];
-  const tx = db.transaction(tables, "readonly");
-  const lues = await Promise.all(tables.map((t) => tx.objectStore(t).getAll()));
-  await tx.done;
-  // Training records stay out, as everywhere the money is counted.
-  return Object.fromEntries(
-    tables.map((t, i) => [
+const TABLES = [TABLE_BAUX, TABLE_LOYERS, TABLE_TRESORERIE, TABLE_BIENS];
+
+// Training records stay out, as everywhere the money is counted.
+const operationnelles = (lues: readonly (readonly unknown[])[]): Record<string, ValeursFiche[]> =>
+  Object.fromEntries(
+    TABLES.map((t, i) => [
       t,
       fichesLisibles(lues[i] as ValeursFiche[]).filter((f) => f.est_formation !== true),
     ]),
   );
+
+/** The dashboard's read when it gives one, else a read of the four stores. */
+async function lireTables(tablesLues?: TablesLues): Promise<Record<string, ValeursFiche[]>> {
+  if (tablesLues) return operationnelles(TABLES.map((t) => tablesLues[t] ?? []));
+  const db = await ouvrirBase();
+  const tx = db.transaction(TABLES, "readonly");
+  const lues = await Promise.all(TABLES.map((t) => tx.objectStore(t).getAll()));
+  await tx.done;
+  return operationnelles(lues);
 }
 
 const cle = (e: EtapeDue) => `${texte(e.bail.numero_bail)}|${e.etape}|${e.echeance}`;
@@ -52,7 +53,9 @@ export function SectionRelancesDuJour({
   compte,
   structure,
   modeCollaborateur,
+  modeFormation = false,
   comptages,
+  tablesLues,
   onOuvrirFiche,
 }: ContexteSectionTableauDeBord) {
   const [lecture, setLecture] = useState<Lecture | null>(null);
@@ -64,8 +67,10 @@ export function SectionRelancesDuJour({
   useEffect(() => {
     // The stages sent are in this device's journal: a collaborator's browser has none to read.
     if (modeCollaborateur) return;
+    // The dashboard's read is under way: what is shown stays until it comes.
+    if (tablesLues === null) return;
     let annule = false;
-    Promise.all([lireTables(), lireEtapesEnvoyees()]).then(
+    Promise.all([lireTables(tablesLues), lireEtapesEnvoyees()]).then(
       ([tables, faites]) => {
         if (annule) return;
         const index = indexerComptes(tables[TABLE_LOYERS], tables[TABLE_TRESORERIE]);
@@ -82,7 +87,7 @@ export function SectionRelancesDuJour({
     return () => {
       annule = true;
     };
-  }, [modeCollaborateur, comptages, structure]);
+  }, [modeCollaborateur, comptages, structure, tablesLues]);
 
   if (modeCollaborateur) return null;
 
@@ -92,14 +97,12 @@ export function SectionRelancesDuJour({
     utilisateur: compte.identifiant,
     delaiAccorde: delais.accorde,
     journaliser: true,
+    modeFormation,
   });
 
   async function agir(e: EtapeDue, quoi: "whatsapp" | "lettre") {
     try {
-      const r =
-        quoi === "whatsapp"
-          ? await envoyerEtapeWhatsApp(e, options())
-          : await enregistrerLettreEtape(e, options());
+      const r = await envoyerEtape(e, quoi, options());
       setMessage({ texte: r.message, type: r.ok ? "succes" : "erreur" });
       if (r.ok) setEnvoyees((s) => new Set(s).add(cle(e)));
     } catch (err) {
@@ -150,24 +153,7 @@ export function SectionRelancesDuJour({
                         : `${etape} — ${e.joursRetard} jours de retard`}
                   </span>
                 </button>
-                <button
-                  type="button"
-                  className="btn btn-secondaire btn-relancer"
-                  aria-label={`${etape} à ${locataire} par WhatsApp`}
-                  onClick={() => void agir(e, "whatsapp")}
-                >
-                  WhatsApp
-                </button>
-                {ETAPES_AVEC_LETTRE.includes(e.etape) ? (
-                  <button
-                    type="button"
-                    className="btn btn-secondaire btn-relancer"
-                    aria-label={`Lettre « ${TITRES_LETTRES[e.etape]} » de ${locataire}`}
-                    onClick={() => void agir(e, "lettre")}
-                  >
-                    Lettre
-                  </button>
-                ) : null}
+                <BoutonsEtape etape={e} locataire={locataire} onEnvoyer={(quoi) => void agir(e, quoi)} />
               </li>
             );
           })}

@@ -135,7 +135,107 @@ describe("dépôt de garantie", () => {
     const p = proposerCloture(bail, quittances, mouvements, "30/11/2026");
     expect(p).toEqual({ depot: 200_000, avance: 50_000, retenues: [] });
     const v = verifierCloture(bail, { dateSortie: "30/11/2026", retenues: [] }, { ...p, devise: "FCFA" });
-    expect(v.ok && [v.cloture.solde.solde, v.cloture.mouvements.length]).toEqual([250_000, 1]);
+    if (!v.ok) throw new Error(v.erreur);
+    expect([v.cloture.solde.solde, v.cloture.solde.loyersRetenus]).toEqual([250_000, 0]);
+  });
+
+  // What the settlement books, with the deposit (200 000) and October and November (100 000 each) due.
+  // Each row: the money paid on the lease, the deductions besides the unpaid rent, then the result, the rent
+  // and the repairs kept, and the movements written (category, direction, amount).
+  const reparations = (montant: number): LigneRetenue => ({ ...travaux, montant });
+  it.each([
+    [
+      "avance rendue, rien retenu",
+      250_000,
+      [] as LigneRetenue[],
+      [250_000, 0, 0],
+      [
+        ["Caution reçue", "Sortie", 200_000],
+        ["Loyer encaissé", "Sortie", 50_000],
+      ],
+    ],
+    [
+      "avance et dépôt couvrent les réparations",
+      250_000,
+      [reparations(230_000)],
+      [20_000, 0, 230_000],
+      [
+        ["Caution reçue", "Sortie", 200_000],
+        ["Loyer encaissé", "Sortie", 50_000],
+        ["Travaux & Réparations", "Entrée", 230_000],
+      ],
+    ],
+    [
+      "réparations au-delà du dépôt et de l'avance",
+      250_000,
+      [reparations(300_000)],
+      [-50_000, 0, 250_000],
+      [
+        ["Caution reçue", "Sortie", 200_000],
+        ["Loyer encaissé", "Sortie", 50_000],
+        ["Travaux & Réparations", "Entrée", 250_000],
+      ],
+    ],
+    [
+      "impayé puis réparations sous le dépôt",
+      100_000,
+      [reparations(60_000)],
+      [40_000, 100_000, 60_000],
+      [
+        ["Caution reçue", "Sortie", 200_000],
+        ["Loyer encaissé", "Entrée", 100_000],
+        ["Travaux & Réparations", "Entrée", 60_000],
+      ],
+    ],
+    [
+      "impayé couvert d'abord, réparations pour le reste",
+      100_000,
+      [reparations(150_000), { libelle: "Ménage", montant: 10_000, nature: "autre" as const }],
+      [-60_000, 100_000, 100_000],
+      [
+        ["Caution reçue", "Sortie", 200_000],
+        ["Loyer encaissé", "Entrée", 100_000],
+        ["Travaux & Réparations", "Entrée", 100_000],
+      ],
+    ],
+  ])("clôture qui comptabilise : %s", (_cas, paye, autres, [solde, loyers, repar], ecritures) => {
+    const mouvements = [depot(200_000), paiement(quittances[0], paye, "05/10/2026")];
+    const p = proposerCloture(bail, quittances, mouvements, "30/11/2026");
+    const v = verifierCloture(
+      bail,
+      { dateSortie: "30/11/2026", retenues: [...p.retenues, ...autres] },
+      { ...p, devise: "FCFA" },
+    );
+    if (!v.ok) throw new Error(v.erreur);
+    const s = v.cloture.solde;
+    expect([s.solde, s.loyersRetenus, s.reparationsRetenues]).toEqual([solde, loyers, repar]);
+    expect(v.cloture.mouvements.map((m) => [m.categorie_flux, m.type_mouvement, m.montant_mvt])).toEqual(
+      ecritures,
+    );
+    // Every record of the closing on the lease and its day, with its own id that a second run rewrites.
+    for (const m of v.cloture.mouvements)
+      expect([m.numero_bail, m.date_mvt, String(m.id)]).toEqual([
+        "BAI-2026-0042",
+        "30/11/2026",
+        expect.stringMatching(/^cloture-.*b-42$/),
+      ]);
+    expect(new Set(v.cloture.mouvements.map((m) => m.id)).size).toBe(v.cloture.mouvements.length);
+    // The lease's account ends settled: the advance refunded clears its credit, the rent kept its arrears.
+    const apres = compteDuBail(
+      "BAI-2026-0042",
+      indexerComptes(quittances, [...mouvements, ...v.cloture.mouvements]),
+      "2026-12-01",
+    );
+    expect([apres.duAujourdhui, apres.solde]).toEqual([0, 0]);
+    if (p.avance > 0)
+      expect(apres.lignes.at(-1)).toEqual({
+        date: "30/11/2026",
+        libelle: "Avance restituée au locataire",
+        mode: "Espèces",
+        du: 50_000,
+        paye: 0,
+        solde: 0,
+      });
   });
 
   it.each([

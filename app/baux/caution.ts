@@ -19,6 +19,8 @@ export const STATUT_TERMINE = "Terminé";
 /** The mode of the rent kept from the deposit: no money changes hands that day. */
 export const MODE_RETENUE_DEPOT = "Retenue sur dépôt de garantie";
 export const LIBELLE_LOYERS_IMPAYES = "Loyers impayés";
+/** The treasury category the repairs kept from a deposit are booked in, as money in. */
+export const CATEGORIE_REPARATIONS = "Travaux & Réparations";
 
 const ANNULEE = "Annulée";
 const PREVU = "Prévu";
@@ -29,6 +31,20 @@ export function estMouvementCaution(m: ValeursFiche): boolean {
 }
 
 const estEntree = (m: ValeursFiche) => texte(m.type_mouvement).toLowerCase().includes("entr");
+const compte = (m: ValeursFiche) => m.statut !== ANNULEE && m.statut !== PREVU;
+
+/**
+ * Repairs kept from a deposit at closing: money in for the works, which the works module does not hold
+ * (it holds what the craftsman was paid), so the figures count it apart.
+ */
+export function estReparationsRetenues(m: ValeursFiche): boolean {
+  return (
+    texte(m.categorie_flux) === CATEGORIE_REPARATIONS &&
+    texte(m.mode_paiement) === MODE_RETENUE_DEPOT &&
+    estEntree(m) &&
+    compte(m)
+  );
+}
 
 /**
  * What a lease's deposit holds today: "Caution reçue" received less given back, plus the receipts of the
@@ -121,19 +137,28 @@ export interface SoldeCloture {
   solde: number;
   /** The unpaid rent the deposit covers: it settles the lease's account. */
   loyersRetenus: number;
+  /** The repairs the deposit (and the credit) cover after the rent: booked as money in for the works. */
+  reparationsRetenues: number;
 }
 
-/** Deposit and credit less the deductions; unpaid rent is covered first. */
+/**
+ * Deposit and credit less the deductions. What the tenant is owed back (deposit and credit) covers the
+ * unpaid rent first, then the repairs; the rest is returned, or what it does not cover is still owed.
+ */
 export function calculerSolde(depot: number, avance: number, retenues: readonly Retenue[]): SoldeCloture {
+  const somme = (n: NatureRetenue) =>
+    retenues.filter((r) => r.nature === n).reduce((t, r) => t + r.montant, 0);
   const totalRetenues = retenues.reduce((t, r) => t + r.montant, 0);
-  const loyers = retenues.filter((r) => r.nature === "loyers").reduce((t, r) => t + r.montant, 0);
+  const disponible = Math.max(0, depot) + Math.max(0, avance);
+  const loyersRetenus = Math.min(somme("loyers"), disponible);
   return {
     depot,
     avance,
     retenues: [...retenues],
     totalRetenues,
     solde: depot + avance - totalRetenues,
-    loyersRetenus: Math.min(loyers, Math.max(0, depot)),
+    loyersRetenus,
+    reparationsRetenues: Math.min(somme("travaux"), disponible - loyersRetenus),
   };
 }
 
@@ -173,11 +198,16 @@ export function phraseResultat(solde: number, devise: string): string {
 
 export const idCloture = (bail: ValeursFiche) => `cloture-${texte(bail.id)}`;
 export const idRetenueLoyers = (bail: ValeursFiche) => `cloture-loyers-${texte(bail.id)}`;
+export const idAvanceRestituee = (bail: ValeursFiche) => `cloture-avance-${texte(bail.id)}`;
+export const idReparationsRetenues = (bail: ValeursFiche) => `cloture-reparations-${texte(bail.id)}`;
 
 export interface Cloture {
   dateSortie: string;
   solde: SoldeCloture;
-  /** The deposit's movement out, then the rent kept from it when there is some. */
+  /**
+   * The deposit's movement out, then when there are some: the rent kept from it, the advance refunded (rent
+   * paid ahead, given back: it clears the lease's credit) and the repairs kept.
+   */
   mouvements: ValeursFiche[];
   /** What changes on the lease. */
   bail: ValeursFiche;
@@ -262,6 +292,46 @@ export function verifierCloture(
       numero_bail: numero,
       est_exemple: false,
     });
+  // The whole credit leaves the rent it was counted in: what part of it pays for deductions comes back in
+  // as the rent or the repairs kept, so each amount is counted once and the account ends at zero.
+  if (solde.avance > 0)
+    mouvements.push({
+      id: idAvanceRestituee(bail),
+      op_uuid: `op-${idAvanceRestituee(bail)}`,
+      reference_mvt: codeAuto("CAI"),
+      date_mvt: dateSortie,
+      code_bien: texte(bail.code_bien),
+      type_mouvement: "Sortie",
+      categorie_flux: CATEGORIE_LOYER,
+      designation: `Avance sur loyers restituée — ${locataire} (bail ${numero})`,
+      mode_paiement: texte(bail.mode_paiement),
+      montant_mvt: solde.avance,
+      statut: "Payé",
+      observations: "Solde de tout compte",
+      numero_bail: numero,
+      est_exemple: false,
+    });
+  if (solde.reparationsRetenues > 0) {
+    const dossiers = retenues.map((r) => r.referenceTravaux).filter(Boolean);
+    mouvements.push({
+      id: idReparationsRetenues(bail),
+      op_uuid: `op-${idReparationsRetenues(bail)}`,
+      reference_mvt: codeAuto("CAI"),
+      date_mvt: dateSortie,
+      code_bien: texte(bail.code_bien),
+      type_mouvement: "Entrée",
+      categorie_flux: CATEGORIE_REPARATIONS,
+      designation: `Réparations retenues sur le dépôt de garantie — ${locataire} (bail ${numero})`,
+      mode_paiement: MODE_RETENUE_DEPOT,
+      montant_mvt: solde.reparationsRetenues,
+      statut: "Encaissé",
+      observations: dossiers.length
+        ? `Solde de tout compte — travaux ${dossiers.join(", ")}`
+        : "Solde de tout compte",
+      numero_bail: numero,
+      est_exemple: false,
+    });
+  }
   return {
     ok: true,
     cloture: {

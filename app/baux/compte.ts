@@ -45,6 +45,17 @@ export function estPaiementLoyer(m: ValeursFiche): boolean {
   return texte(m.type_mouvement).toLowerCase().includes("entr");
 }
 
+/**
+ * Rent given back to a tenant (an advance refunded at the lease's closing): a rent movement out, tied to a
+ * lease, not cancelled. It takes back from the lease's account what the tenant had paid ahead.
+ */
+export function estRemboursementLoyer(m: ValeursFiche): boolean {
+  if (!texte(m.numero_bail)) return false;
+  if (texte(m.categorie_flux) !== CATEGORIE_LOYER) return false;
+  if (m.statut === ANNULEE || m.statut === PREVU) return false;
+  return !texte(m.type_mouvement).toLowerCase().includes("entr");
+}
+
 /** Sort key of a date "JJ/MM/AAAA" ("AAAA-MM-JJ"), or "" when it is none. */
 export function cleDate(v: unknown): string {
   const t = texte(v);
@@ -90,6 +101,8 @@ export interface IndexComptes {
   quittances: Map<string, ValeursFiche[]>;
   paiements: Map<string, Paiement[]>;
   paiementsParQuittance: Map<string, Paiement[]>;
+  /** Money given back to the tenant, by lease number. */
+  remboursements: Map<string, Paiement[]>;
 }
 
 export function indexerComptes(
@@ -100,6 +113,7 @@ export function indexerComptes(
     quittances: new Map(),
     paiements: new Map(),
     paiementsParQuittance: new Map(),
+    remboursements: new Map(),
   };
   const ajouter = <T>(carte: Map<string, T[]>, cle: string, v: T) => {
     const l = carte.get(cle);
@@ -113,6 +127,7 @@ export function indexerComptes(
     if (bail && quittanceComptee(q)) ajouter(index.quittances, bail, q);
   }
   for (const m of mouvements) {
+    if (estRemboursementLoyer(m)) ajouter(index.remboursements, texte(m.numero_bail), lirePaiement(m));
     if (!estPaiementLoyer(m)) continue;
     const p = lirePaiement(m);
     if (p.quittanceId) ajouter(index.paiementsParQuittance, p.quittanceId, p);
@@ -124,6 +139,7 @@ export function indexerComptes(
     l.sort((a, b) => ordreQuittance(a).localeCompare(ordreQuittance(b)));
   for (const l of index.paiements.values()) l.sort(parDate);
   for (const l of index.paiementsParQuittance.values()) l.sort(parDate);
+  for (const l of index.remboursements.values()) l.sort(parDate);
   return index;
 }
 
@@ -143,7 +159,7 @@ export interface CompteBail {
   numeroBail: string;
   /** Sum of the receipts. */
   du: number;
-  /** Sum of the money paid, on any date. */
+  /** Sum of the money paid, on any date, less what was given back. */
   paye: number;
   /** `du` − `paye`: above zero owed, below zero credit. */
   solde: number;
@@ -166,8 +182,12 @@ function payeSurQuittances(quittances: readonly ValeursFiche[]): number {
 export function compteDuBail(numeroBail: string, index: IndexComptes, aujourdhui: string): CompteBail {
   const quittances = index.quittances.get(numeroBail) ?? [];
   const paiements = index.paiements.get(numeroBail) ?? [];
+  const remboursements = index.remboursements.get(numeroBail) ?? [];
   const du = quittances.reduce((t, q) => t + totalQuittance(q), 0);
-  const paye = payeSurQuittances(quittances) + paiements.reduce((t, p) => t + p.montant, 0);
+  const paye =
+    payeSurQuittances(quittances) +
+    paiements.reduce((t, p) => t + p.montant, 0) -
+    remboursements.reduce((t, p) => t + p.montant, 0);
   const regle = new Map<string, number>();
   let reste = paye;
   let plusAncienneEcheance = "";
@@ -225,6 +245,12 @@ export function compteDuBail(numeroBail: string, index: IndexComptes, aujourdhui
       },
     });
   }
+  // A refund is owed to the tenant's account as a receipt is: it takes back the credit.
+  for (const r of remboursements)
+    evenements.push({
+      cle: `${cleDate(r.date) || "9999"}|2|${r.id}`,
+      ligne: { date: r.date, libelle: "Avance restituée au locataire", mode: r.mode, du: r.montant, paye: 0 },
+    });
   evenements.sort((a, b) => a.cle.localeCompare(b.cle));
   let solde = 0;
   const lignes = evenements.map(({ ligne }) => {

@@ -58,7 +58,7 @@ export async function enregistrerCloture(
         ctx.utilisateur,
         ACTION_CLOTURE,
         `${TABLE_BAUX}:${texte(bail.id)}`,
-        `bail=${texte(bail.numero_bail)} sortie=${cloture.dateSortie} depot=${s.depot} retenues=${s.totalRetenues} solde=${s.solde}`,
+        `bail=${texte(bail.numero_bail)} sortie=${cloture.dateSortie} depot=${s.depot} avance=${s.avance} retenues=${s.totalRetenues} solde=${s.solde}`,
       );
     } catch {
       // The records are written; a journal that cannot be written must not hide that.

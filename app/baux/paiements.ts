@@ -1,7 +1,7 @@
 // Payments and cash held. Each "Encaisser" is one new treasury movement (its own id, journaled by the save
 // path) that names its receipt, lease, collector and mobile-money reference; the receipt itself is never
 // rewritten, so two payments recorded apart never meet as one record. A "Remise d'espèces" is the cash a
-// collaborator hands over; what each one holds is cash collected minus cash handed over.
+// collaborator hands over; what each one holds is cash collected (rent and deposits) minus cash handed over.
 import {
   CATEGORIE_LOYER,
   CATEGORIE_REMISE,
@@ -11,6 +11,7 @@ import {
   valeurNumerique,
   type ValeursFiche,
 } from "../core";
+import { estMouvementCaution } from "./caution";
 import { estPaiementLoyer, texte } from "./compte";
 
 export const MODE_ESPECES = "Espèces";
@@ -130,7 +131,11 @@ export interface EspecesCollaborateur {
   detenu: number;
 }
 
-/** Cash collected minus cash handed over, per collector, by name. */
+/** A deposit received in cash by whoever collected it: cash in hand until handed over, as a rent is. */
+const estCautionEnEspeces = (m: ValeursFiche) =>
+  estMouvementCaution(m) && texte(m.type_mouvement).toLowerCase().includes("entr");
+
+/** Cash collected (rent and deposits) minus cash handed over, per collector, by name. */
 export function especesDetenues(mouvements: readonly ValeursFiche[]): EspecesCollaborateur[] {
   const parNom = new Map<string, EspecesCollaborateur>();
   const ligne = (nom: string) => {
@@ -144,7 +149,7 @@ export function especesDetenues(mouvements: readonly ValeursFiche[]): EspecesCol
   for (const m of mouvements) {
     const nom = texte(m.encaisse_par);
     if (!nom || m.statut === "Annulée" || m.est_formation === true) continue;
-    if (estPaiementLoyer(m) && texte(m.mode_paiement) === MODE_ESPECES)
+    if ((estPaiementLoyer(m) || estCautionEnEspeces(m)) && texte(m.mode_paiement) === MODE_ESPECES)
       ligne(nom).encaisse += valeurNumerique(m.montant_mvt);
     else if (texte(m.categorie_flux) === CATEGORIE_REMISE) ligne(nom).remis += valeurNumerique(m.montant_mvt);
   }

@@ -11,6 +11,7 @@ import {
   raisonMoisVide,
   retardsParBail,
   texteRelanceBail,
+  verifierDepot,
   verifierPaiement,
   verifierRemise,
 } from ".";
@@ -331,6 +332,36 @@ describe("espèces détenues", () => {
         { id: "r2", detenu: 30000, devise: "FCFA", utilisateur: "proprietaire" },
       ),
     ).toEqual({ ok: false, erreur: "awa ne détient que 30 000 FCFA en espèces." });
+  });
+
+  // A deposit collected by a collaborator is cash in hand as a rent is. Each row: the deposit's mode and what
+  // becomes of it, then what "awa" collected and holds after a rent of 50 000 in cash and a handover of 20 000.
+  it.each<[string, ValeursFiche, [number, number]]>([
+    ["dépôt en espèces", {}, [250_000, 230_000]],
+    ["dépôt par virement", { mode_paiement: "Virement bancaire" }, [50_000, 30_000]],
+    ["dépôt annulé", { statut: "Annulée" }, [50_000, 30_000]],
+    ["dépôt prévu, pas encore reçu", { statut: "Prévu" }, [50_000, 30_000]],
+    ["dépôt en formation", { est_formation: true }, [50_000, 30_000]],
+  ])("espèces détenues avec un dépôt de garantie : %s", (_cas, modif, [encaisse, detenu]) => {
+    const recu = verifierDepot(
+      bail(),
+      { montant: 200_000, date: "02/01/2026", mode: "Espèces" },
+      { id: "d1", collecteur: "awa" },
+    );
+    if (!recu.ok) throw new Error(recu.erreur);
+    const remise = verifierRemise(
+      { collaborateur: "awa", montant: 20_000, date: "07/01/2026" },
+      { id: "r1", detenu: 250_000, devise: "FCFA", utilisateur: "proprietaire" },
+    );
+    if (!remise.ok) throw new Error(remise.erreur);
+    const mouvements = [
+      { ...recu.mouvement, ...modif },
+      paiement({ id: "q1", numero_bail: "BAI-1" }, 50_000, "05/01/2026", "p1"),
+      remise.mouvement,
+      // The deposit given back at closing is no cash anyone collected.
+      { ...recu.mouvement, id: "d2", type_mouvement: "Sortie", statut: "Payé" },
+    ];
+    expect(especesDetenues(mouvements)).toEqual([{ collaborateur: "awa", encaisse, remis: 20_000, detenu }]);
   });
 
   it.each<[string, number | "", string, string]>([

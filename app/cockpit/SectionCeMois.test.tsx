@@ -2,7 +2,7 @@
 import { cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { STRUCTURE_DEFAUT } from "../core";
+import { enregistrerFiche, STRUCTURE_DEFAUT } from "../core";
 import type { Compte } from "../comptes/compte";
 import { SectionCeMois } from "./SectionCeMois";
 
@@ -39,6 +39,30 @@ function dessiner(tablesExternes: Record<string, Record<string, unknown>[]>, qui
 }
 
 describe("section « Ce mois-ci »", () => {
+  it("sur cet appareil, attend la lecture du tableau de bord puis travaille sur elle sans relire les magasins", async () => {
+    // The store holds one property; the dashboard's read says otherwise: the section must show the read.
+    await enregistrerFiche("biens_immobiliers", { id: "b0", code_bien: "B0", statut: "Vacant" }, "awa");
+    const proprietes = {
+      compte,
+      structure: STRUCTURE_DEFAUT,
+      modeCollaborateur: false,
+      largeur: 1280,
+      comptages: {},
+      onOuvrirFiche: vi.fn(),
+    };
+    const { rerender } = render(<SectionCeMois {...proprietes} tablesLues={null} />);
+    const section = screen.getByRole("region", { name: "Ce mois-ci — Novembre 2026" });
+    expect(within(section).getByText("Calcul des chiffres du mois…")).toBeTruthy();
+
+    const biens = [1, 2, 3].map((n) => ({ id: `b${n}`, code_bien: `B${n}`, statut: "Loué" }));
+    rerender(<SectionCeMois {...proprietes} tablesLues={{ biens_immobiliers: biens }} />);
+    await within(section).findByText("Impayés");
+    const cartes = within(section)
+      .getAllByText(/^\d+$/, { selector: ".carte-valeur" })
+      .map((c) => c.textContent);
+    expect(cartes.at(-1)).toBe("0");
+  });
+
   it("lit les tables qu'on lui passe (instantané d'un collaborateur) et ouvre la fiche du retard", async () => {
     const ouvrir = dessiner({
       biens_immobiliers: [{ id: "b1", code_bien: "B1", designation_bien: "Villa", statut: "Vacant" }],

@@ -22,6 +22,7 @@ import {
   type Echeance,
 } from "./regles";
 import { sourceCockpit } from "./source";
+import type { TablesCockpit } from "./regles";
 import { mesurerDessin, useTablesCockpit } from "./useTablesCockpit";
 import "./cockpit.css";
 
@@ -126,13 +127,22 @@ function LigneEcheance({
 export function SectionCeMois({
   compte,
   modeCollaborateur,
+  modeFormation = false,
   structure,
   largeur,
   comptages,
   tablesExternes,
+  tablesLues,
   onOuvrirFiche,
 }: ContexteSectionTableauDeBord) {
-  const source = useMemo(() => sourceCockpit(tablesExternes), [tablesExternes]);
+  // The dashboard's own read when it gives one (null: still under way, wait for it).
+  const source = useMemo(
+    () =>
+      tablesExternes || tablesLues !== null
+        ? sourceCockpit(tablesExternes ?? (tablesLues as TablesCockpit | undefined))
+        : null,
+    [tablesExternes, tablesLues],
+  );
   const { tables, maintenant, erreur } = useTablesCockpit(source, comptages);
   const devise = structure.devise;
   const resume = useMemo(() => (tables ? resumeDuMois(tables, maintenant) : null), [tables, maintenant]);
@@ -146,7 +156,7 @@ export function SectionCeMois({
 
   const [message, setMessage] = useState<{ texte: string; type: TypeMessage } | null>(null);
 
-  // The rent cycle's own reminder: WhatsApp to the tenant's number, journaled on this device.
+  // The rent cycle's own reminder: WhatsApp to the tenant's number, journaled on this device (not in training).
   async function relancer(id: string, numeroBail?: string) {
     const fiche = (tables?.[TABLE_LOYERS] ?? []).find((f) => f.id === id);
     const bail = numeroBail
@@ -164,13 +174,18 @@ export function SectionCeMois({
               mouvements: [...(tables?.[TABLE_TRESORERIE] ?? [])],
               biens: [...(tables?.[TABLE_BIENS] ?? [])],
             },
-            { structure, utilisateur: compte.identifiant, journaliser: !modeCollaborateur },
+            {
+              structure,
+              utilisateur: compte.identifiant,
+              journaliser: !modeCollaborateur && !modeFormation,
+            },
           )
         : await relancerLoyer(fiche as ValeursFiche, {
             structure,
             utilisateur: compte.identifiant,
             biens: (tables?.[TABLE_BIENS] ?? []) as ValeursFiche[],
             journaliser: !modeCollaborateur,
+            modeFormation,
           });
       setMessage({ texte: r.message, type: r.ok ? "succes" : "erreur" });
     } catch (e) {

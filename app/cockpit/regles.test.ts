@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { catalogue, type ValeursFiche } from "../core";
-import { verifierPaiement } from "../baux";
+import { proposerCloture, verifierCloture, verifierDepot, verifierPaiement } from "../baux";
 import {
   anneesDisponibles,
   depotsDeGarantie,
@@ -408,6 +408,48 @@ describe("le cockpit suit les baux et les paiements datés", () => {
     expect(depotsDeGarantie(t, { annee: 2026, mois: 12, jour: 4 })).toBe(0);
     expect([mois.depotsGarantie, rentabiliteParBien(t, 2026).depotsGarantie]).toEqual([330_000, 330_000]);
     expect(rentabiliteParBien(t, 2025).depotsGarantie).toBe(0);
+  });
+
+  // A lease closed on 10/12 with a deposit of 200 000 and December (100 000) due on the 5th: what the month,
+  // the chart and the year's return count. Each row: paid on the lease, repairs kept, then rent counted in
+  // December, repairs counted (money in for the works), the month's net cash, and the deposits still held.
+  it.each([
+    ["avance de 50 000 restituée", 150_000, 0, [100_000, 0, 100_000, 0]],
+    ["avance et dépôt couvrent 230 000 de réparations", 150_000, 230_000, [100_000, 230_000, 330_000, 0]],
+    ["impayé de 40 000 retenu, réparations 60 000", 60_000, 60_000, [100_000, 60_000, 160_000, 0]],
+  ])("clôture d'un bail : %s", (_cas, paye, reparations, [loyers, travaux, net, depots]) => {
+    const b = bail("A", { id: "bA", mode_paiement: "Espèces", date_debut: "01/12/2026" });
+    const decembre = quittanceBail("A", "05/12/2026", "Décembre 2026");
+    const recu = verifierDepot(
+      b,
+      { montant: 200_000, date: "01/12/2026", mode: "Virement bancaire" },
+      {
+        id: "dA",
+        collecteur: "awa",
+      },
+    );
+    if (!recu.ok) throw new Error(recu.erreur);
+    const avant = [fiche(recu.mouvement), payer(decembre, paye, "05/12/2026", "Virement bancaire")];
+    const p = proposerCloture(b, [decembre], avant, "10/12/2026");
+    const retenues = [
+      ...p.retenues,
+      ...(reparations ? [{ libelle: "Peinture", montant: reparations, nature: "travaux" as const }] : []),
+    ];
+    const v = verifierCloture(b, { dateSortie: "10/12/2026", retenues }, { ...p, devise: "FCFA" });
+    if (!v.ok) throw new Error(v.erreur);
+    const t = tables({
+      baux: [{ ...b, ...v.cloture.bail }],
+      loyers: [decembre],
+      tresorerie: [...avant, ...v.cloture.mouvements.map(fiche)],
+    });
+    const annee = rentabiliteDuBien(t, "B1", 2026);
+    expect([
+      resumeDuMois(t, AUJOURDHUI).loyersEncaisses,
+      0 - annee.travaux,
+      tresorerieDouzeMois(t, AUJOURDHUI)[11].net,
+      depotsDeGarantie(t),
+    ]).toEqual([loyers, travaux, net, depots]);
+    expect([annee.loyers, annee.net]).toEqual([loyers, loyers + travaux]);
   });
 
   it("un locataire en retard deux mois : une ligne, le total dû, la plus ancienne échéance ; espèces détenues", () => {

@@ -26,6 +26,8 @@ import {
   especesDetenues,
   estCaution,
   estPaiementLoyer,
+  estRemboursementLoyer,
+  estReparationsRetenues,
   indexerComptes,
   quittancesAvecPaiements,
   retardsParBail,
@@ -61,8 +63,9 @@ export const NOTE_COMPTAGE =
   "réglés, à la date des travaux ou à la date limite) ; la trésorerie n'ajoute que les flux que ces " +
   "modules ne tiennent pas (eau & électricité, crédit…), jamais un loyer, des travaux, un impôt ou une " +
   "assurance déjà comptés. Les dépôts de garantie (« Caution reçue », quittances « Caution réglée ») sont " +
-  "dus au locataire : ni loyer ni revenu, ils sont montrés à part ; une remise d'espèces n'est qu'un " +
-  "transfert. Les fiches annulées, les flux prévus et le mode formation ne comptent pas ; les exemples ne " +
+  "dus au locataire : ni loyer ni revenu, ils sont montrés à part ; à la clôture d'un bail, les loyers " +
+  "retenus sur le dépôt comptent comme encaissés, les réparations retenues en moins des travaux et " +
+  "l'avance restituée en moins des loyers ; une remise d'espèces n'est qu'un transfert. Les fiches annulées, les flux prévus et le mode formation ne comptent pas ; les exemples ne " +
   "comptent que tant qu'un module n'a pas d'autre fiche.";
 
 const ANNULEE = "Annulée";
@@ -190,6 +193,16 @@ export function mouvements(retenues: Readonly<Record<string, readonly ValeursFic
   for (const f of retenues[TABLE_TRESORERIE] ?? []) {
     if (estPaiementLoyer(f)) {
       ajouter(f, "date_mvt", "loyers", valeurNumerique(f.montant_mvt));
+      continue;
+    }
+    // An advance given back at a lease's closing takes back rent counted when it was paid.
+    if (estRemboursementLoyer(f)) {
+      ajouter(f, "date_mvt", "loyers", -valeurNumerique(f.montant_mvt));
+      continue;
+    }
+    // Repairs kept from a deposit: money in for the works, held by no works record.
+    if (estReparationsRetenues(f)) {
+      ajouter(f, "date_mvt", "travaux", valeurNumerique(f.montant_mvt));
       continue;
     }
     if (CATEGORIES_TENUES_AILLEURS.has(texte(f.categorie_flux)) || f.statut === PREVU) continue;

@@ -14,13 +14,15 @@ export interface EtatTablesCockpit {
   erreur: string;
 }
 
-export function useTablesCockpit(source: SourceCockpit, declencheur: unknown): EtatTablesCockpit {
+/** `source` null: a read made elsewhere is under way; what is shown stays until it comes. */
+export function useTablesCockpit(source: SourceCockpit | null, declencheur: unknown): EtatTablesCockpit {
   const [etat, setEtat] = useState<EtatTablesCockpit>(() => ({
     tables: null,
     maintenant: new Date(),
     erreur: "",
   }));
   useEffect(() => {
+    if (!source) return;
     let annule = false;
     source().then(
       (tables) => {

@@ -1,5 +1,5 @@
 // What the shell reads from the record store at start-up and after changes.
-import { catalogue, ouvrirBase, STORE_COMPTES } from "../core";
+import { catalogue, fichesLisibles, ouvrirBase, STORE_COMPTES, type Fiche } from "../core";
 import { fusionnerStructure, lireStructure, type Structure } from "../core/structure";
 import type { Compte } from "../comptes/compte";
 
@@ -19,25 +19,47 @@ export async function chargerStructure(): Promise<Structure> {
 
 export type Comptages = Record<string, number>;
 
-/** Records per module id: the operational ones, or with `formation` the training ones only. */
-export async function compterEnregistrements(formation = false): Promise<Comptages> {
+/** Every module store's records (training ones included), by store name. */
+export type TablesModules = Record<string, Fiche[]>;
+
+/** What the dashboard shows, from one read: the records its sections work on and the counts per module. */
+export interface LectureTableauDeBord {
+  tables: TablesModules;
+  comptages: Comptages;
+}
+
+/** Every module store in one read-only transaction: one read, however many screens' parts use it. */
+export async function lireTablesModules(): Promise<TablesModules> {
   const db = await ouvrirBase();
-  const tx = db.transaction(
-    catalogue.map((m) => m.table),
-    "readonly",
-  );
-  const comptes = await Promise.all(
-    catalogue.map(async (m) => {
-      // Booleans are not valid index keys, so training records cannot be left out through an index;
-      // one getAll per store is far quicker than walking a cursor.
-      const fiches = (await tx.objectStore(m.table).getAll()) as { est_formation?: unknown }[];
+  const noms = catalogue.map((m) => m.table);
+  const tx = db.transaction(noms, "readonly");
+  // Booleans are not valid index keys, so training records cannot be left out through an index;
+  // one getAll per store is far quicker than walking a cursor.
+  const lues = await Promise.all(noms.map((t) => tx.objectStore(t).getAll()));
+  await tx.done;
+  return Object.fromEntries(noms.map((t, i) => [t, fichesLisibles(lues[i] as Fiche[])]));
+}
+
+/** Records per module id, counted in tables already read: the operational ones, or the training ones. */
+export function comptagesDe(tables: TablesModules, formation = false): Comptages {
+  return Object.fromEntries(
+    catalogue.map((m) => {
       let n = 0;
-      for (const f of fiches) if ((f.est_formation === true) === formation) n++;
-      return [m.id, n] as const;
+      for (const f of tables[m.table] ?? []) if ((f.est_formation === true) === formation) n++;
+      return [m.id, n];
     }),
   );
-  await tx.done;
-  return Object.fromEntries(comptes);
+}
+
+/** The dashboard's one read. */
+export async function lireTableauDeBord(): Promise<LectureTableauDeBord> {
+  const tables = await lireTablesModules();
+  return { tables, comptages: comptagesDe(tables) };
+}
+
+/** Records per module id: the operational ones, or with `formation` the training ones only. */
+export async function compterEnregistrements(formation = false): Promise<Comptages> {
+  return comptagesDe(await lireTablesModules(), formation);
 }
 
 export function totalComptages(c: Comptages): number {

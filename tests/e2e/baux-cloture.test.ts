@@ -1,7 +1,7 @@
 // The end of a lease in Chromium, from the examples: the deposit received and held (on the lease and on the
 // dashboard, never as rent), a month left unpaid, then "Clôturer le bail" with the unpaid rent proposed and a
 // repair taken from its works record, written once despite a double click, the lease "Terminé" and the
-// "Solde de tout compte" read back by poppler.
+// "Solde de tout compte" read back by poppler; the rent and the repairs kept booked as money in.
 import { execFileSync } from "node:child_process";
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
@@ -115,11 +115,12 @@ describe("clôture d'un bail", () => {
     await allerA(page, "Trésorerie et rentabilité immobilière");
     await page.getByRole("heading", { name: "Trésorerie et rentabilité immobilière", level: 1 }).waitFor();
     await ecran(page).getByRole("searchbox").fill("Solde de tout compte");
-    // The deposit given back (out) and the unpaid rent kept from it (in), each once.
-    await expect.poll(() => ecran(page).locator("tbody tr").count()).toBe(2);
+    // The deposit given back (out), the unpaid rent and the repairs kept from it (in), each once.
+    await expect.poll(() => ecran(page).locator("tbody tr").count()).toBe(3);
     const lignes = (await ecran(page).locator("tbody tr").allTextContents()).join(" | ");
     expect(lignes).toMatch(/Sortie.*Solde de tout compte/);
     expect(lignes).toContain("Loyers impayés retenus sur le dépôt de garantie");
+    expect(lignes).toMatch(/Entrée.*Travaux & Réparations.*Réparations retenues sur le dépôt de garantie/);
     expect(erreurs).toEqual([]);
     await contexte.close();
   });
