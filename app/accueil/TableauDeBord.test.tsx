@@ -73,6 +73,14 @@ describe("tableau de bord", () => {
     expect(screen.queryByRole("button", { name: "Charger des exemples (6 modules)" }) !== null).toBe(visible);
   });
 
+  it.each([false, true])("les sections savent si la session est en formation (%s)", (modeFormation) => {
+    dessiner({
+      modeFormation,
+      sections: [{ id: "x", Composant: (p) => <p>{`formation : ${String(p.modeFormation)}`}</p> }],
+    });
+    expect(screen.getByText(`formation : ${String(modeFormation)}`)).toBeTruthy();
+  });
+
   it("un échec du chargement des exemples est dit en français", async () => {
     dessiner({ onChargerExemples: vi.fn(async () => Promise.reject(new Error("quota"))) });
     await userEvent.click(screen.getByRole("button", { name: "Charger des exemples (6 modules)" }));

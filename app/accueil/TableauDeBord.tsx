@@ -15,6 +15,8 @@ export interface ProprietesTableauDeBord {
   modules: readonly DefinitionModule[];
   comptages: Comptages;
   modeCollaborateur: boolean;
+  /** Training mode, passed on to the sections. */
+  modeFormation?: boolean;
   /** Collaborator mode: whether the last exchange with the main device succeeded. */
   enLigne?: boolean;
   largeur: number;
@@ -39,6 +41,7 @@ export function TableauDeBord({
   modules,
   comptages,
   modeCollaborateur,
+  modeFormation = false,
   enLigne = true,
   largeur,
   onOuvrirModule,
@@ -131,6 +134,7 @@ export function TableauDeBord({
             compte={compte}
             structure={structure}
             modeCollaborateur={modeCollaborateur}
+            modeFormation={modeFormation}
             largeur={largeur}
             comptages={comptages}
             tablesExternes={tablesExternes}

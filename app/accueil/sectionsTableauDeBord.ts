@@ -9,6 +9,8 @@ export interface ContexteSectionTableauDeBord {
   compte: Compte;
   structure: StructureHebergee;
   modeCollaborateur: boolean;
+  /** Training: what a section sends is not journaled, as training writes nothing real. */
+  modeFormation?: boolean;
   largeur: number;
   /** A new object after every recount. */
   comptages: Comptages;

@@ -5,11 +5,12 @@ import {
   AssistantPremierDemarrage,
   EcranPin,
   etatDemarrage,
+  RAISON_COMPTE_DISPARU,
   RAISON_MANUELLE,
   useVerrouSession,
 } from "../protection";
 import { STRUCTURE_DEFAUT, type Structure } from "../core";
-import type { Compte } from "../comptes/compte";
+import { compteApresRechargement, type Compte } from "../comptes/compte";
 import { permissionsDuRole } from "../comptes/roles";
 import {
   apiWifi,
@@ -133,9 +134,18 @@ export function Application() {
     if (ecranCourant.current === "accueil") await recompter();
   }, [recompter]);
 
+  // The accounts may be read again under the signed-in one (a restore replaces them all).
+  const compteLocalRef = useRef(compteLocal);
+  compteLocalRef.current = compteLocal;
   const rechargerComptes = useCallback(async () => {
     try {
-      setComptes(await chargerComptes());
+      const tous = await chargerComptes();
+      setComptes(tous);
+      const courant = compteLocalRef.current;
+      const suivant = compteApresRechargement(courant, tous);
+      if (suivant === courant) return;
+      setCompte(suivant);
+      if (!suivant) setRaison(RAISON_COMPTE_DISPARU);
     } catch {
       // The list stays as it was; the next opening reads it again.
     }
@@ -454,6 +464,7 @@ export function Application() {
               nomComplet={compte.nom_complet}
               role={compte.role}
               enAttente={collab.etat.enAttente}
+              nonScelles={collab.etat.nonScelles}
               onSynchroniser={() => void collab.client.synchroniser()}
               onDeconnecter={() => void collab.client.deconnecter()}
             />

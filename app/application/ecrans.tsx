@@ -108,6 +108,7 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
         modules={catalogue}
         comptages={c.comptages}
         modeCollaborateur={c.modeCollaborateur}
+        modeFormation={c.modeFormation}
         enLigne={c.enLigne}
         largeur={c.largeur}
         onOuvrirModule={c.ouvrirModule}
@@ -188,6 +189,7 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
         structure={c.structure}
         onStructureModifiee={c.onStructureModifiee}
         onDonneesModifiees={c.onDonneesModifiees}
+        onComptesRestaures={c.onRechargerComptes}
         onDirtyChange={c.onDirtyChange}
         refRetour={c.refRetour}
       />

@@ -1,12 +1,22 @@
-// A lease's reminders on its sheet: every stage sent (day, stage, due date, amount, by whom) and the next one
-// with the day it falls due.
+// A lease's reminders on its sheet: the stages due today, each sent from here as from "Relances du jour"
+// (WhatsApp text, letter, the same journal entry), every stage sent (day, stage, due date, amount, by whom)
+// and the next one with the day it falls due.
 import { useEffect, useState } from "react";
 import { formaterMontant, type Fiche } from "../core";
-import type { ContexteModule } from "../modules";
+import { ficheStockee, type ContexteModule } from "../modules";
 import { cleAujourdhui, cleDate, compteDuBail, indexerComptes, texte } from "./compte";
 import { stockees, TABLE_LOYERS, TABLE_TRESORERIE } from "./operations";
-import { delaisDe, LIBELLES_ETAPES, prochaineEtapeRetard, type EtapeEnvoyee } from "./relances";
-import { lireEtapesEnvoyees } from "./relancesEnvoi";
+import { BoutonsEtape } from "./BoutonsEtape";
+import { lireDonneesBaux } from "./operations";
+import {
+  delaisDe,
+  etapesDuBail,
+  LIBELLES_ETAPES,
+  prochaineEtapeRetard,
+  type EtapeDue,
+  type EtapeEnvoyee,
+} from "./relances";
+import { envoyerEtape, lireEtapesEnvoyees } from "./relancesEnvoi";
 
 const affichage = (cle: string) => `${cle.slice(8, 10)}/${cle.slice(5, 7)}/${cle.slice(0, 4)}`;
 
@@ -14,6 +24,8 @@ export function SectionEtapesBail({ fiche, ctx }: { fiche: Fiche; ctx: ContexteM
   const numero = texte(fiche.numero_bail);
   const [envoyees, setEnvoyees] = useState<EtapeEnvoyee[] | null>(null);
   const [erreur, setErreur] = useState("");
+  // Read again after each stage sent from here.
+  const [lecture, setLecture] = useState(0);
   const sansJournal = ctx.collaborateur;
 
   useEffect(() => {
@@ -31,22 +43,43 @@ export function SectionEtapesBail({ fiche, ctx }: { fiche: Fiche; ctx: ContexteM
     return () => {
       annule = true;
     };
-  }, [numero, sansJournal]);
+  }, [numero, sansJournal, lecture]);
 
+  const delais = delaisDe(ctx.structure);
   let prochaine = "Aucun retard : la prochaine étape sera l'avis d'échéance.";
+  let dues: EtapeDue[] = [];
   if (envoyees) {
     const aujourdhui = cleAujourdhui();
     const index = indexerComptes(
       stockees(ctx.references[TABLE_LOYERS] ?? []),
       ctx.references[TABLE_TRESORERIE] ?? [],
     );
+    dues = etapesDuBail(ficheStockee(fiche), index, envoyees, delais, aujourdhui);
     const compte = compteDuBail(numero, index, aujourdhui);
     const debut = cleDate(compte.plusAncienneEcheance);
     if (compte.duAujourdhui > 0 && debut && debut < aujourdhui) {
-      const s = prochaineEtapeRetard(debut, envoyees, delaisDe(ctx.structure));
+      const s = prochaineEtapeRetard(debut, envoyees, delais);
       prochaine = s
         ? `Prochaine étape : ${LIBELLES_ETAPES[s.etape]}, due ${s.le <= aujourdhui ? "aujourd'hui" : `le ${affichage(s.le)}`} (impayé depuis le ${compte.plusAncienneEcheance}).`
         : `Toutes les relances ont été envoyées pour l'impayé depuis le ${compte.plusAncienneEcheance}.`;
+    }
+  }
+
+  const locataire = texte(fiche.locataire_nom) || numero;
+  async function envoyer(e: EtapeDue, quoi: "whatsapp" | "lettre") {
+    try {
+      const r = await envoyerEtape(e, quoi, {
+        structure: ctx.structure,
+        biens: (await lireDonneesBaux(ctx)).biens,
+        utilisateur: ctx.utilisateur,
+        delaiAccorde: delais.accorde,
+        journaliser: !ctx.collaborateur,
+        modeFormation: ctx.modeFormation,
+      });
+      ctx.informer(r.message, r.ok ? "succes" : "erreur");
+      if (r.ok) setLecture((n) => n + 1);
+    } catch (err) {
+      ctx.informer(`Relance impossible : ${err instanceof Error ? err.message : String(err)}`, "erreur");
     }
   }
 
@@ -61,6 +94,20 @@ export function SectionEtapesBail({ fiche, ctx }: { fiche: Fiche; ctx: ContexteM
         <p className="muet">Lecture des relances…</p>
       ) : (
         <>
+          {dues.length ? (
+            <ul className="etapes-dues" aria-label="Étapes dues aujourd'hui">
+              {dues.map((e) => (
+                <li key={`${e.etape}|${e.echeance}`} className="rangee">
+                  <span>
+                    {e.etape === "avis"
+                      ? `${LIBELLES_ETAPES[e.etape]} due — échéance du ${e.echeance}, ${formaterMontant(e.montant, ctx.devise)}`
+                      : `${LIBELLES_ETAPES[e.etape]} due — ${e.joursRetard} jours de retard, ${formaterMontant(e.montant, ctx.devise)}`}
+                  </span>
+                  <BoutonsEtape etape={e} locataire={locataire} onEnvoyer={(quoi) => void envoyer(e, quoi)} />
+                </li>
+              ))}
+            </ul>
+          ) : null}
           <p>{prochaine}</p>
           {envoyees.length ? (
             <table className="table-compte">

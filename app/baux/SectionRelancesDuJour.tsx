@@ -15,14 +15,9 @@ import {
 import type { ContexteSectionTableauDeBord, SectionTableauDeBord, TablesLues } from "../accueil";
 import { BarreMessage, type TypeMessage } from "../ui";
 import { cleAujourdhui, indexerComptes, texte } from "./compte";
-import { delaisDe, ETAPES_AVEC_LETTRE, etapesDues, LIBELLES_ETAPES, type EtapeDue } from "./relances";
-import {
-  enregistrerLettreEtape,
-  envoyerEtapeWhatsApp,
-  lireEtapesEnvoyees,
-  type OptionsEnvoi,
-} from "./relancesEnvoi";
-import { TITRES_LETTRES } from "./relancesLettres";
+import { BoutonsEtape } from "./BoutonsEtape";
+import { delaisDe, etapesDues, LIBELLES_ETAPES, type EtapeDue } from "./relances";
+import { envoyerEtape, lireEtapesEnvoyees, type OptionsEnvoi } from "./relancesEnvoi";
 
 export const TITRE_RELANCES_DU_JOUR = "Relances du jour";
 
@@ -58,6 +53,7 @@ export function SectionRelancesDuJour({
   compte,
   structure,
   modeCollaborateur,
+  modeFormation = false,
   comptages,
   tablesLues,
   onOuvrirFiche,
@@ -101,14 +97,12 @@ export function SectionRelancesDuJour({
     utilisateur: compte.identifiant,
     delaiAccorde: delais.accorde,
     journaliser: true,
+    modeFormation,
   });
 
   async function agir(e: EtapeDue, quoi: "whatsapp" | "lettre") {
     try {
-      const r =
-        quoi === "whatsapp"
-          ? await envoyerEtapeWhatsApp(e, options())
-          : await enregistrerLettreEtape(e, options());
+      const r = await envoyerEtape(e, quoi, options());
       setMessage({ texte: r.message, type: r.ok ? "succes" : "erreur" });
       if (r.ok) setEnvoyees((s) => new Set(s).add(cle(e)));
     } catch (err) {
@@ -159,24 +153,7 @@ export function SectionRelancesDuJour({
                         : `${etape} — ${e.joursRetard} jours de retard`}
                   </span>
                 </button>
-                <button
-                  type="button"
-                  className="btn btn-secondaire btn-relancer"
-                  aria-label={`${etape} à ${locataire} par WhatsApp`}
-                  onClick={() => void agir(e, "whatsapp")}
-                >
-                  WhatsApp
-                </button>
-                {ETAPES_AVEC_LETTRE.includes(e.etape) ? (
-                  <button
-                    type="button"
-                    className="btn btn-secondaire btn-relancer"
-                    aria-label={`Lettre « ${TITRES_LETTRES[e.etape]} » de ${locataire}`}
-                    onClick={() => void agir(e, "lettre")}
-                  >
-                    Lettre
-                  </button>
-                ) : null}
+                <BoutonsEtape etape={e} locataire={locataire} onEnvoyer={(quoi) => void agir(e, quoi)} />
               </li>
             );
           })}

@@ -56,6 +56,8 @@ export interface OptionsEnvoi {
   delaiAccorde: number;
   /** Where there is no journal (a collaborator's browser), nothing is recorded. */
   journaliser: boolean;
+  /** Training sends its text and its letter but records nothing, as it writes no real record. */
+  modeFormation?: boolean;
   maintenant?: Date;
 }
 
@@ -67,7 +69,7 @@ export interface ResultatEnvoi {
 
 /** Journals the stage unless it is already journaled today for the same lease and due date. */
 async function noterEtape(e: EtapeDue, o: OptionsEnvoi): Promise<void> {
-  if (!o.journaliser) return;
+  if (!o.journaliser || o.modeFormation) return;
   const jour = cleAujourdhui(o.maintenant);
   const bail = texte(e.bail.numero_bail);
   const deja = (await lireEtapesEnvoyees()).some(
@@ -130,4 +132,13 @@ export async function enregistrerLettreEtape(e: EtapeDue, o: OptionsEnvoi): Prom
     }
   }
   return { ok: r.ok, message: r.message };
+}
+
+/** One stage sent one way: its WhatsApp text, or its letter. */
+export function envoyerEtape(
+  e: EtapeDue,
+  quoi: "whatsapp" | "lettre",
+  o: OptionsEnvoi,
+): Promise<ResultatEnvoi> {
+  return quoi === "whatsapp" ? envoyerEtapeWhatsApp(e, o) : enregistrerLettreEtape(e, o);
 }

@@ -127,6 +127,7 @@ function LigneEcheance({
 export function SectionCeMois({
   compte,
   modeCollaborateur,
+  modeFormation = false,
   structure,
   largeur,
   comptages,
@@ -155,7 +156,7 @@ export function SectionCeMois({
 
   const [message, setMessage] = useState<{ texte: string; type: TypeMessage } | null>(null);
 
-  // The rent cycle's own reminder: WhatsApp to the tenant's number, journaled on this device.
+  // The rent cycle's own reminder: WhatsApp to the tenant's number, journaled on this device (not in training).
   async function relancer(id: string, numeroBail?: string) {
     const fiche = (tables?.[TABLE_LOYERS] ?? []).find((f) => f.id === id);
     const bail = numeroBail
@@ -173,13 +174,18 @@ export function SectionCeMois({
               mouvements: [...(tables?.[TABLE_TRESORERIE] ?? [])],
               biens: [...(tables?.[TABLE_BIENS] ?? [])],
             },
-            { structure, utilisateur: compte.identifiant, journaliser: !modeCollaborateur },
+            {
+              structure,
+              utilisateur: compte.identifiant,
+              journaliser: !modeCollaborateur && !modeFormation,
+            },
           )
         : await relancerLoyer(fiche as ValeursFiche, {
             structure,
             utilisateur: compte.identifiant,
             biens: (tables?.[TABLE_BIENS] ?? []) as ValeursFiche[],
             journaliser: !modeCollaborateur,
+            modeFormation,
           });
       setMessage({ texte: r.message, type: r.ok ? "succes" : "erreur" });
     } catch (e) {

@@ -18,3 +18,15 @@ export interface Compte {
   perimetre_biens?: string[] | null;
   cree_le: string;
 }
+
+/**
+ * The signed-in account once the stored accounts were read again (after a restore, or a change made
+ * elsewhere): the same object when nothing changed, the stored version when it did, and nobody when the
+ * account is gone or was disabled, so that its old rights never outlive the data that gave them.
+ */
+export function compteApresRechargement(courant: Compte | null, stockes: readonly Compte[]): Compte | null {
+  if (!courant) return courant;
+  const stocke = stockes.find((c) => c.id === courant.id);
+  if (!stocke || !stocke.actif) return null;
+  return JSON.stringify(stocke) === JSON.stringify(courant) ? courant : stocke;
+}

@@ -22,7 +22,7 @@ const compte = { id: "p1", identifiant: "proprio", role: "proprietaire", actif: 
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]);
 
 function ouvrir(initiale: Structure = { ...STRUCTURE_DEFAUT }, titulaire: Compte = compte) {
-  const suivi = { structure: initiale, donneesModifiees: 0, sale: false };
+  const suivi = { structure: initiale, donneesModifiees: 0, comptesRestaures: 0, sale: false };
   const refRetour: { current: (() => boolean) | null } = { current: null };
   function Hote() {
     const [structure, setStructure] = useState(initiale);
@@ -35,6 +35,7 @@ function ouvrir(initiale: Structure = { ...STRUCTURE_DEFAUT }, titulaire: Compte
           setStructure(s);
         }}
         onDonneesModifiees={() => suivi.donneesModifiees++}
+        onComptesRestaures={() => void suivi.comptesRestaures++}
         onDirtyChange={(sale) => (suivi.sale = sale)}
         refRetour={refRetour}
       />
@@ -244,6 +245,8 @@ describe("backup dialog", () => {
     expect(await lireFiches(catalogue[0].table)).toEqual(avant);
     expect(suivi.structure.nomOrganisme).toBe("SCI Export");
     expect(suivi.donneesModifiees).toBe(1);
+    // The accounts came back from the file too: the signed-in one is read again.
+    expect(suivi.comptesRestaures).toBe(1);
   });
 });
 

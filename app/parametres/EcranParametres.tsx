@@ -46,6 +46,7 @@ export function EcranParametres({
   structure: enregistree,
   onStructureModifiee,
   onDonneesModifiees,
+  onComptesRestaures,
   onDirtyChange,
   refRetour,
 }: ProprietesEcranParametres<Structure>) {
@@ -117,6 +118,7 @@ export function EcranParametres({
     onDonneesModifiees();
     setDialogue(null);
     info(messageRestauration(r));
+    void onComptesRestaures?.();
   }
 
   return (

@@ -9,6 +9,8 @@ export interface ProprietesEcranParametres<Structure = StructureHebergee> {
   /** Called with a profile once it is saved; typed values stay on the screen until then. */
   onStructureModifiee: (structure: Structure) => void;
   onDonneesModifiees: () => void;
+  /** A backup replaced the accounts: the signed-in one is read again, and signed out if it is gone. */
+  onComptesRestaures?: () => void | Promise<void>;
   /** The screen holds typed values not yet saved: leaving it asks first, as a record form does. */
   onDirtyChange?: (sale: boolean) => void;
   refRetour: RefRetour;

@@ -8,6 +8,8 @@ export const RAISON_DEMARRAGE = "Saisissez votre code PIN à 6 chiffres pour acc
 export const RAISON_MANUELLE = "Session verrouillée manuellement.";
 export const RAISON_INACTIVITE = "Verrouillage automatique après 15 minutes d'inactivité.";
 export const RAISON_ARRIERE_PLAN = "Verrouillage automatique après 15 minutes en arrière-plan.";
+export const RAISON_COMPTE_DISPARU =
+  "Sauvegarde restaurée : votre compte n'en fait pas partie. Connectez-vous avec un compte de la sauvegarde.";
 
 export function lireMarqueurSession(): string | null {
   try {

@@ -6,6 +6,8 @@ export interface ProprietesBanniereWifi {
   nomComplet: string;
   role: string;
   enAttente: number;
+  /** Queued in this account's name without its session's seal: never sent. */
+  nonScelles?: number;
   onSynchroniser: () => void;
   onDeconnecter: () => void;
 }
@@ -17,6 +19,12 @@ export function BanniereWifi(p: ProprietesBanniereWifi) {
         {p.enLigne ? "Connecté au Wi-Fi équipe" : "Hors ligne (brouillons locaux actifs)"} · {p.nomComplet} (
         {libelleRole(p.role)})
         {p.enAttente > 0 ? <strong> · {p.enAttente} opération(s) en attente</strong> : null}
+        {p.nonScelles ? (
+          <strong>
+            {" "}
+            · {p.nonScelles} opération(s) non envoyée(s) : enregistrée(s) sans la preuve de votre session
+          </strong>
+        ) : null}
       </span>
       <span className="banniere-wifi-actions">
         <button type="button" className="btn" onClick={p.onSynchroniser}>

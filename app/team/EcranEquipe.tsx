@@ -7,6 +7,7 @@ import { PaquetsSync } from "../protection";
 import { BlocInvitation } from "./BlocInvitation";
 import { CartePartage } from "./CartePartage";
 import { CarteEspeces } from "./CarteEspeces";
+import { CarteRefus } from "./CarteRefus";
 import { CarteValidation } from "./CarteValidation";
 import { DialoguePerimetre } from "./DialoguePerimetre";
 import { DialogueRemise } from "./DialogueRemise";
@@ -83,6 +84,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
         devise={p.structure.devise}
         onRemise={setRemise}
       />
+      <CarteRefus rechargement={p.partage.alerte} />
       {perimetre ? (
         <DialoguePerimetre
           compte={perimetre}

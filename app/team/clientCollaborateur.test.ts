@@ -200,6 +200,22 @@ describe("rejeu de la file", () => {
     expect(client.lire().tables?.biens_immobiliers[0]).toMatchObject({ designation: "C" });
   });
 
+  it("un changement refusé quitte la file, et le téléphone le dit avec la raison donnée", async () => {
+    const { client, s, stockage } = await avecTroisEnAttente();
+    const raison = "Modification mise en attente il y a plus de 85 jours : refusée.";
+    s.surMutation((corps) =>
+      (corps.record as { designation: string }).designation === "C"
+        ? { ok: true }
+        : { ok: false, erreur: raison },
+    );
+    await client.synchroniser();
+    expect(s.envoyes).toHaveLength(3);
+    expect(lireFile(stockage)).toEqual([]);
+    expect(client.lire().message).toBe(
+      `2 modifications en attente refusées par l'appareil maître : ${raison}`,
+    );
+  });
+
   it("les appels simultanés (minuterie, bouton, retour du réseau) ne se chevauchent pas", async () => {
     const { client, s } = await avecTroisEnAttente();
     const enVol: (() => void)[] = [];
@@ -271,6 +287,8 @@ describe("rejeu de la file", () => {
     stockage.setItem(CLE_FILE, JSON.stringify(posees));
     const alice = await clientConnecte("alice", stockage);
     expect(alice.client.lire().enAttente).toBe(0);
+    // Counted so that Alice knows they will not go.
+    expect(alice.client.lire().nonScelles).toBe(3);
     alice.s.surMutation(() => HORS_LIGNE);
     await alice.client.muter(modifier("b2", "par Alice"));
     expect(alice.client.lire().enAttente).toBe(1);

@@ -70,6 +70,11 @@ export interface EtatCollaborateur {
   enLigne: boolean;
   /** The signed-in account's queued changes (those of other accounts wait for their author). */
   enAttente: number;
+  /**
+   * Entries in this account's name that its session did not seal (left by an older version of the page, or
+   * written by someone else): never sent, but counted so the person knows they did not go.
+   */
+  nonScelles: number;
   /** Shown on the connection screen after a sign-out. */
   message: string;
 }
@@ -127,6 +132,7 @@ export class ClientCollaborateur {
       tables: null,
       enLigne: true,
       enAttente: 0,
+      nonScelles: 0,
       message: "",
     };
   }
@@ -141,6 +147,10 @@ export class ClientCollaborateur {
   private changer(partiel: Partial<EtatCollaborateur>) {
     this.etat = { ...this.etat, ...partiel };
     this.etat.enAttente = this.fileDuCompte().length;
+    const id = this.etat.compte?.identifiant;
+    this.etat.nonScelles = id
+      ? this.fileMemoire.filter((e) => e.identifiant === id && !estScelle(e, this.cleFile)).length
+      : 0;
     for (const a of this.abonnes) a();
   }
 
@@ -331,6 +341,7 @@ export class ClientCollaborateur {
     const aEnvoyer = this.fileDuCompte(this.file());
     if (!jeton || aEnvoyer.length === 0) return;
     const envoyes: ChangementFile[] = [];
+    const refusees: string[] = [];
     let arret = false;
     for (const e of aEnvoyer) {
       const r = await this.api.mutation(jeton, sansAuteur(e), false);
@@ -345,11 +356,14 @@ export class ClientCollaborateur {
         break;
       }
       if (r.conflict) this.ajouterConflit(e, r);
+      // A refusal is final (the main device will never take that change): it leaves the queue, but the
+      // person who made it is told, never left believing it went through.
+      else if (r.ok !== true) refusees.push(chaine(r.erreur) || MESSAGES_COLLABORATEUR.refus);
       envoyes.push(e);
     }
     if (envoyes.length > 0) this.garderFile(retirerEnvoyes(this.file(), envoyes));
     this.reconstruireTables();
-    this.changer({});
+    this.changer(refusees.length > 0 ? { message: messageRefusees(refusees) } : {});
     if (!arret) await this.rafraichir();
   }
 
@@ -451,4 +465,14 @@ function sansAuteur(e: ChangementFile): Omit<ChangementFile, "identifiant"> {
   delete copie.preuve;
   delete copie.identifiant;
   return copie as Omit<ChangementFile, "identifiant">;
+}
+
+/** What the phone says of queued changes the main device refused, each with its reason. */
+export function messageRefusees(raisons: readonly string[]): string {
+  const uniques = [...new Set(raisons)];
+  const entete =
+    raisons.length === 1
+      ? "1 modification en attente refusée par l'appareil maître"
+      : `${raisons.length} modifications en attente refusées par l'appareil maître`;
+  return `${entete} : ${uniques.join(" ")}`;
 }

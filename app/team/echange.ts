@@ -45,6 +45,16 @@ export interface ChangementRefuse {
   changement: string;
 }
 
+/** The changes set aside, newest first; an entry of another shape (an older version's) is skipped. */
+export async function lireChangementsRefuses(): Promise<ChangementRefuse[]> {
+  const lus = await lireMeta<unknown>(CLE_REFUSES);
+  if (!Array.isArray(lus)) return [];
+  const champs = ["recu_le", "utilisateur", "table", "id", "erreur", "changement"] as const;
+  return lus
+    .filter((x): x is ChangementRefuse => estObjet(x) && champs.every((c) => typeof x[c] === "string"))
+    .reverse();
+}
+
 /** A change the store would refuse, refused before anything is written: the reason in French. */
 export class RefusChangement extends Error {}
 

@@ -398,6 +398,13 @@ ReponseHttp api_mutate(EtatServeur& etat, const std::string& jeton, json demande
     if (operation_appliquee(etat, op_uuid)) {
         return repondre(200, json{{"ok", true}, {"idempotent", true}, {"revision", etat.revision}});
     }
+    if (const auto cree = instant_iso(texte_de(demande, "cree_le"));
+        cree && maintenant_ms(etat) - *cree > age_max_changement_ms) {
+        return erreur(
+            400,
+            "Modification mise en attente il y a plus de 85 jours : refusée, car elle a pu être déjà "
+            "appliquée. Saisissez-la de nouveau si elle manque.");
+    }
     if (type != "upsert" && type != "delete") return erreur(400, "Type de mutation inconnu.");
     // Only the main device creates tables: a collaborator's change goes into one that its snapshot holds.
     if (!etat.tables.contains(table)) return erreur(400, "Table inconnue sur l'appareil maître.");

@@ -23,6 +23,9 @@ namespace vantro::lan {
 // so that one account's flood of changes cannot grow the memory without end.
 inline constexpr std::int64_t duree_memoire_operations_ms = 90LL * 24 * 60 * 60 * 1000;
 inline constexpr std::size_t max_operations_appliquees = 100000;
+// A change queued longer ago than that could be one already applied and since forgotten: it is refused, with
+// a few days' room for a phone's clock.
+inline constexpr std::int64_t age_max_changement_ms = 85LL * 24 * 60 * 60 * 1000;
 // Snapshots come from the main device: collaborators' records (64 levels at most) plus a few levels around.
 inline constexpr std::size_t profondeur_max_snapshot = 512;
 inline constexpr std::int64_t version_max = 9007199254740991;  // 2^53 - 1: exact in the page's numbers

@@ -264,6 +264,8 @@ ReponseHttp api_contenu_piece(WifiRuntime& runtime, const Requete& requete) {
     const std::string type(type_piece(*octets));
     ReponseHttp reponse{200, type.empty() ? "application/octet-stream" : type, std::move(*octets), nullptr};
     reponse.entetes_sup = "X-Content-Type-Options: nosniff\r\n";
+    // A file is as large as a snapshot: it holds one of the account's places while it is written.
+    reponse.compte = texte_de(compte, "id");
     return reponse;
 }
 

@@ -147,6 +147,18 @@ std::optional<Fichier> lire_fichier(const std::string& nom, const std::string& d
 
 namespace {
 
+// Many slow readers of one account would hold every connection with large answers: an answer that names its
+// account holds one of the account's places until it is written.
+bool prendre_place(WifiRuntime& runtime, ReponseHttp& reponse) {
+    if (reponse.compte.empty() || reponse.place) return true;
+    reponse.place = prendre_place_reponse(runtime, reponse.compte);
+    return reponse.place != nullptr;
+}
+
+ReponseHttp trop_de_lectures() {
+    return refus_json(429, "Trop de lectures en cours pour ce compte. Réessayez dans quelques secondes.");
+}
+
 // A handler of the API, called once the cross-cutting checks passed; `demande` is the parsed body of a POST.
 using Gestionnaire = ReponseHttp (*)(WifiRuntime& runtime, const Requete& requete, json& demande);
 
@@ -170,23 +182,23 @@ constexpr Route routes[] = {
      [](WifiRuntime& r, const Requete& q, json&) {
          auto reponse = avec_etat(r, [&](auto& e) { return api_snapshot_conditionnel(e, q); });
          if (!reponse.compte.empty()) {
-             // Many slow readers of one account would hold every connection with large answers.
-             reponse.place = prendre_place_reponse(r, reponse.compte);
-             if (!reponse.place) {
-                 return refus_json(
-                     429, "Trop de lectures en cours pour ce compte. Réessayez dans quelques secondes.");
-             }
+             noter_adresse_signee(r, q.adresse_client);
+             if (!prendre_place(r, reponse)) return trop_de_lectures();
          }
          // Compressed once the lock is released: the other requests need not wait for it.
          return compresser_si_accepte(std::move(reponse), q);
      }},
     {"POST", "/api/wifi/rejoindre",
      [](WifiRuntime& r, const Requete& q, json& d) {
-         return avec_etat(r, [&](auto& e) { return api_rejoindre(e, d, q.adresse_client); });
+         auto reponse = avec_etat(r, [&](auto& e) { return api_rejoindre(e, d, q.adresse_client); });
+         if (reponse.statut == 200) noter_adresse_signee(r, q.adresse_client);
+         return reponse;
      }},
     {"POST", "/api/wifi/login",
      [](WifiRuntime& r, const Requete& q, json& d) {
-         return avec_etat(r, [&](auto& e) { return api_login(e, d, q.adresse_client); });
+         auto reponse = avec_etat(r, [&](auto& e) { return api_login(e, d, q.adresse_client); });
+         if (reponse.statut == 200) noter_adresse_signee(r, q.adresse_client);
+         return reponse;
      }},
     {"POST", "/api/wifi/mutate",
      [](WifiRuntime& r, const Requete& q, json& d) {
@@ -262,7 +274,9 @@ ReponseHttp router(WifiRuntime& runtime, const Requete& requete) {
         if (auto* refus = std::get_if<ReponseHttp>(&corps)) return std::move(*refus);
         demande = std::move(std::get<json>(corps));
     }
-    return route->gestionnaire(runtime, requete, demande);
+    auto reponse = route->gestionnaire(runtime, requete, demande);
+    if (!prendre_place(runtime, reponse)) return trop_de_lectures();
+    return reponse;
 }
 
 }  // namespace vantro::lan

@@ -20,11 +20,18 @@ namespace vantro::lan {
 // quarter of those per client address, and the last `reserve_nouvelles_adresses` of those only to an
 // address that has none pending: slow clients, from one address or a few, cannot take every place, and the
 // places beyond the reading ones stay for answers being written. An account may have at most
-// `max_reponses_par_compte` snapshot answers being written at once.
+// `max_reponses_par_compte` large answers (a snapshot, a file) being written at once.
+// Beyond them, `reserve_comptes` reading places are kept for addresses where an account signed in lately
+// (a few each): slow clients from many addresses fill the common places, never a phone's.
 inline constexpr int max_connexions = 96;
 inline constexpr int max_en_lecture = 64;
 inline constexpr int max_lectures_par_adresse = max_en_lecture / 2;
 inline constexpr int reserve_nouvelles_adresses = 16;
+inline constexpr int reserve_comptes = 16;
+inline constexpr int max_reserve_par_adresse = 4;
+// An address stays known that long after its last signed-in request; at most that many are remembered.
+inline constexpr auto duree_adresse_signee = std::chrono::hours(12);
+inline constexpr std::size_t max_adresses_signees = 256;
 inline constexpr int max_reponses_par_compte = 8;
 // Beyond them a few more wait a little for a place (a browser or a load tool opening many at once is served);
 // the rest are refused at once.
@@ -59,7 +66,12 @@ struct WifiRuntime {
     int ouvriers_libres = 0;
     std::map<std::string, int>
         connexions_par_adresse;  // requests still being read; guarded by verrou_ouvriers
-    int en_lecture = 0;          // their sum; guarded by verrou_ouvriers
+    int en_lecture = 0;          // their sum in the common places; guarded by verrou_ouvriers
+    // Places taken in the signed-in reserve, in all and by address; guarded by verrou_ouvriers.
+    int en_reserve = 0;
+    std::map<std::string, int> reserve_par_adresse;
+    // Addresses where an account signed in or read lately, with when; guarded by verrou_ouvriers.
+    std::map<std::string, std::chrono::steady_clock::time_point> adresses_signees;
     // Snapshot answers being written, and requests waiting for a place, by account; guarded by
     // verrou_ouvriers.
     std::map<std::string, std::pair<int, int>> reponses_par_compte;
@@ -89,6 +101,9 @@ auto avec_etat(WifiRuntime& runtime, Travail travail) {
 // A place among the account's snapshot answers being written, released with the pointer; waits a little
 // when they are all taken; empty when none came free or too many already wait.
 std::shared_ptr<void> prendre_place_reponse(WifiRuntime& runtime, const std::string& compte);
+
+// Remembers that an account is signed in from `adresse`, so that its connections may use the reserve.
+void noter_adresse_signee(WifiRuntime& runtime, const std::string& adresse);
 
 // Answers the status text or an error text (first = success).
 struct ResultatDemarrage {

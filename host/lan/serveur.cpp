@@ -65,7 +65,13 @@ void fermer_proprement(Prise fd) {
 
 void liberer_place(WifiRuntime& runtime, const std::string& adresse) {
     std::lock_guard verrou(runtime.verrou_ouvriers);
-    --runtime.en_lecture;
+    // Places of one address are alike: the reserve is given back first, so it is free again soonest.
+    if (auto it = runtime.reserve_par_adresse.find(adresse); it != runtime.reserve_par_adresse.end()) {
+        if (--it->second <= 0) runtime.reserve_par_adresse.erase(it);
+        --runtime.en_reserve;
+    } else {
+        --runtime.en_lecture;
+    }
     if (--runtime.connexions_par_adresse[adresse] <= 0) runtime.connexions_par_adresse.erase(adresse);
 }
 
@@ -143,23 +149,39 @@ void ouvrier(std::shared_ptr<WifiRuntime> runtime, Prise fd, std::string adresse
     }
 }
 
+bool adresse_signee(WifiRuntime& runtime, const std::string& adresse) {
+    const auto it = runtime.adresses_signees.find(adresse);
+    return it != runtime.adresses_signees.end() && horloge::now() - it->second < duree_adresse_signee;
+}
+
 // Counts the connection against its address, then hands it to an idle thread when one waits, else starts a
 // thread for it. A connection beyond the address's share is closed at once.
 void confier(const std::shared_ptr<WifiRuntime>& runtime, Prise fd, const std::string& adresse) {
     {
         std::lock_guard verrou(runtime->verrou_ouvriers);
         int& de_l_adresse = runtime->connexions_par_adresse[adresse];
-        const bool refusee =
-            de_l_adresse >= max_lectures_par_adresse || runtime->en_lecture >= max_en_lecture ||
-            (de_l_adresse > 0 && runtime->en_lecture >= max_en_lecture - reserve_nouvelles_adresses);
-        if (refusee) {
+        const bool commune =
+            de_l_adresse < max_lectures_par_adresse && runtime->en_lecture < max_en_lecture &&
+            (de_l_adresse == 0 || runtime->en_lecture < max_en_lecture - reserve_nouvelles_adresses);
+        const bool reservee = !commune && runtime->en_reserve < reserve_comptes &&
+                              adresse_signee(*runtime, adresse) &&
+                              runtime->reserve_par_adresse[adresse] < max_reserve_par_adresse;
+        if (!commune && !reservee) {
             if (de_l_adresse == 0) runtime->connexions_par_adresse.erase(adresse);
+            if (auto it = runtime->reserve_par_adresse.find(adresse);
+                it != runtime->reserve_par_adresse.end() && it->second == 0)
+                runtime->reserve_par_adresse.erase(it);
             runtime->connexions.fetch_sub(1);
             prise::fermer(fd);
             return;
         }
         ++de_l_adresse;
-        ++runtime->en_lecture;
+        if (reservee) {
+            ++runtime->reserve_par_adresse[adresse];
+            ++runtime->en_reserve;
+        } else {
+            ++runtime->en_lecture;
+        }
         if (runtime->ouvriers_libres > static_cast<int>(runtime->connexions_en_attente.size())) {
             runtime->connexions_en_attente.emplace_back(fd, adresse);
             runtime->connexion_arrivee.notify_one();
@@ -250,6 +272,21 @@ std::shared_ptr<void> prendre_place_reponse(WifiRuntime& runtime, const std::str
         if (entree.first <= 0 && entree.second <= 0) runtime.reponses_par_compte.erase(compte);
         runtime.place_liberee.notify_all();
     });
+}
+
+void noter_adresse_signee(WifiRuntime& runtime, const std::string& adresse) {
+    if (adresse.empty()) return;
+    std::lock_guard verrou(runtime.verrou_ouvriers);
+    auto& connues = runtime.adresses_signees;
+    const auto maintenant = horloge::now();
+    if (connues.size() >= max_adresses_signees && connues.find(adresse) == connues.end()) {
+        std::erase_if(connues, [&](const auto& e) { return maintenant - e.second >= duree_adresse_signee; });
+        if (connues.size() >= max_adresses_signees) {
+            connues.erase(std::min_element(connues.begin(), connues.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; }));
+        }
+    }
+    connues[adresse] = maintenant;
 }
 
 std::string decouvrir_ip_lan() {

@@ -20,6 +20,36 @@ std::string texte_iso(std::int64_t ms) {
     return texte;
 }
 
+std::optional<std::int64_t> instant_iso(std::string_view texte) {
+    using namespace std::chrono;
+    const auto nombre = [&](std::size_t debut, std::size_t n) -> std::optional<int> {
+        if (debut + n > texte.size()) return std::nullopt;
+        int valeur = 0;
+        for (std::size_t i = debut; i < debut + n; ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(texte[i]))) return std::nullopt;
+            valeur = valeur * 10 + (texte[i] - '0');
+        }
+        return valeur;
+    };
+    const auto a = nombre(0, 4), mo = nombre(5, 2), j = nombre(8, 2), h = nombre(11, 2), mi = nombre(14, 2),
+               s = nombre(17, 2);
+    if (!a || !mo || !j || !h || !mi || !s || texte[4] != '-' || texte[7] != '-' || texte[10] != 'T' ||
+        texte[13] != ':' || texte[16] != ':' || *h > 23 || *mi > 59 || *s > 59)
+        return std::nullopt;
+    std::optional<int> milli = 0;
+    std::string_view reste = texte.substr(19);
+    if (!reste.empty() && reste.front() == '.') {
+        milli = nombre(20, 3);
+        if (!milli) return std::nullopt;
+        reste = texte.substr(23);
+    }
+    if (reste != "Z") return std::nullopt;
+    const year_month_day date{year{*a}, month{static_cast<unsigned>(*mo)}, day{static_cast<unsigned>(*j)}};
+    if (!date.ok()) return std::nullopt;
+    const auto instant = sys_days{date} + hours{*h} + minutes{*mi} + seconds{*s} + milliseconds{*milli};
+    return instant.time_since_epoch().count();
+}
+
 std::string compact(const json& valeur) {
     return valeur.dump(-1, ' ', false, json::error_handler_t::replace);
 }

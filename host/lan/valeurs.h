@@ -17,6 +17,8 @@ using json = nlohmann::json;
 
 // YYYY-MM-DDTHH:MM:SS.mmmZ
 std::string texte_iso(std::int64_t ms);
+// Reads that form back (the milliseconds may be left out); absent for anything else or an impossible date.
+std::optional<std::int64_t> instant_iso(std::string_view texte);
 
 // Compact JSON with sorted keys; invalid UTF-8 in texts is replaced rather than thrown on.
 std::string compact(const json& valeur);

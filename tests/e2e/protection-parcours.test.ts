@@ -177,8 +177,16 @@ describe("paramètres, sauvegarde chiffrée et journal (bureau)", () => {
 
     await restauration.getByLabel("Phrase secrète *", { exact: true }).fill("phrase très secrète");
     await restauration.getByRole("button", { name: "Déchiffrer et restaurer" }).click();
-    await b.getByText("Sauvegarde restaurée : 6 module(s), 18 fiche(s).").waitFor();
+    // The backup brought its own accounts, without the one signed in here: its rights end with it, and
+    // the backup's owner signs in.
+    await b
+      .getByText(
+        "Sauvegarde restaurée : votre compte n'en fait pas partie. Connectez-vous avec un compte de la sauvegarde.",
+      )
+      .waitFor();
     expect(await lireModules(b)).toEqual(attendu);
+    await b.getByLabel("Compte *").fill("proprio");
+    await saisirPin(b, "123456");
     await ouvrirEcran(b, "bureau", "accueil");
     await b.getByRole("heading", { name: "Tableau de bord — SCI Sauvegardée" }).waitFor();
     expect(erreurs).toEqual([]);

@@ -1,7 +1,8 @@
 // "Relances du jour" in Chromium, with the page's clock on 2 December 2026 and the examples: the three leases'
 // notices due three days before their 5 December due date, one sent on WhatsApp (the link is caught in the
 // browser: nothing leaves the machine), one saved as its A4 letter (read back by poppler); back on the
-// dashboard only the third is left, and the lease's sheet lists the notice sent.
+// dashboard only the third is left, and the lease's sheet lists the notice sent; the third is sent from its
+// lease's sheet, and none is left due.
 import { execFileSync } from "node:child_process";
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
@@ -84,6 +85,34 @@ describe("relances du jour", () => {
     await expect
       .poll(() => surLeBail.locator("tbody tr td").evaluateAll((c) => c.map((e) => e.textContent)))
       .toEqual(["02/12/2026", "Avis d'échéance", "05/12/2026", "110 000 FCFA", "proprio"]);
+    // Nothing left to send on her lease.
+    expect(await surLeBail.getByRole("list", { name: "Étapes dues aujourd'hui" }).count()).toBe(0);
+
+    // The third notice sent from its lease's sheet, journaled the same way, then gone from the dashboard.
+    const accueil = () =>
+      page
+        .getByRole("navigation", { name: "Navigation principale" })
+        .getByRole("button", { name: "Accueil", exact: true })
+        .click();
+    await accueil();
+    await ouvrirModule(page, "Locataires et baux", "Locataires et baux");
+    await page.locator(".ecran-module").getByRole("searchbox").fill("Nkounkou");
+    await page.locator(".ecran-module").getByRole("button", { name: "Ouvrir" }).first().click();
+    const dues = page
+      .getByRole("region", { name: "Relances du bail" })
+      .getByRole("list", { name: "Étapes dues aujourd'hui" });
+    await expect.poll(() => dues.textContent()).toContain("Avis d'échéance due — échéance du 05/12/2026");
+    const autreFenetre = contexte.waitForEvent("page");
+    await dues.getByRole("button", { name: "Avis d'échéance à Rodrigue Nkounkou par WhatsApp" }).click();
+    await (await autreFenetre).close();
+    await expect.poll(() => liens.length).toBeGreaterThan(1);
+    expect(new URL(liens.at(-1)!).pathname).toBe("/242069884017");
+    const envoiesRodrigue = page.getByRole("region", { name: "Relances du bail" }).locator("tbody tr");
+    await expect.poll(() => envoiesRodrigue.count()).toBe(1);
+    expect(await envoiesRodrigue.textContent()).toContain("Avis d'échéance");
+    expect(await dues.count()).toBe(0);
+    await accueil();
+    await expect.poll(() => relances(page).textContent()).toContain("Aucune relance due aujourd'hui.");
     expect(erreurs).toEqual([]);
     await contexte.close();
   });

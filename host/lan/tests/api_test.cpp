@@ -783,8 +783,12 @@ TEST_F(Api, SuppressionPuisRetourDeLaFiche) {
 // A phone resends a change whose answer it lost, possibly weeks later and after a restart of the server.
 TEST_F(Api, UnChangementRejoueEstReconnuQuatreVingtDixJoursMemeApresRedemarrage) {
     constexpr std::int64_t jour = 24LL * 60 * 60 * 1000;
-    const json corps = {
-        {"type", "upsert"}, {"table", "biens_immobiliers"}, {"op_uuid", "op-1"}, {"record", fiche}};
+    // As the phone sends it: with the time the change was queued.
+    const json corps = {{"type", "upsert"},
+                        {"table", "biens_immobiliers"},
+                        {"op_uuid", "op-1"},
+                        {"cree_le", texte_iso(essai.maintenant)},
+                        {"record", fiche}};
     ASSERT_EQ(api_mutate(etat, connecter("alice"), corps).statut, 200);
     tirer_mutations(etat);
 
@@ -810,6 +814,16 @@ TEST_F(Api, UnChangementRejoueEstReconnuQuatreVingtDixJoursMemeApresRedemarrage)
     ASSERT_EQ(api_mutate(relance.etat, connecter_relance(), autre).statut, 200);
     EXPECT_FALSE(operation_appliquee(relance.etat, "op-1"));
     EXPECT_TRUE(operation_appliquee(relance.etat, "op-2"));
+
+    // The forgotten change, sent again, is refused for its age rather than applied a second time.
+    const std::size_t en_file = relance.etat.mutations.size();
+    const auto rejeu = api_mutate(relance.etat, connecter_relance(), corps);
+    EXPECT_EQ(rejeu.statut, 400);
+    EXPECT_EQ(corps_json(rejeu).value("erreur", ""),
+              "Modification mise en attente il y a plus de 85 jours : refusée, car elle a pu être déjà "
+              "appliquée. Saisissez-la de nouveau si elle manque.");
+    EXPECT_EQ(relance.etat.mutations.size(), en_file);
+    EXPECT_FALSE(operation_appliquee(relance.etat, "op-1"));
 }
 
 TEST(MemoireOperations, BorneeEnTailleEtEnAgeSansDoublon) {

@@ -435,6 +435,22 @@ TEST(CheminFichierEtat, DossierDeDonneesLocalesOuImpose) {
 TEST(TexteIso, MillisecondesUtc) {
     EXPECT_EQ(texte_iso(0), "1970-01-01T00:00:00.000Z");
     EXPECT_EQ(texte_iso(essais::instant_depart + 7), "2025-10-09T08:53:20.007Z");
+    // Read back: the written form, or without milliseconds; anything else or an impossible date is absent.
+    const std::pair<const char*, std::optional<std::int64_t>> lectures[] = {
+        {"1970-01-01T00:00:00.000Z", 0},
+        {"2025-10-09T08:53:20.007Z", essais::instant_depart + 7},
+        {"2025-10-09T08:53:20Z", essais::instant_depart},
+        {"2024-02-29T00:00:00Z", 1709164800000},
+        {"2025-02-29T00:00:00Z", std::nullopt},
+        {"2025-13-01T00:00:00Z", std::nullopt},
+        {"2025-10-09T24:00:00Z", std::nullopt},
+        {"2025-10-09T08:53:20.007", std::nullopt},
+        {"2025-10-09 08:53:20Z", std::nullopt},
+        {"2025-10-09T08:53:20.0Z", std::nullopt},
+        {"", std::nullopt},
+        {"hier", std::nullopt},
+    };
+    for (const auto& [texte, attendu] : lectures) EXPECT_EQ(instant_iso(texte), attendu) << texte;
 }
 
 }  // namespace

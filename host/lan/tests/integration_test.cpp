@@ -908,6 +908,37 @@ void entetes_lents_de_deux_adresses(ProcessusLan& lan, const std::string&) {
     for (int fd : lentes) close(fd);
 }
 
+// One slow connection from each of 64 addresses takes every common reading place. A phone signed in
+// earlier from its own address still reads, through the places kept for signed-in accounts, while an
+// address where nobody signed in gets none of them.
+void entetes_lents_de_nombreuses_adresses(ProcessusLan& lan, const std::string&) {
+    const char* telephone = "127.0.0.5";
+    const auto connexion = http(lan.port, "POST", "/api/wifi/login",
+                                {{"identifiant", "alice"},
+                                 {"pin_hash_hex", essais::pin_alice},
+                                 {"mot_de_passe_hash_hex", essais::mdp_alice}},
+                                "", telephone);
+    ASSERT_EQ(connexion.statut, 200) << connexion.corps;
+    const std::string jeton = connexion.corps.value("token", "");
+    std::vector<int> lentes;
+    for (int i = 0; i < 64; ++i) {
+        const std::string source = "127.0.0." + std::to_string(10 + i);
+        const int fd = connecter_local(lan.port, source.c_str());
+        ASSERT_GE(fd, 0);
+        send(fd, "G", 1, MSG_NOSIGNAL);
+        lentes.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(http(lan.port, "GET", "/api/wifi/info", nullptr, "", "127.0.0.6").statut, 0)
+        << "an unknown address took a place kept for signed-in accounts";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(http(lan.port, "GET", "/api/wifi/snapshot", nullptr, jeton, telephone).statut, 200) << i;
+    for (int fd : lentes) close(fd);
+    // The server frees those places as it sees each connection end, not at the instant the test closes it.
+    for (int i = 0; i < 50 && http(lan.port, "GET", "/api/wifi/info").statut != 200; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cas, Attaques,
     ::testing::Values(CasAttaque{"imbrication_profonde", imbrication_profonde},
@@ -918,7 +949,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CasAttaque{"changements_demesures", changements_demesures},
                       CasAttaque{"connexions_en_rafale", connexions_en_rafale},
                       CasAttaque{"lecteurs_lents_d_un_compte", lecteurs_lents_d_un_compte},
-                      CasAttaque{"entetes_lents_de_deux_adresses", entetes_lents_de_deux_adresses}),
+                      CasAttaque{"entetes_lents_de_deux_adresses", entetes_lents_de_deux_adresses},
+                      CasAttaque{"entetes_lents_de_nombreuses_adresses",
+                                 entetes_lents_de_nombreuses_adresses}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(Integration, FichierDEtatIllisibleMisDeCoteAuDemarrage) {

@@ -133,6 +133,38 @@ TEST_F(Pieces, TropFrequentesRefuseesParCompte) {
     EXPECT_EQ(deposer(alice, jpeg).statut, 200);
 }
 
+// A file is as large as a snapshot: while it is written it holds one of its account's places, so many slow
+// readers of files cannot hold every connection. With all the places taken, the next one waits, then is
+// told to come back; a place given back serves it again.
+TEST_F(Pieces, UnFichierLuTientUnePlaceDeSonCompte) {
+    const std::string alice = connecter("alice");
+    const auto depot = deposer(alice, jpeg);
+    ASSERT_EQ(depot.statut, 200) << depot.corps;
+    auto runtime = creer_runtime({dossier.fichier("wifi_state.json"), "127.0.0.1", "127.0.0.1", ""});
+    runtime->etat = std::move(etat);
+    Requete lecture;
+    lecture.methode = "GET";
+    lecture.chemin = "/api/wifi/pieces/contenu";
+    lecture.requete = "id=" + corps_json(depot)["piece"]["id"].get<std::string>();
+    lecture.hote = "127.0.0.1:47820";
+    lecture.jeton = alice;
+
+    auto premiere = router(*runtime, lecture);
+    ASSERT_EQ(premiere.statut, 200) << premiere.corps;
+    EXPECT_EQ(premiere.corps, jpeg);
+    ASSERT_FALSE(premiere.compte.empty());
+    ASSERT_NE(premiere.place, nullptr);
+    std::vector<std::shared_ptr<void>> tenues;
+    for (int i = 1; i < max_reponses_par_compte; ++i)
+        tenues.push_back(prendre_place_reponse(*runtime, premiere.compte));
+    const auto refus = router(*runtime, lecture);
+    EXPECT_EQ(refus.statut, 429);
+    EXPECT_EQ(corps_json(refus)["erreur"],
+              "Trop de lectures en cours pour ce compte. Réessayez dans quelques secondes.");
+    premiere = {};
+    EXPECT_EQ(router(*runtime, lecture).statut, 200);
+}
+
 // The route: only the four kinds of body are taken, an announced body over 10 MiB is refused unread.
 TEST(RoutePieces, TypeAnnonceEtTailleAnnonceeRefusesAvantToutTravail) {
     essais::DossierTemporaire dossier;
