@@ -85,6 +85,8 @@ export {
   HASH_GENESE,
   journaliser,
   verifierJournal,
+  verifierJournalEnArrierePlan,
+  type ProgressionVerification,
   sha256Hex,
   sha256HexSync,
   lireJournalRecent,
