@@ -5,6 +5,7 @@ export {
   moduleParId,
   moduleParTable,
   appliquerCalculs,
+  champsSansMontants,
   valeursParDefaut,
   valeurNumerique,
   codeAuto,
