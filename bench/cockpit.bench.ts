@@ -118,7 +118,7 @@ async function principal() {
 
   const { demarrerServeurDist, deposerFiches, nouveauContexte, ouvrirApplication, ouvrirNavigateur } =
     await import("../tests/e2e/outils");
-  const { creerCompte } = await import("../tests/e2e/shell-outils");
+  const { creerCompte } = await import("../tests/e2e/application-outils");
   exigerDist();
   const serveur = await demarrerServeurDist();
   const navigateur = await ouvrirNavigateur();

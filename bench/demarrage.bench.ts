@@ -16,7 +16,7 @@ const ESSAIS = 5;
 async function principal() {
   const { demarrerServeurDist, nouveauContexte, ouvrirApplication, ouvrirNavigateur } =
     await import("../tests/e2e/outils");
-  const { creerCompte } = await import("../tests/e2e/shell-outils");
+  const { creerCompte } = await import("../tests/e2e/application-outils");
   exigerDist();
   const serveur = await demarrerServeurDist();
   const navigateur = await ouvrirNavigateur();

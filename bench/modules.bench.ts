@@ -9,7 +9,7 @@ const RECHERCHE = "loc-2026-1";
 async function principal() {
   const { demarrerServeurDist, nouveauContexte, ouvrirApplication, ouvrirNavigateur } =
     await import("../tests/e2e/outils");
-  const { creerCompte } = await import("../tests/e2e/shell-outils");
+  const { creerCompte } = await import("../tests/e2e/application-outils");
   exigerDist();
   const serveur = await demarrerServeurDist();
   const navigateur = await ouvrirNavigateur();

@@ -6,7 +6,10 @@ import { catalogue, fermerBase, ouvrirBase } from "../core";
 import { STRUCTURE_DEFAUT } from "../core";
 import type { Compte } from "../comptes/compte";
 import { compterEnregistrements } from "../depot/donnees";
-import { TableauDeBord, type ProprietesTableauDeBord } from "./TableauDeBord";
+import {
+  TableauDeBordAutonome as TableauDeBord,
+  type ProprietesTableauDeBordAutonome as ProprietesTableauDeBord,
+} from "./TableauDeBordAutonome";
 
 afterEach(cleanup);
 

@@ -2,23 +2,20 @@
 import { useState } from "react";
 import { paysParCode } from "../core";
 import { libelleRole, permissionsDuRole } from "../comptes/roles";
-import type { Compte } from "../comptes/compte";
 import type { DefinitionModule } from "../core";
 import type { StructureHebergee } from "../ui/contrats";
+import { useSession } from "../depot";
 import { totalComptages, type Comptages } from "../depot/donnees";
 import type { ContexteSectionTableauDeBord, SectionTableauDeBord } from "./sectionsTableauDeBord";
 import { BarreMessage, Icone, LimiteErreur } from "../ui";
 
+/** Who is signed in, and whether this is a collaborator's browser, come from the session (app/depot). */
 export interface ProprietesTableauDeBord {
-  compte: Compte;
   structure: StructureHebergee;
   modules: readonly DefinitionModule[];
   comptages: Comptages;
-  modeCollaborateur: boolean;
   /** Training mode, passed on to the sections. */
   modeFormation?: boolean;
-  /** Collaborator mode: whether the last exchange with the main device succeeded. */
-  enLigne?: boolean;
   largeur: number;
   onOuvrirModule: (moduleId: string) => void;
   /** Loads the example records; resolves once they are stored and counted. */
@@ -29,29 +26,25 @@ export interface ProprietesTableauDeBord {
   sections?: readonly SectionTableauDeBord[];
   /** Opens one record on its sheet (the sections' lists). */
   onOuvrirFiche?: (moduleId: string, id: string) => void;
-  /** Collaborator mode only: the snapshot tables the sections read. */
-  tablesExternes?: ContexteSectionTableauDeBord["tablesExternes"];
   /** The records of the counts' read, handed to the sections. */
   tablesLues?: ContexteSectionTableauDeBord["tablesLues"];
 }
 
 export function TableauDeBord({
-  compte,
   structure,
   modules,
   comptages,
-  modeCollaborateur,
   modeFormation = false,
-  enLigne = true,
   largeur,
   onOuvrirModule,
   onChargerExemples,
   onOuvrirAide,
   sections = [],
   onOuvrirFiche = () => {},
-  tablesExternes,
   tablesLues,
 }: ProprietesTableauDeBord) {
+  const { compte, depot, enLigne, tables: tablesExternes } = useSession();
+  const modeCollaborateur = depot.mode === "collaborateur";
   const [enCours, setEnCours] = useState(false);
   const [erreur, setErreur] = useState("");
   const total = totalComptages(comptages);

@@ -1,5 +1,6 @@
-// Sections that features add to the dashboard, under its indicator cards. A section gets what the shell
-// knows; it reads its own data and re-reads whenever the counts change (after every write and on return).
+// Sections that features add to the dashboard, under its indicator cards. A section gets what the
+// application knows; it reads its own data and re-reads whenever the counts change (after every write and
+// on return).
 import type { ComponentType } from "react";
 import type { Compte } from "../comptes/compte";
 import type { StructureHebergee } from "../ui/contrats";

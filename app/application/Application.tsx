@@ -27,7 +27,7 @@ import {
 import { appliquerPreferencesAffichage, lirePreferencesAffichage } from "../ui/affichage";
 import { Cadre } from "./Cadre";
 import { lireConflits, viderConflits } from "../depot/conflits";
-import { creerDepotCollaborateur, depotProprietaire, FournisseurDepot } from "../depot";
+import { creerDepotCollaborateur, depotProprietaire, FournisseurSession, type Session } from "../depot";
 import { EVENEMENT_RETOUR_CALENDRIER, type SousVueModule } from "../ui/contrats";
 import { CARTE_ECRANS, ECRANS_DISPONIBLES, entreeEcran } from "./ecrans";
 import { estDispositionTelephone, useFenetre, useMarqueClavier } from "../ui/disposition";
@@ -89,13 +89,22 @@ export function Application() {
   const tablesWifi = collab.etat.tables;
   const comptagesWifi = useMemo(() => comptagesDesTables(tablesWifi), [tablesWifi]);
   // What the screens read instead of the local store in a collaborator's browser.
-  const tablesExternes = modeCollaborateur ? (tablesWifi ?? {}) : undefined;
+  const tablesExternes = useMemo(
+    () => (modeCollaborateur ? (tablesWifi ?? {}) : undefined),
+    [modeCollaborateur, tablesWifi],
+  );
   // The screens read and write through one data access: the owner's store, or the main device's snapshot
   // with its queue. A new snapshot is in place before any screen's first read of the same update.
   const depotCollaborateur = useMemo(() => creerDepotCollaborateur(collab.client.muter), [collab.client]);
   useLayoutEffect(() => depotCollaborateur.publier(tablesWifi), [depotCollaborateur, tablesWifi]);
   const depot = modeCollaborateur ? depotCollaborateur : depotProprietaire;
   const comptages = modeCollaborateur ? comptagesWifi : comptagesLocaux;
+  const enLigne = collab.etat.enLigne;
+  // What every screen reads instead of being handed account, role and collaborator flags.
+  const session = useMemo<Session | null>(
+    () => (compte ? { compte, depot, enLigne, tables: tablesExternes } : null),
+    [compte, depot, enLigne, tablesExternes],
+  );
   const [theme, setTheme] = useState<Theme>(() => lireTheme(null));
   const [nav, setNav] = useState<EtatNavigation>(() => etatInitial(catalogue[0].id));
   const [modeFormation, setModeFormation] = useState(false);
@@ -403,14 +412,11 @@ export function Application() {
     comptes,
     structure,
     comptages,
-    modeCollaborateur,
-    enLigne: collab.etat.enLigne,
     modeFormation,
     largeur: fenetre.largeur,
     moduleId: nav.moduleId,
     cleModule: `${nav.moduleId}-${rechoixModule}`,
     ficheDemandee,
-    tablesExternes,
     tablesLues: modeCollaborateur ? undefined : tablesLocales,
     partage,
     refRetour,
@@ -430,7 +436,7 @@ export function Application() {
   });
 
   return (
-    <FournisseurDepot value={depot}>
+    <FournisseurSession value={session}>
       <Cadre
         compte={compte}
         modules={catalogue}
@@ -496,6 +502,6 @@ export function Application() {
           {ecran}
         </LimiteErreur>
       </Cadre>
-    </FournisseurDepot>
+    </FournisseurSession>
   );
 }

@@ -21,7 +21,7 @@ import { BarreMessage, Dialogue, Icone } from "../ui";
 export interface ProprietesModaleConflitsSync {
   /** Identifier of the signed-in account, for the journal. */
   utilisateur: string;
-  /** After a resolution: the shell recounts the records. */
+  /** After a resolution: the application recounts the records. */
   onDonneesModifiees: () => void;
   /** Currency of the amounts compared. */
   devise?: string;

@@ -1,9 +1,8 @@
 // The shape of a screen's entry in the screen map (drawn from the registry in ecrans.tsx). The frame reads
 // the title and the three bar flags; the rest documents the navigation.
-import type { CleEcran } from "./ecrans";
-
-export interface EntreeCarteEcran {
-  ecran: CleEcran;
+/** `Cle`: the registry's screen keys. */
+export interface EntreeCarteEcran<Cle extends string = string> {
+  ecran: Cle;
   titreDefaut: string;
   role: "racine" | "module_principal" | "secondaire";
   estSecondaire: boolean;
@@ -21,13 +20,13 @@ export interface EntreeCarteEcran {
 const SECONDAIRE_RETOUR = "Dépile l'historique réel";
 const SECONDAIRE_FERMER = "Revient à l'écran précédent";
 
-export function secondaire(
-  ecran: CleEcran,
+export function secondaire<Cle extends string>(
+  ecran: Cle,
   titreDefaut: string,
   pointsEntree: string[],
   destinationsSortie: string[] = ["precedent", "accueil"],
   comportementRetour = SECONDAIRE_RETOUR,
-): EntreeCarteEcran {
+): EntreeCarteEcran<Cle> {
   return {
     ecran,
     titreDefaut,
@@ -46,7 +45,7 @@ export function secondaire(
 }
 
 /** The dashboard: the root, with the bottom bar and no Back. */
-export function racine(): EntreeCarteEcran {
+export function racine(): EntreeCarteEcran<"accueil"> {
   return {
     ecran: "accueil",
     titreDefaut: "Tableau de bord",

@@ -4,7 +4,7 @@
 import type { ReactNode } from "react";
 import { TableauDeBord } from "../accueil";
 import { EcranRentabilite } from "../cockpit";
-import { peutVoirRentabilite, type Compte } from "../comptes";
+import { peutVoirRentabilite, type Compte, type Permissions } from "../comptes";
 import { catalogue, moduleParId, type Structure } from "../core";
 import type { Comptages } from "../depot/donnees";
 import type { TablesLues } from "../accueil";
@@ -15,7 +15,6 @@ import { EcranEquipe, type PartageWifi } from "../team";
 import { EcranAide, EcranAPropos, EcranFormation } from "../training";
 import type { RefRetour, SousVueModule } from "../ui/contrats";
 import { racine, secondaire, type EntreeCarteEcran } from "./carteEcrans";
-import type { Demande, Droits } from "./navigation";
 import { SECTIONS_TABLEAU_DE_BORD } from "./fonctionnalites";
 
 /** Screen keys: one per registry entry. */
@@ -30,14 +29,30 @@ export type CleEcran =
   | "apropos"
   | "rentabilite";
 
-/** What the application gives every screen it draws. */
+/** A request to go somewhere: a module, a screen, or Back. */
+export type Demande =
+  | { type: "module"; moduleId: string }
+  | { type: "ecran"; ecran: CleEcran; reinitialiser?: boolean }
+  /** Back, held while a screen has unsaved input. */
+  | { type: "retour" };
+
+/** What the registry's permission checks read. */
+export interface Droits {
+  permissions: Permissions;
+  modeCollaborateur: boolean;
+  /** The account's role, for screens that follow the role rather than one permission. */
+  role?: unknown;
+}
+
+/**
+ * What the application gives every screen it draws. Who is signed in and which records the device works on
+ * also reach every screen through the session (app/depot).
+ */
 export interface ContexteEcran {
   compte: Compte;
   comptes: Compte[];
   structure: Structure;
   comptages: Comptages;
-  modeCollaborateur: boolean;
-  enLigne: boolean;
   modeFormation: boolean;
   largeur: number;
   /** The module screen's current module, and a key that changes when the open module is chosen again. */
@@ -45,8 +60,6 @@ export interface ContexteEcran {
   cleModule: string;
   /** A record that a dashboard list asked to open on its sheet. */
   ficheDemandee?: string;
-  /** Collaborator mode only: the snapshot tables that the dashboard's sections read. */
-  tablesExternes?: Record<string, Record<string, unknown>[]>;
   /** This device's module records as the dashboard read them with its counts (see the dashboard's sections). */
   tablesLues?: TablesLues;
   partage: PartageWifi;
@@ -82,7 +95,7 @@ export interface EntreeRegistre {
   reinitialiser?: boolean;
   /** Who may open it; a refused screen has no menu entries and a request for it is ignored. */
   autorise?: (droits: Droits) => boolean;
-  carte: EntreeCarteEcran;
+  carte: EntreeCarteEcran<CleEcran>;
   rendu: (c: ContexteEcran) => ReactNode;
 }
 
@@ -103,20 +116,16 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
     carte: racine(),
     rendu: (c) => (
       <TableauDeBord
-        compte={c.compte}
         structure={c.structure}
         modules={catalogue}
         comptages={c.comptages}
-        modeCollaborateur={c.modeCollaborateur}
         modeFormation={c.modeFormation}
-        enLigne={c.enLigne}
         largeur={c.largeur}
         onOuvrirModule={c.ouvrirModule}
         onChargerExemples={c.onChargerExemples}
         onOuvrirAide={() => c.aller({ type: "ecran", ecran: "aide" })}
         sections={SECTIONS_TABLEAU_DE_BORD}
         onOuvrirFiche={(moduleId, id) => c.aller({ type: "module", moduleId }, id)}
-        tablesExternes={c.tablesExternes}
         tablesLues={c.tablesLues}
       />
     ),
@@ -144,8 +153,6 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
       <EcranModule
         key={c.cleModule}
         config={moduleParId(c.moduleId)}
-        utilisateur={c.compte.identifiant}
-        role={c.compte.role}
         devise={c.structure.devise}
         structure={c.structure}
         modeFormation={c.modeFormation}
@@ -281,5 +288,5 @@ export const ECRANS_DISPONIBLES: ReadonlySet<CleEcran> = new Set(REGISTRE_ECRANS
 /** The screen map, drawn from the registry. */
 export const CARTE_ECRANS = Object.fromEntries(REGISTRE_ECRANS.map((e) => [e.cle, e.carte])) as Record<
   CleEcran,
-  EntreeCarteEcran
+  EntreeCarteEcran<CleEcran>
 >;

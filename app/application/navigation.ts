@@ -1,8 +1,9 @@
 // Navigation state of the application: current screen and module, back stack, unsaved-input guard, menus.
 // Plain functions over a value so every rule is checked without drawing anything.
-import type { Permissions } from "../comptes/roles";
 import type { SousVueModule } from "../ui/contrats";
-import { REGISTRE_ECRANS, type CleEcran } from "./ecrans";
+import { REGISTRE_ECRANS, type CleEcran, type Demande, type Droits } from "./ecrans";
+
+export type { Demande, Droits };
 
 export const TAILLE_PILE_RETOUR = 40;
 
@@ -10,12 +11,6 @@ export interface EntreeRetour {
   ecran: CleEcran;
   moduleId?: string;
 }
-
-export type Demande =
-  | { type: "module"; moduleId: string }
-  | { type: "ecran"; ecran: CleEcran; reinitialiser?: boolean }
-  /** Back, held while a screen has unsaved input. */
-  | { type: "retour" };
 
 export interface EtatNavigation {
   ecran: CleEcran;
@@ -27,13 +22,6 @@ export interface EtatNavigation {
   enAttente: Demande | null;
   tiroirOuvert: boolean;
   menuPlusOuvert: boolean;
-}
-
-export interface Droits {
-  permissions: Permissions;
-  modeCollaborateur: boolean;
-  /** The account's role, for screens that follow the role rather than one permission. */
-  role?: unknown;
 }
 
 export function etatInitial(premierModule: string): EtatNavigation {

@@ -1,11 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { catalogue, type ValeursFiche } from "../core";
+import { catalogue, lireDate, type ValeursFiche } from "../core";
 import { proposerCloture, verifierCloture, verifierDepot, verifierPaiement } from "../baux";
 import {
   anneesDisponibles,
   depotsDeGarantie,
   formaterPourcentage,
-  lireDate,
   rentabiliteDuBien,
   rentabiliteParBien,
   resumeDuMois,

@@ -19,6 +19,8 @@ import {
   TABLE_TRAVAUX,
   TABLE_TRESORERIE,
   texte,
+  lireDate,
+  type DateSimple,
 } from "../core";
 import {
   bailCourtDansMois,
@@ -71,43 +73,6 @@ export const NOTE_COMPTAGE =
 const ANNULEE = "Annulée";
 const PREVU = "Prévu";
 const JOUR_MS = 86_400_000;
-
-export interface DateSimple {
-  annee: number;
-  /** 1 to 12. */
-  mois: number;
-  jour: number;
-}
-
-const JOURS_PAR_MOIS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
-const bissextile = (a: number) => (a % 4 === 0 && a % 100 !== 0) || a % 400 === 0;
-
-/** The number written by n digits from `debut`, or -1 when one of them is not a digit. */
-function nombre(s: string, debut: number, n: number): number {
-  let v = 0;
-  for (let i = debut; i < debut + n; i++) {
-    const c = s.charCodeAt(i) - 48;
-    if (c < 0 || c > 9) return -1;
-    v = v * 10 + c;
-  }
-  return v;
-}
-
-/**
- * A stored "JJ/MM/AAAA" date; anything else (empty, imported "5/3/2024", 31/02) is no date. Read by hand
- * rather than through a pattern and a Date: it runs once per record on every redraw.
- */
-export function lireDate(valeur: unknown): DateSimple | null {
-  if (typeof valeur !== "string") return null;
-  const s = valeur.length === 10 ? valeur : valeur.trim();
-  if (s.length !== 10 || s.charCodeAt(2) !== 47 || s.charCodeAt(5) !== 47) return null;
-  const jour = nombre(s, 0, 2);
-  const mois = nombre(s, 3, 2);
-  const annee = nombre(s, 6, 4);
-  if (jour < 1 || mois < 1 || mois > 12 || annee < 0) return null;
-  if (jour > (mois === 2 && bissextile(annee) ? 29 : JOURS_PAR_MOIS[mois - 1])) return null;
-  return { annee, mois, jour };
-}
 
 export function dateLocale(d: Date): DateSimple {
   return { annee: d.getFullYear(), mois: d.getMonth() + 1, jour: d.getDate() };

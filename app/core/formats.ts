@@ -1,5 +1,6 @@
 // Value formats: dates "JJ/MM/AAAA", numbers in inputs, amounts in the display currency, countries.
 // Pure functions (except dateDuJour): bad input gives a result object or a neutral value, never a throw.
+import { decouperDate, joursDuMois } from "./dates";
 import type { TypeChamp } from "./types";
 
 export const DEVISE_PAR_DEFAUT = "FCFA";
@@ -32,28 +33,20 @@ export const MESSAGES_DATE = {
 export type ResultatDate = { valide: true; iso: string } | { valide: false; erreur: string };
 export type ResultatSaisieDate = { valide: true } | { valide: false; erreur: string };
 
-const RE_DATE = /^(\d{2})\/(\d{2})\/(\d{4})$/;
 const RE_ISO_DEBUT = /^(\d{4})-(\d{2})-(\d{2})/;
 
-function joursDansMois(annee: number, mois: number): number {
-  // Day 0 of the next month is the last day of this one; years here are 1900..2100.
-  return new Date(Date.UTC(annee, mois, 0)).getUTCDate();
-}
-
+/** The typed or stored date as the calendar knows it, or the French sentence that says what is wrong. */
 export function validerDate(texte: string): ResultatDate {
   const t = String(texte ?? "").trim();
-  const m = RE_DATE.exec(t);
-  if (!m) return { valide: false, erreur: MESSAGES_DATE.format };
-  const [, jj, mm, aaaa] = m;
-  const jour = Number(jj);
-  const mois = Number(mm);
-  const annee = Number(aaaa);
+  const d = decouperDate(t);
+  if (!d) return { valide: false, erreur: MESSAGES_DATE.format };
+  const { jour, mois, annee } = d;
   if (mois < 1 || mois > 12) return { valide: false, erreur: MESSAGES_DATE.mois };
   if (annee < 1900 || annee > 2100) return { valide: false, erreur: MESSAGES_DATE.annee };
-  if (jour < 1 || jour > joursDansMois(annee, mois)) {
+  if (jour < 1 || jour > joursDuMois(annee, mois)) {
     return { valide: false, erreur: MESSAGES_DATE.inexistante(t) };
   }
-  return { valide: true, iso: `${aaaa}-${mm}-${jj}` };
+  return { valide: true, iso: `${t.slice(6)}-${t.slice(3, 5)}-${t.slice(0, 2)}` };
 }
 
 /** Check while typing: an incomplete date shows no error, except an impossible day or month. */

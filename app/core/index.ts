@@ -5,6 +5,7 @@ export {
   moduleParId,
   moduleParTable,
   appliquerCalculs,
+  champsSansMontants,
   valeursParDefaut,
   valeurNumerique,
   codeAuto,
@@ -85,6 +86,8 @@ export {
   HASH_GENESE,
   journaliser,
   verifierJournal,
+  verifierJournalEnArrierePlan,
+  type ProgressionVerification,
   sha256Hex,
   sha256HexSync,
   lireJournalRecent,
@@ -123,12 +126,12 @@ export {
 } from "./formats";
 export { cleAffichage, libelleChampAffiche, resumeFiche, texteValeurChamp } from "./presentation";
 export { nouvelUuid } from "./uuid";
+export { lireDate, joursDuMois, estBissextile, type DateSimple } from "./dates";
 export {
   libelleMois,
   cleMois,
   moisSuivant,
   lirePeriode,
-  lireDate,
   moisDeQuittance,
   joursDansMois,
   echeanceDansMois,

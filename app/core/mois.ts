@@ -1,5 +1,6 @@
 // Months of the rent cycle: "{Mois AAAA}" periods, the month a receipt bills, and due dates moved to another
 // month (the same day, or the month's last day when it is shorter).
+import { joursDuMois, lireDate } from "./dates";
 import { NOMS_MOIS } from "./formats";
 
 /** A month as a year and a month number (1 to 12). */
@@ -39,14 +40,6 @@ export function lirePeriode(texte: unknown): Mois | null {
   return i < 0 ? null : { annee: Number(m[2]), mois: i + 1 };
 }
 
-/** Day, month and year of a "JJ/MM/AAAA" date; null when it is not one. */
-export function lireDate(texte: unknown): { jour: number; mois: number; annee: number } | null {
-  const m = /^(\d{2})\/(\d{2})\/(\d{4})$/.exec(String(texte ?? "").trim());
-  if (!m) return null;
-  const [jour, mois, annee] = [Number(m[1]), Number(m[2]), Number(m[3])];
-  return mois >= 1 && mois <= 12 && jour >= 1 && jour <= 31 ? { jour, mois, annee } : null;
-}
-
 /** The month a receipt bills: its period when that reads as a month, else the month of its due date. */
 export function moisDeQuittance(fiche: Record<string, unknown>): Mois | null {
   const periode = lirePeriode(fiche.periode_loyer);
@@ -56,7 +49,7 @@ export function moisDeQuittance(fiche: Record<string, unknown>): Mois | null {
 }
 
 export function joursDansMois(m: Mois): number {
-  return new Date(Date.UTC(m.annee, m.mois, 0)).getUTCDate();
+  return joursDuMois(m.annee, m.mois);
 }
 
 /** The same day in another month, or that month's last day when it is shorter ("31/01" → "28/02"). */

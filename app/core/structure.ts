@@ -1,13 +1,7 @@
 // Organisation profile: who issues the documents. Stored as the `parametres` record "structure".
-import {
-  enUneTransaction,
-  journaliser,
-  lireParametre,
-  paysParCode,
-  STORE_JOURNAL,
-  STORE_PARAMETRES,
-  type Pays,
-} from "./";
+import { enUneTransaction, lireParametre, STORE_JOURNAL, STORE_PARAMETRES } from "./base";
+import { paysParCode, type Pays } from "./formats";
+import { journaliser } from "./journal";
 
 export type Structure = {
   nomOrganisme: string;

@@ -1,4 +1,4 @@
-// Pending synchronisation conflicts, owned by the shell and held in memory only. Any code may add to the
+// Pending synchronisation conflicts, owned by the application and held in memory only. Any code may add to the
 // list (package import, the collaborator client); the conflict dialog shows the first one and settles it
 // through the resolver registered for its source.
 import { useSyncExternalStore } from "react";

@@ -1,4 +1,4 @@
-// What the shell reads from the record store at start-up and after changes.
+// What the application reads from the record store at start-up and after changes.
 import { catalogue, fichesLisibles, ouvrirBase, STORE_COMPTES, type Fiche } from "../core";
 import { fusionnerStructure, lireStructure, type Structure } from "../core/structure";
 import type { Compte } from "../comptes/compte";

@@ -13,7 +13,16 @@ export {
   type ResultatSuppression,
   type TablesInstantane,
 } from "./depot";
-export { FournisseurDepot, useDepot } from "./contexte";
+export {
+  compteDeSession,
+  FournisseurSession,
+  SessionDonnee,
+  useDepot,
+  useModeCollaborateur,
+  useSession,
+  type ProprietesSessionDonnee,
+  type Session,
+} from "./contexte";
 export {
   cheminEnregistrement,
   cheminEnregistrementLot,

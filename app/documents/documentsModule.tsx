@@ -2,7 +2,7 @@
 // message bar, and hands the records to these actions. One hook holds the orientations and the open preview.
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { DefinitionModule, ValeursFiche } from "../core";
-import { Icone } from "../ui";
+import { BoutonFichier, Icone } from "../ui";
 import { ApercuA4 } from "./ApercuA4";
 import { exporterCsv, importerCsv, type OptionsImport } from "./csv";
 import {
@@ -32,7 +32,7 @@ export interface OptionsDocumentsModule {
   enregistrer?: (valeurs: ValeursFiche) => Promise<boolean | unknown>;
   /** Saves imported lines many at once, all or none; preferred to `enregistrer` when given. */
   enregistrerLot?: OptionsImport["enregistrerLot"];
-  /** After an import: reload the list and tell the shell that data changed. */
+  /** After an import: reload the list and tell the application that data changed. */
   onImporte?: () => void;
   /** A record sheet's own title and mention; the module's central object by default. */
   enteteFiche?: (fiche: ValeursFiche) => EnteteFiche | undefined;
@@ -266,7 +266,6 @@ export function BarreOutilsDocuments({
   /** Lets a phone's drop-down close after any tool. */
   onOutilUtilise?: () => void;
 }) {
-  const choixFichier = useRef<HTMLInputElement>(null);
   const vide = fiches.length === 0;
   const apres = (action: () => unknown) => () => {
     onOutilUtilise?.();
@@ -276,15 +275,9 @@ export function BarreOutilsDocuments({
     <>
       {d.peutEcrire && (
         <>
-          <button type="button" className="btn btn-secondaire" onClick={() => choixFichier.current?.click()}>
-            <Icone nom="importer" /> Importer CSV
-          </button>
-          <input
-            ref={choixFichier}
-            type="file"
+          <BoutonFichier
+            libelleFichier="Fichier CSV à importer"
             accept=".csv,text/csv"
-            aria-label="Fichier CSV à importer"
-            hidden
             onChange={(e) => {
               const fichier = e.currentTarget.files?.[0];
               // Reset at once, so that choosing the same file again starts a new import.
@@ -292,7 +285,9 @@ export function BarreOutilsDocuments({
               onOutilUtilise?.();
               if (fichier) void d.importerCsv(fichier);
             }}
-          />
+          >
+            <Icone nom="importer" /> Importer CSV
+          </BoutonFichier>
         </>
       )}
       <button

@@ -5,7 +5,7 @@ import { Dialogue } from "../ui";
 import { ActionsDialogue } from "./ActionsDialogue";
 import { TABLE_BIENS } from "./biens";
 import { exporterQuittancesMois, moisAvecQuittances, quittancesPayeesDuMois } from "./documentsLoyer";
-import { cleMois, libelleMois } from "./mois";
+import { cleMois, libelleMois } from "../core";
 import { emissionDe } from "./verification";
 
 export const TITRE_QUITTANCES_MOIS = "Quittances du mois (PDF)";

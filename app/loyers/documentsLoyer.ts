@@ -1,13 +1,12 @@
 // Saving receipts as PDF files: one receipt, or every fully paid receipt of a month in one file. Where this
 // device keeps the journal, each receipt is journaled first and carries its check code and QR code.
-import type { ValeursFiche } from "../core";
 import {
   enregistrerFichier,
   produirePdfDepuis,
   type ProfilDocument,
   type ResultatEnregistrement,
 } from "../documents";
-import { cleMois, libelleMois, moisDeQuittance, type Mois } from "./mois";
+import { cleMois, libelleMois, moisDeQuittance, type Mois, type ValeursFiche } from "../core";
 import {
   definitionQuittances,
   estSoldee,

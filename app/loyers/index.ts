@@ -14,11 +14,18 @@ export {
 export { arriere, totalDu, modesPaiement, verifierEncaissement } from "./encaissement";
 export { montantEnLettres, nombreEnLettres } from "./enLettres";
 export { preparerMois, moisParDefaut, locationsEnCours, STATUT_A_ENCAISSER } from "./preparation";
-export { libelleMois, lirePeriode, moisDeQuittance, type Mois } from "./mois";
+export { libelleMois, lirePeriode, moisDeQuittance, type Mois } from "../core";
 export { bienDuCode, designationBien, libelleBien, TABLE_BIENS } from "./biens";
 export { definitionQuittances, pageQuittance, titreDocumentLoyer } from "./quittance";
 export { creerQuittances } from "./preparation";
 export { ActionsDialogue } from "./ActionsDialogue";
+export {
+  ActionsTerminees,
+  ChampDate,
+  ChampModeReglement,
+  ChampMontant,
+  ErreurDialogue,
+} from "./ChampsDialogue";
 export {
   ACTION_RECU_EMIS,
   TITRE_VERIFICATION,

@@ -1,8 +1,12 @@
 // Preparing a month's receipts: one new receipt per tenancy, a tenancy being the latest receipt of each
 // property code and tenant name that is not "Caution réglée".
-import { cleTriDate, valeurNumerique, type DemandeJournal, type ValeursFiche, texte } from "../core";
 import type { ContexteModule } from "../modules";
 import {
+  cleTriDate,
+  valeurNumerique,
+  type DemandeJournal,
+  type ValeursFiche,
+  texte,
   cleMois,
   echeanceDansMois,
   libelleMois,
@@ -11,7 +15,7 @@ import {
   moisDeQuittance,
   moisSuivant,
   type Mois,
-} from "./mois";
+} from "../core";
 
 export const STATUT_A_ENCAISSER = "À encaisser";
 export const STATUT_CAUTION = "Caution réglée";

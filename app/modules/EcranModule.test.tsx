@@ -4,7 +4,10 @@ import { cleanup, render, screen, waitFor, within } from "@testing-library/react
 import userEvent from "@testing-library/user-event";
 import { fermerBase, genererExemples, lireFiches, lireJournal, moduleParId, NOM_BASE } from "../core";
 import type { StructureHebergee } from "../ui/contrats";
-import { EcranModule, type ProprietesModule } from "./EcranModule";
+import {
+  EcranModuleAutonome as EcranModule,
+  type ProprietesModuleAutonome as ProprietesModule,
+} from "./EcranModuleAutonome";
 import { enregistrerExtensionModule, type ContexteModule } from "./extensions";
 import { oublierMemoiresVue } from "./memoireVue";
 

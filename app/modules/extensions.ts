@@ -8,7 +8,6 @@ import type { EnteteFiche } from "../documents";
 import type { StructureHebergee } from "../ui/contrats";
 import type { Permissions } from "../comptes/roles";
 import type { ResultatEnregistrement, ResultatLot } from "../depot";
-import type { Valeurs } from "./formulaire";
 
 export type TypeInfo = "info" | "succes" | "erreur";
 
@@ -32,19 +31,19 @@ export interface ContexteModule {
   /** Reads a store the way the screen does (training records in training mode, a collaborator's copy). */
   lireTable(table: string): Promise<Fiche[]>;
   /** The one save path (journal, training mode, collaborator hook). */
-  enregistrer(table: string, valeurs: Valeurs, versionBase?: number): Promise<ResultatEnregistrement>;
+  enregistrer(table: string, valeurs: ValeursFiche, versionBase?: number): Promise<ResultatEnregistrement>;
   /**
    * Many records of one store through the same path: on this device all in one transaction, with the
    * extra journal entries; to the main device one by one. Absent where only single saves are offered.
    */
   enregistrerLot?(
     table: string,
-    lignes: readonly Valeurs[],
+    lignes: readonly ValeursFiche[],
     journal?: readonly DemandeJournal[],
   ): Promise<ResultatLot>;
   /** Shows one sentence in the screen's message bar. */
   informer(texte: string, type?: TypeInfo): void;
-  /** After a write: reloads the list (and the open sheet) and tells the shell that data changed. */
+  /** After a write: reloads the list (and the open sheet) and tells the application that data changed. */
   apresModification(): Promise<void>;
 }
 

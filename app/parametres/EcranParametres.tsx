@@ -76,7 +76,7 @@ export function EcranParametres({
     };
   }, [refRetour]);
 
-  // The ref answers the shell's Back at once, before the next render.
+  // The ref answers the application's Back at once, before the next render.
   const setDialogue = (d: typeof dialogue) => {
     dialogueOuvert.current = d !== null;
     setDialogueEtat(d);
@@ -95,7 +95,7 @@ export function EcranParametres({
       await enregistrerStructure(s, compte.identifiant);
       enregistrer(s);
       info(texte);
-      // The shell's data-changed hook also publishes a fresh snapshot while local sharing runs.
+      // The application's data-changed hook also publishes a fresh snapshot while local sharing runs.
       onDonneesModifiees();
     } catch (e) {
       erreur(`Enregistrement impossible : ${texteErreur(e)}`);

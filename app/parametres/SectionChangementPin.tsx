@@ -2,7 +2,7 @@
 import { useId, useState, type FormEvent } from "react";
 import { changerPin, type DemandeChangementPin } from "../comptes/changementPin";
 import { filtrerPin } from "../comptes/crypto";
-import { MessageErreur } from "../ui";
+import { ChampLibelle, MessageErreur } from "../ui";
 
 const CHAMPS: [keyof DemandeChangementPin, string][] = [
   ["actuel", "Code PIN actuel *"],
@@ -47,10 +47,7 @@ export function SectionChangementPin({
         <h2 id={`${id}-titre`}>Code PIN</h2>
         <div className="protection-grille">
           {CHAMPS.map(([cle, libelle]) => (
-            <div key={cle}>
-              <label className="libelle" htmlFor={`${id}-${cle}`}>
-                {libelle}
-              </label>
+            <ChampLibelle key={cle} id={`${id}-${cle}`} libelle={libelle}>
               <input
                 id={`${id}-${cle}`}
                 className="champ protection-pin"
@@ -64,7 +61,7 @@ export function SectionChangementPin({
                   setErreur("");
                 }}
               />
-            </div>
+            </ChampLibelle>
           ))}
         </div>
         <MessageErreur message={erreur} />

@@ -2,6 +2,7 @@
 import { useEffect, useId, useState } from "react";
 import type { Structure } from "../core";
 import { delaisDe, erreurDelais, type DelaisRelances } from "../baux";
+import { ChampLibelle } from "../ui";
 
 const CHAMPS: { cle: keyof DelaisRelances; structure: keyof Structure; libelle: string }[] = [
   { cle: "avis", structure: "delaiAvisEcheance", libelle: "Avis d'échéance : jours avant l'échéance" },
@@ -56,10 +57,7 @@ export function SectionRelances({
       </p>
       <div className="grille-champs">
         {CHAMPS.map((c) => (
-          <div key={c.cle}>
-            <label className="libelle" htmlFor={`${id}-${c.cle}`}>
-              {c.libelle}
-            </label>
+          <ChampLibelle key={c.cle} id={`${id}-${c.cle}`} libelle={c.libelle}>
             <input
               id={`${id}-${c.cle}`}
               className="champ"
@@ -67,7 +65,7 @@ export function SectionRelances({
               value={saisis[c.cle]}
               onChange={(e) => setSaisis((s) => ({ ...s, [c.cle]: e.target.value }))}
             />
-          </div>
+          </ChampLibelle>
         ))}
       </div>
       <div>

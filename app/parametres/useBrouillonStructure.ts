@@ -1,5 +1,5 @@
 // The settings screen's working copy of the organisation profile. Typed values stay on this screen until
-// they are saved; only a saved profile is handed to the shell (dashboard title, documents).
+// they are saved; only a saved profile is handed to the application (dashboard title, documents).
 import { useEffect, useRef, useState } from "react";
 import type { Structure } from "../core/structure";
 
@@ -13,7 +13,7 @@ export function structuresDifferentes(a: Structure, b: Structure): boolean {
 export function useBrouillonStructure(enregistree: Structure, publier: (s: Structure) => void) {
   const [structure, setStructure] = useState(enregistree);
   const courante = useRef(enregistree);
-  // The profile this screen last handed to the shell: its echo through the props must not reset the copy.
+  // The profile this screen last handed to the application: its echo through the props must not reset the copy.
   const publiee = useRef(enregistree);
 
   useEffect(() => {
@@ -33,7 +33,7 @@ export function useBrouillonStructure(enregistree: Structure, publier: (s: Struc
     return s;
   }
 
-  /** A profile now stored goes to the shell; a restored one also replaces the copy. */
+  /** A profile now stored goes to the application; a restored one also replaces the copy. */
   function enregistrer(s: Structure, remplacerCopie = false) {
     if (remplacerCopie) {
       courante.current = s;

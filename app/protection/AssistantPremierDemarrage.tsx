@@ -1,11 +1,11 @@
-import { useId, useRef, useState, type ChangeEvent, type FormEvent } from "react";
+import { useId, useState, type ChangeEvent, type FormEvent } from "react";
 import type { ProprietesAssistant } from "./contrats";
 import { filtrerPin, estPinValide } from "../comptes/crypto";
 import { effacerBrouillon, ecrireBrouillon, lireBrouillon, type BrouillonAssistant } from "./brouillon";
 import { creerCompteProprietaire } from "../comptes/compteProprietaire";
 import { DialogueSauvegarde } from "./DialogueSauvegarde";
 import { EnTeteMarque } from "./EnTeteMarque";
-import { MessageErreur } from "../ui";
+import { BoutonFichier, ChampLibelle, MessageErreur } from "../ui";
 import { ListePays } from "./ListePays";
 import { ecrireMarqueurSession } from "./session";
 import { erreurRestauration, restaurerSauvegarde } from "./sauvegarde";
@@ -40,7 +40,6 @@ export function AssistantPremierDemarrage({ onTermine, onRestaure }: ProprietesA
   const ids = { identifiant: useId(), pin: useId(), confirmation: useId(), pays: useId() };
   const idEtape2 = useId();
   // A new computer may start from a backup of the old one instead of an empty account.
-  const fichierSauvegarde = useRef<HTMLInputElement>(null);
   const [sauvegarde, setSauvegarde] = useState<Blob | null>(null);
 
   async function choisirSauvegarde(e: ChangeEvent<HTMLInputElement>) {
@@ -104,10 +103,7 @@ export function AssistantPremierDemarrage({ onTermine, onRestaure }: ProprietesA
         <EnTeteMarque sousTitre="Initialisation de l'appareil maître" />
         {brouillon.etape === 1 ? (
           <>
-            <div>
-              <label className="libelle" htmlFor={ids.identifiant}>
-                Identifiant du Propriétaire *
-              </label>
+            <ChampLibelle id={ids.identifiant} libelle="Identifiant du Propriétaire *">
               <input
                 id={ids.identifiant}
                 className="champ"
@@ -115,11 +111,8 @@ export function AssistantPremierDemarrage({ onTermine, onRestaure }: ProprietesA
                 autoCapitalize="none"
                 {...texte("identifiant")}
               />
-            </div>
-            <div>
-              <label className="libelle" htmlFor={ids.pin}>
-                Code PIN personnel (6 chiffres) *
-              </label>
+            </ChampLibelle>
+            <ChampLibelle id={ids.pin} libelle="Code PIN personnel (6 chiffres) *">
               <input
                 id={ids.pin}
                 className="champ protection-pin"
@@ -130,11 +123,8 @@ export function AssistantPremierDemarrage({ onTermine, onRestaure }: ProprietesA
                 value={pin}
                 onChange={(e) => setPin(filtrerPin(e.target.value))}
               />
-            </div>
-            <div>
-              <label className="libelle" htmlFor={ids.confirmation}>
-                Confirmer le code PIN *
-              </label>
+            </ChampLibelle>
+            <ChampLibelle id={ids.confirmation} libelle="Confirmer le code PIN *">
               <input
                 id={ids.confirmation}
                 className="champ protection-pin"
@@ -145,27 +135,21 @@ export function AssistantPremierDemarrage({ onTermine, onRestaure }: ProprietesA
                 value={confirmationPin}
                 onChange={(e) => setConfirmationPin(filtrerPin(e.target.value))}
               />
-            </div>
+            </ChampLibelle>
             <p className="protection-avertissement">{MESSAGES_ASSISTANT.avertissementPin}</p>
-            <div>
-              <label className="libelle" htmlFor={ids.pays}>
-                Pays et devise (CFA / RDC hors ligne) *
-              </label>
+            <ChampLibelle id={ids.pays} libelle="Pays et devise (CFA / RDC hors ligne) *">
               <ListePays
                 id={ids.pays}
                 valeur={brouillon.paysCode}
                 onChange={(paysCode) => modifier({ paysCode })}
               />
-            </div>
+            </ChampLibelle>
           </>
         ) : (
           ETAPE_2.map(([champ, libelle]) => (
-            <div key={champ}>
-              <label className="libelle" htmlFor={`${idEtape2}-${champ}`}>
-                {libelle}
-              </label>
+            <ChampLibelle key={champ} id={`${idEtape2}-${champ}`} libelle={libelle}>
               <input id={`${idEtape2}-${champ}`} className="champ" type="text" {...texte(champ)} />
-            </div>
+            </ChampLibelle>
           ))
         )}
         <MessageErreur message={erreur} />
@@ -183,22 +167,13 @@ export function AssistantPremierDemarrage({ onTermine, onRestaure }: ProprietesA
         </div>
         {onRestaure ? (
           <div className="rangee">
-            <input
-              ref={fichierSauvegarde}
-              className="protection-champ-fichier"
-              type="file"
+            <BoutonFichier
+              libelleFichier="Restaurer une sauvegarde"
               accept="application/json,.json"
-              aria-label="Restaurer une sauvegarde"
-              tabIndex={-1}
               onChange={(e) => void choisirSauvegarde(e)}
-            />
-            <button
-              type="button"
-              className="btn btn-secondaire"
-              onClick={() => fichierSauvegarde.current?.click()}
             >
               Restaurer une sauvegarde
-            </button>
+            </BoutonFichier>
           </div>
         ) : null}
       </form>

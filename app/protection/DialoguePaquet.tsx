@@ -1,7 +1,7 @@
 // The pass phrase of a sync package: asked twice on export (with the choice to go without, after a
 // warning), once on import of an encrypted package.
 import { useId, useState, type FormEvent } from "react";
-import { Dialogue, MessageErreur } from "../ui";
+import { ChampLibelle, Dialogue, MessageErreur } from "../ui";
 import { MESSAGES_PAQUET, type OptionsPaquet } from "./paquetSync";
 import { MESSAGES_SAUVEGARDE, phraseAssezLongue } from "./sauvegarde";
 
@@ -83,10 +83,7 @@ export function DialoguePaquet({
         </p>
         {chiffre ? (
           <>
-            <div>
-              <label className="libelle" htmlFor={idPhrase}>
-                Phrase secrète *
-              </label>
+            <ChampLibelle id={idPhrase} libelle="Phrase secrète *">
               <input
                 id={idPhrase}
                 className="champ"
@@ -97,12 +94,9 @@ export function DialoguePaquet({
                 onChange={saisie(setPhrase)}
                 autoFocus
               />
-            </div>
+            </ChampLibelle>
             {mode === "export" ? (
-              <div>
-                <label className="libelle" htmlFor={idConfirmation}>
-                  Confirmer la phrase secrète *
-                </label>
+              <ChampLibelle id={idConfirmation} libelle="Confirmer la phrase secrète *">
                 <input
                   id={idConfirmation}
                   className="champ"
@@ -111,7 +105,7 @@ export function DialoguePaquet({
                   value={confirmation}
                   onChange={saisie(setConfirmation)}
                 />
-              </div>
+              </ChampLibelle>
             ) : null}
           </>
         ) : (

@@ -1,5 +1,5 @@
 import { useId, useState, type FormEvent } from "react";
-import { Dialogue, MessageErreur } from "../ui";
+import { ChampLibelle, Dialogue, MessageErreur } from "../ui";
 import { MESSAGES_SAUVEGARDE, phraseAssezLongue } from "./sauvegarde";
 
 export type ModeSauvegarde = "export" | "restauration";
@@ -104,10 +104,7 @@ export function DialogueSauvegarde({
           Chiffrement local AES-256-GCM (PBKDF2 600 000 itérations). Conservez soigneusement cette phrase
           secrète.
         </p>
-        <div>
-          <label className="libelle" htmlFor={idPhrase}>
-            Phrase secrète *
-          </label>
+        <ChampLibelle id={idPhrase} libelle="Phrase secrète *">
           <input
             id={idPhrase}
             className="champ"
@@ -121,12 +118,9 @@ export function DialogueSauvegarde({
             }}
             autoFocus
           />
-        </div>
+        </ChampLibelle>
         {mode === "export" ? (
-          <div>
-            <label className="libelle" htmlFor={idConfirmation}>
-              Confirmer la phrase secrète *
-            </label>
+          <ChampLibelle id={idConfirmation} libelle="Confirmer la phrase secrète *">
             <input
               id={idConfirmation}
               className="champ"
@@ -138,7 +132,7 @@ export function DialogueSauvegarde({
                 setErreur("");
               }}
             />
-          </div>
+          </ChampLibelle>
         ) : null}
         <MessageErreur message={erreur} />
       </form>

@@ -1,6 +1,6 @@
 import { useId, useState, type FormEvent } from "react";
 import type { ProprietesEcranPin } from "./contrats";
-import { Icone, MessageErreur } from "../ui";
+import { ChampLibelle, Icone, MessageErreur } from "../ui";
 import { empreinteSecret, estPinValide, filtrerPin } from "../comptes/crypto";
 import { EnTeteMarque } from "./EnTeteMarque";
 import { ecrireMarqueurSession } from "./session";
@@ -69,10 +69,7 @@ export function EcranPin({ comptes, raison, onDeverrouille }: ProprietesEcranPin
     <main className="protection-page">
       <form className="carte protection-carte pile" onSubmit={deverrouiller} noValidate>
         <EnTeteMarque sousTitre={raison || RAISON_PAR_DEFAUT} />
-        <div>
-          <label className="libelle" htmlFor={idCompte}>
-            Compte *
-          </label>
+        <ChampLibelle id={idCompte} libelle="Compte *">
           {actifs.length > 1 ? (
             <select
               id={idCompte}
@@ -103,11 +100,8 @@ export function EcranPin({ comptes, raison, onDeverrouille }: ProprietesEcranPin
               }}
             />
           )}
-        </div>
-        <div>
-          <label className="libelle" htmlFor={idPin}>
-            Code PIN (6 chiffres) *
-          </label>
+        </ChampLibelle>
+        <ChampLibelle id={idPin} libelle="Code PIN (6 chiffres) *">
           <input
             id={idPin}
             className="champ protection-pin"
@@ -132,7 +126,7 @@ export function EcranPin({ comptes, raison, onDeverrouille }: ProprietesEcranPin
           <p id={idStatut} className="aide-champ" aria-live="polite">
             {statutPin(pin.length, verification)}
           </p>
-        </div>
+        </ChampLibelle>
         <MessageErreur message={erreur} />
         <button type="submit" className="btn btn-primaire" disabled={verification}>
           <Icone nom="cadenas" />

@@ -37,7 +37,7 @@ const fichierJson = (contenu: unknown) =>
     type: "application/json",
   });
 
-it("importe un fichier choisi, passe ses conflits au shell et remet le choix à zéro", async () => {
+it("importe un fichier choisi, passe ses conflits à l'application et remet le choix à zéro", async () => {
   await (await ouvrirBase()).put("biens_immobiliers", fiche("Ici"));
   const onMessage = vi.fn();
   const onDonneesModifiees = vi.fn();

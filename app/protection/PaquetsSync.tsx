@@ -1,9 +1,9 @@
-// The two sync package buttons of the Équipe screen. Conflicts found by an import go to the shell's
+// The two sync package buttons of the Équipe screen. Conflicts found by an import go to the application's
 // pending list, whose dialog opens by itself.
-import { useRef, useState, type ChangeEvent } from "react";
+import { useState, type ChangeEvent } from "react";
 import { enregistrerStructure, lireStructure, type Structure } from "../core";
 import { ajouterConflits } from "../depot/conflits";
-import { BarreMessage, DialogueConfirmation, Icone, type TypeMessage } from "../ui";
+import { BarreMessage, BoutonFichier, DialogueConfirmation, Icone, type TypeMessage } from "../ui";
 import { DialoguePaquet } from "./DialoguePaquet";
 import { lireFichier } from "./images";
 import {
@@ -21,11 +21,11 @@ import "./protection.css";
 export interface ProprietesPaquetsSync {
   /** Identifier of the signed-in account, for the journal. */
   utilisateur: string;
-  /** After an import: the shell recounts the records. */
+  /** After an import: the application recounts the records. */
   onDonneesModifiees: () => void;
   /** The host screen's message box; without it the outcome shows above the buttons. */
   onMessage?: (message: string, type: TypeMessage) => void;
-  /** A package's business profile was taken: the shell's profile in memory follows. */
+  /** A package's business profile was taken: the application's profile in memory follows. */
   onStructureModifiee?: (structure: Structure) => void;
 }
 
@@ -37,7 +37,6 @@ export function PaquetsSync({
   onMessage,
   onStructureModifiee,
 }: ProprietesPaquetsSync) {
-  const choix = useRef<HTMLInputElement>(null);
   const [enCours, setEnCours] = useState(false);
   const [dialogue, setDialogue] = useState<Dialogue>(null);
   const [profilPropose, setProfilPropose] = useState<{ structure: Structure; bilan: string } | null>(null);
@@ -113,23 +112,14 @@ export function PaquetsSync({
         >
           <Icone nom="exporter" /> Exporter paquet sync (.json)
         </button>
-        <input
-          ref={choix}
-          className="protection-champ-fichier"
-          type="file"
+        <BoutonFichier
+          libelleFichier="Fichier de paquet sync"
           accept="application/json,.json"
-          aria-label="Fichier de paquet sync"
-          tabIndex={-1}
-          onChange={(e) => void importer(e)}
-        />
-        <button
-          type="button"
-          className="btn btn-secondaire"
           disabled={enCours}
-          onClick={() => choix.current?.click()}
+          onChange={(e) => void importer(e)}
         >
           <Icone nom="importer" /> Importer paquet sync (.json)
-        </button>
+        </BoutonFichier>
       </div>
       {dialogue ? (
         <DialoguePaquet

@@ -11,7 +11,7 @@ export interface ProprietesEcranJournal {
 /** Props of the first-run wizard: it creates the owner account and the profile, then hands the account. */
 export interface ProprietesAssistant {
   onTermine: (compte: Compte) => void;
-  /** A backup was restored instead: the shell reads the device again (its accounts lead to the PIN). */
+  /** A backup was restored instead: the application reads the device again (its accounts lead to the PIN). */
   onRestaure?: () => void;
 }
 

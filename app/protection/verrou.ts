@@ -14,7 +14,7 @@ export interface ControleurVerrou {
   activite(): void;
   /** The document became hidden (true) or visible again (false). */
   visibilite(cache: boolean): void;
-  /** Every lock goes through here: the marker is removed, the clock stops, the shell shows the PIN screen. */
+  /** Every lock goes through here: the marker is removed, the clock stops, the application shows the PIN screen. */
   verrouiller(raison: string): void;
 }
 
@@ -60,7 +60,7 @@ export function creerControleurVerrou(onVerrouiller: (raison: string) => void): 
 }
 
 /**
- * The shell's hook: while `actif` (an account signed in, not locked) it listens to the window and the
+ * The application's hook: while `actif` (an account signed in, not locked) it listens to the window and the
  * document and runs the inactivity check. Returns the lock operation for the padlock button and menus.
  */
 export function useVerrouSession(

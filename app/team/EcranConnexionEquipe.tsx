@@ -10,7 +10,7 @@ export interface ProprietesEcranConnexionEquipe {
   api: ApiWifi;
   invite: string;
   structureNom: string;
-  /** Handed over by the shell (after a revocation, an expiry or a sign-out). */
+  /** Handed over by the application (after a revocation, an expiry or a sign-out). */
   message: string;
   onConnecte: (r: ResultatRequete, cleFile: string) => void;
 }

@@ -20,7 +20,7 @@ import "./equipe.css";
 
 export interface ProprietesEcranEquipe extends DependancesEquipe {
   comptes: Compte[];
-  /** After a sync package import: the shell recounts the records. */
+  /** After a sync package import: the application recounts the records. */
   onDonneesModifiees: () => void;
   /** A sync package's business profile was taken. */
   onStructureModifiee?: (structure: Structure) => void;

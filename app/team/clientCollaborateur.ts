@@ -1,5 +1,5 @@
 // The collaborator's side of team work, without React: session, snapshot tables, the change hook, the
-// offline queue and its replay, conflicts of source "wifi", inactivity. The shell reads its state through
+// offline queue and its replay, conflicts of source "wifi", inactivity. The application reads its state through
 // `useCollaborateur`; tests drive it with a fake server and a fake clock.
 import type { ReponseChangement } from "../depot";
 import { fusionnerStructure, nouvelUuid, type Structure, chaine, estObjet } from "../core";
@@ -49,13 +49,13 @@ export interface CompteWifi {
 /** A version conflict reported by the main device (source "wifi"). */
 export type ConflitWifi = ConflitSync;
 
-/** Where conflicts wait for the dialog: the shell's pending list. */
+/** Where conflicts wait for the dialog: the application's pending list (app/depot/conflits). */
 export interface ListeConflits {
   ajouter(conflit: ConflitWifi): void;
   vider(): void;
 }
 
-const listeDuShell: ListeConflits = {
+const listeDeLApplication: ListeConflits = {
   ajouter: (c) => ajouterConflits([c]),
   vider: viderConflits,
 };
@@ -159,7 +159,7 @@ export class ClientCollaborateur {
   }
 
   private conflits(): ListeConflits {
-    return this.d.conflits ?? listeDuShell;
+    return this.d.conflits ?? listeDeLApplication;
   }
 
   // --- queue ---

@@ -361,7 +361,7 @@ describe("snapshot text kept between builds", () => {
       await etape();
       expect(await partiel()).toEqual(await complet());
     }
-    // A training save is not journalled: the shell's data-changed hook invalidates.
+    // A training save is not journalled: the application's data-changed hook invalidates.
     await enregistrerFiche(LOYERS, { id: "l1" }, "proprio", true);
     fabrique.invalider();
     expect(await partiel()).toEqual(await complet());

@@ -14,7 +14,7 @@ export type { Detection } from "./detection";
 export type { ConflitWifi } from "./clientCollaborateur";
 export { lireJetonStocke } from "./requetesWifi";
 
-/** The shell's account shape from the server's public view (no salt, no digests there). */
+/** The application's account shape from the server's public view (no salt, no digests there). */
 export function compteDepuisVuePublique(v: CompteWifi | null): Compte | null {
   if (!v) return null;
   return {

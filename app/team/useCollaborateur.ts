@@ -1,4 +1,4 @@
-// The shell's view of the collaborator client: its state, the 4-second exchange, the inactivity rule and
+// The application's view of the collaborator client: its state, the 4-second exchange, the inactivity rule and
 // the reconnection. Timers are read at call time so fake timers drive them in tests.
 import { useEffect, useRef, useSyncExternalStore } from "react";
 import { dansHote } from "../plateforme/hote";
@@ -27,7 +27,7 @@ export function apiWifi(): ApiWifi {
   return apiPartagee;
 }
 
-/** One client per page: the shell, the connection screen and the banner share it. */
+/** One client per page: the application, the connection screen and the banner share it. */
 export function clientCollaborateur(): ClientCollaborateur {
   clientPartage ??= new ClientCollaborateur({
     api: apiWifi(),

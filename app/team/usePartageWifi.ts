@@ -1,4 +1,4 @@
-// Local-network sharing as the shell holds it for the page's lifetime: the server's status, the invitations
+// Local-network sharing as the application holds it for the page's lifetime: the server's status, the invitations
 // in memory, the displayed invitation, and the 2-second exchange that never overlaps.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { journaliser } from "../core";
@@ -54,7 +54,7 @@ export interface PartageWifi {
    * the server has the state (a revocation is reported done only then).
    */
   confirmerApresPublication: (fait: string, enAttente: string) => void;
-  /** While sharing runs: one exchange at once (the shell's Data changed). */
+  /** While sharing runs: one exchange at once (the application's data-changed hook). */
   echanger: () => Promise<void>;
 }
 

@@ -123,11 +123,11 @@ export function appliquerPreferencesAffichage(
   return p;
 }
 
-/** Window event the shell listens to, so a change made in settings reaches the frame at once. */
+/** Window event the application listens to, so a change made in settings reaches the frame at once. */
 export const EVENEMENT_AFFICHAGE = "vantro-affichage-modifie";
 
 /**
- * For the settings sliders: applies and stores new preferences, then tells the shell.
+ * For the settings sliders: applies and stores new preferences, then tells the application.
  * `detail` carries the applied values.
  */
 export function modifierPreferencesAffichage(

@@ -12,7 +12,7 @@ export type SousVueModule = "liste" | "formulaire" | "fiche";
 export type RefRetour = MutableRefObject<(() => boolean) | null>;
 
 /**
- * The module definition as the shell reads it. The catalogue's own type carries more; the shell passes
+ * The module definition as the frame reads it. The catalogue's own type carries more; the frame passes
  * the catalogue's object through untouched.
  */
 export interface DefinitionModuleHebergee {
@@ -24,7 +24,7 @@ export interface DefinitionModuleHebergee {
   [cle: string]: unknown;
 }
 
-/** Organisation profile as the shell reads it (merged over its defaults before it reaches a screen). */
+/** Organisation profile as the frame reads it (merged over its defaults before it reaches a screen). */
 export interface StructureHebergee {
   nomOrganisme: string;
   paysCode: string;
@@ -34,6 +34,6 @@ export interface StructureHebergee {
 
 /**
  * Date field calendar: while open it sets document.body.dataset.calendrierOuvert = "1" (and removes it on
- * close), and closes on this window event, which the shell sends on Back.
+ * close), and closes on this window event, which the application sends on Back.
  */
 export const EVENEMENT_RETOUR_CALENDRIER = "vantro-back-cal";

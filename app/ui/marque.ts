@@ -1,4 +1,4 @@
-// The product's and its publisher's identity, written once: the shell, the help, the about screen and the
+// The product's and its publisher's identity, written once: the frame, the help, the about screen and the
 // certificates all read it from here. The contact number and web address come from the link allowlist.
 import liens from "../core/liens.json";
 

@@ -19,7 +19,7 @@ import {
   ouvrirModule,
   type Environnement,
 } from "./parcours";
-import { creerCompte } from "./shell-outils";
+import { creerCompte } from "./application-outils";
 
 const AUJOURDHUI = new Date(2026, 10, 20, 10, 0, 0);
 const TITRE_SECTION = "Ce mois-ci — Novembre 2026";

@@ -8,7 +8,7 @@ import type { Page } from "playwright-core";
 import { demarrerHoteLan, type HoteLan } from "./hote-lan";
 import { nouveauContexte, ouvrirApplication } from "./outils";
 import { environnementNavigateur, ouvrirModule } from "./parcours";
-import { creerCompte, TITRE_TABLEAU } from "./shell-outils";
+import { creerCompte, TITRE_TABLEAU } from "./application-outils";
 
 const env = environnementNavigateur();
 let dossier: string;

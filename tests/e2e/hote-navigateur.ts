@@ -8,7 +8,7 @@ import { createInterface } from "node:readline";
 import { existsSync } from "node:fs";
 import { expect } from "vitest";
 import { chromium, type Browser } from "playwright-core";
-import { creerCompte } from "./shell-outils";
+import { creerCompte } from "./application-outils";
 import { messageBarre, ouvrirModule, chargerExemples } from "./parcours";
 
 export interface HoteLance {

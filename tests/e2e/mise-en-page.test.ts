@@ -80,7 +80,7 @@ describe("mise en page", () => {
     for (const [court, nom] of MODULES) {
       await ouvrirModule(page, court, nom);
       expect(await coupes(page, page.getByRole("button", { name: /^Actions pour / })), nom).toEqual([]);
-      await page.goBack(); // the device's Back button: the shell takes it back to the dashboard
+      await page.goBack(); // the device's Back button: the application takes it back to the dashboard
       await acces.waitFor();
     }
     expect(erreurs).toEqual([]);

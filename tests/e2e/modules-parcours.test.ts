@@ -193,7 +193,7 @@ describe.each<Taille>(["bureau", "telephone"])("écrans de module (%s)", (taille
     await expect.poll(() => champ(page, "Loyer mensuel (FCFA) *").inputValue()).toBe("150 000");
 
     // Back from the dirty form asks first, and "Continuer la saisie" keeps the input.
-    // The shell's back goes through the screen first: the header button from 640 px below the desktop
+    // The application's Back goes through the screen first: the header button from 640 px below the desktop
     // width, the module's own context bar on phones.
     if (taille === "bureau") {
       await page.setViewportSize({ width: 800, height: 800 });

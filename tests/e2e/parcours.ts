@@ -2,7 +2,7 @@
 // (with its owner, with the examples), opening a module, the module's message bar, the phone's Plus menu.
 import { afterAll, beforeAll, expect } from "vitest";
 import type { Browser, BrowserContext, BrowserContextOptions, Page } from "playwright-core";
-import { creerCompte } from "./shell-outils";
+import { creerCompte } from "./application-outils";
 import {
   demarrerServeurDist,
   nouveauContexte,

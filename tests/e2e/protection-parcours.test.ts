@@ -4,7 +4,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { TITRE_TABLEAU } from "./shell-outils";
+import { TITRE_TABLEAU } from "./application-outils";
 import {
   choisirDansMenuPlus,
   demarrerAvecCompte,

@@ -8,7 +8,7 @@ import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { nouveauContexte, ouvrirApplication } from "./outils";
 import { chargerExemples, environnementNavigateur, ouvrirModule } from "./parcours";
-import { creerCompte } from "./shell-outils";
+import { creerCompte } from "./application-outils";
 
 const AUJOURDHUI = new Date(2026, 11, 2, 10, 0, 0);
 

@@ -4,7 +4,7 @@
 import { describe, expect, it } from "vitest";
 import { deposerFiches, nouveauContexte, ouvrirApplication } from "./outils";
 import { environnementNavigateur, ouvrirModule } from "./parcours";
-import { creerCompte } from "./shell-outils";
+import { creerCompte } from "./application-outils";
 
 const PIEGE = { toString: 0 };
 const TEXTE_PIEGE = '{"toString":0}';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { TITRE_TABLEAU } from "./shell-outils";
+import { TITRE_TABLEAU } from "./application-outils";
 import { demarrerAvecCompte, environnementNavigateur } from "./parcours";
 
 describe("navigation dans le cadre", () => {

@@ -1,4 +1,4 @@
-// Steps shared by the shell's end-to-end tests.
+// Steps shared by the application's end-to-end tests.
 import type { Page } from "playwright-core";
 
 export const TITRE_TABLEAU = "Tableau de bord — Mon Entreprise";

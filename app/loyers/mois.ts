@@ -1,2 +1,0 @@
-// Months of the rent cycle live with the other value formats of the core.
-export * from "../core/mois";
