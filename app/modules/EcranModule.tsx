@@ -24,13 +24,13 @@ import { useDefilementListe } from "./useDefilementListe";
 import { useMessageModule } from "./useMessageModule";
 import { useListeModule } from "./useListeModule";
 import { useSelection } from "./useSelection";
+import { useSousVue } from "./useSousVue";
 import { useSuppression } from "./useSuppression";
 import { useFormulaireModule } from "./useFormulaireModule";
 import { BoutonsActionsListe, useExtensionsModule } from "./useExtensionsModule";
 import "./modules.css";
 
 export type ProprietesModule = ProprietesEcranModule<DefinitionModule, StructureHebergee>;
-type SousVue = "liste" | "formulaire" | "fiche";
 
 /** "3 éléments", with " (exemples)" when only examples show and " · Lecture seule" for a reader. */
 function texteCompte(visibles: readonly Fiche[], peutEcrire: boolean): string {
@@ -56,11 +56,10 @@ export function EcranModule(props: ProprietesModule) {
   // Below 640 px the list tools sit in the "Outils" drop-down.
   const outilsReplies = fenetre.largeur < 640;
 
-  const [sousVue, setSousVue] = useState<SousVue>("liste");
-  const [ficheOuverte, setFicheOuverte] = useState<Fiche | null>(null);
-  const [actionsLigne, setActionsLigne] = useState<Fiche | null>(null);
   const [outilsOuverts, setOutilsOuverts] = useState(false);
   const defilement = useDefilementListe(config);
+  const vues = useSousVue(defilement);
+  const { sousVue, ficheOuverte, actionsLigne } = vues;
   // Closes the document tools' own state (alignment mode, preview); set once those hooks exist.
   const fermerOutilsDocuments = useRef(() => {});
 
@@ -71,15 +70,10 @@ export function EcranModule(props: ProprietesModule) {
     config,
     depot,
     signalerErreur,
-    apresChargement: (lues) => setFicheOuverte((f) => (f ? (lues.find((x) => x.id === f.id) ?? f) : f)),
+    apresChargement: vues.suivreFiches,
   });
   const { fiches, references, chargement, vue, visibles, charger } = liste;
   const selection = useSelection();
-
-  function revenirALaListe() {
-    setSousVue("liste");
-    defilement.revenir();
-  }
 
   const suppression = useSuppression({
     config,
@@ -90,10 +84,7 @@ export function EcranModule(props: ProprietesModule) {
     charger,
     apresSuppression: (ids) => {
       selection.retirer(ids);
-      if (ficheOuverte && ids.includes(ficheOuverte.id)) {
-        setFicheOuverte(null);
-        revenirALaListe();
-      }
+      vues.oublier(ids);
     },
     onDonneesModifiees: props.onDonneesModifiees,
   });
@@ -103,11 +94,9 @@ export function EcranModule(props: ProprietesModule) {
     const memoire = lireMemoireVue(config);
     liste.setVue(memoire);
     defilement.reprendre(memoire.scrollY);
-    setSousVue("liste");
-    setFicheOuverte(null);
+    vues.reinitialiser();
     selection.vider();
     messages.effacer();
-    setActionsLigne(null);
     suppression.annuler();
     setOutilsOuverts(false);
     fermerOutilsDocuments.current();
@@ -128,10 +117,9 @@ export function EcranModule(props: ProprietesModule) {
     if (chargement || !ficheDemandee.current) return;
     const fiche = fiches.find((f) => f.id === ficheDemandee.current);
     ficheDemandee.current = undefined;
-    if (fiche) {
-      setFicheOuverte(fiche);
-      setSousVue("fiche");
-    }
+    if (fiche) vues.montrerFiche(fiche);
+    // Showing a sheet only sets state; the first read is what this waits for.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [chargement, fiches]);
 
   useEffect(() => {
@@ -151,12 +139,8 @@ export function EcranModule(props: ProprietesModule) {
     liste,
     informer,
     chemin,
-    ouvrirFormulaire: () => {
-      defilement.memoriser(vue);
-      setActionsLigne(null);
-      setSousVue("formulaire");
-    },
-    revenirALaListe,
+    ouvrirFormulaire: () => vues.ouvrirFormulaire(vue),
+    revenirALaListe: vues.revenirALaListe,
     onDonneesModifiees: props.onDonneesModifiees,
     formulaireOuvert: sousVue === "formulaire",
   });
@@ -228,24 +212,18 @@ export function EcranModule(props: ProprietesModule) {
   };
 
   function demanderSuppression(ids: string[], libelle: string) {
-    setActionsLigne(null);
+    vues.fermerActionsLigne();
     suppression.demander(ids, libelle);
   }
 
   function ouvrirFiche(fiche: Fiche) {
-    defilement.memoriser(vue);
-    setActionsLigne(null);
     messages.garderPour(String(fiche.id));
-    setFicheOuverte(fiche);
-    setSousVue("fiche");
+    vues.ouvrirFiche(fiche, vue);
   }
 
   function quitterSousVue() {
     if (sousVue === "formulaire") quitterFormulaire(false);
-    else {
-      setFicheOuverte(null);
-      revenirALaListe();
-    }
+    else vues.fermerFiche();
   }
 
   // Back inside the screen: the innermost open thing closes first.
@@ -257,7 +235,7 @@ export function EcranModule(props: ProprietesModule) {
     if (creationRapide) return (setCreationRapide(null), true);
     if (docs.fermerApercu()) return true;
     if (ext.fermerPanneau()) return true;
-    if (actionsLigne) return (setActionsLigne(null), true);
+    if (actionsLigne) return (vues.fermerActionsLigne(), true);
     if (sousVue !== "liste") return (quitterSousVue(), true);
     return false;
   };
@@ -326,7 +304,7 @@ export function EcranModule(props: ProprietesModule) {
           onOuvrir={ouvrirFiche}
           onModifier={demarrerEdition}
           onSupprimer={demanderSuppression}
-          onActionsLigne={(f) => setActionsLigne((a) => (a?.id === f.id ? null : f))}
+          onActionsLigne={vues.basculerActionsLigne}
         />
       ) : null}
 
@@ -371,7 +349,7 @@ export function EcranModule(props: ProprietesModule) {
           docs={docs}
           ext={ext}
           ctx={contexte}
-          onFermer={() => setActionsLigne(null)}
+          onFermer={vues.fermerActionsLigne}
           onOuvrir={ouvrirFiche}
           onModifier={demarrerEdition}
           onSupprimer={(f) => demanderSuppression([f.id], cleAffichage(f))}
