@@ -3,16 +3,14 @@
 // once, the lease "Terminé" and the "Solde de tout compte" letter.
 import { useEffect, useMemo, useState } from "react";
 import {
-  afficherNombre,
   dateDuJour,
   formaterMontant,
-  lireNombreSaisi,
   TABLE_TRAVAUX,
   valeurNumerique,
   validerDate,
   type Fiche,
 } from "../core";
-import { ActionsDialogue } from "../loyers";
+import { ActionsDialogue, ActionsTerminees, ChampDate, ChampMontant, ErreurDialogue } from "../loyers";
 import type { ContexteModule } from "../modules";
 import { Dialogue } from "../ui";
 import {
@@ -182,27 +180,13 @@ export function DialogueCloture({
         titre={`${TITRE_CLOTURE} — ${texte(bail.numero_bail)}`}
         onFermer={enCours ? undefined : fermer}
         actions={
-          <>
-            <button type="button" className="btn btn-secondaire" disabled={enCours} onClick={fermer}>
-              Fermer
-            </button>
-            <button
-              type="button"
-              className="btn btn-primaire"
-              disabled={enCours}
-              onClick={() => void lettre()}
-            >
-              {TITRE_SOLDE}
-            </button>
-          </>
+          <ActionsTerminees enCours={enCours} fermer={fermer} onDocument={() => void lettre()}>
+            {TITRE_SOLDE}
+          </ActionsTerminees>
         }
       >
         <p role="status">{fait}</p>
-        {erreur ? (
-          <p role="alert" className="erreur-champ">
-            {erreur}
-          </p>
-        ) : null}
+        <ErreurDialogue erreur={erreur} />
       </Dialogue>
     );
 
@@ -221,15 +205,7 @@ export function DialogueCloture({
       <p className="muet">
         {[texte(bail.locataire_nom), texte(bail.code_bien), texte(bail.lot)].filter(Boolean).join(" — ")}
       </p>
-      <label className="champ-boite">
-        <span className="libelle">Date de sortie</span>
-        <input
-          className="champ"
-          placeholder="JJ/MM/AAAA"
-          value={dateSortie}
-          onChange={(e) => setDateSortie(e.target.value)}
-        />
-      </label>
+      <ChampDate libelle="Date de sortie" valeur={dateSortie} onChange={setDateSortie} />
       <p>{`Dépôt de garantie détenu : ${montant(depot)}`}</p>
       {avance > 0 ? <p>{`Avance sur loyers à restituer : ${montant(avance)}`}</p> : null}
       <fieldset className="pile">
@@ -276,15 +252,11 @@ export function DialogueCloture({
                 onChange={(e) => changer(l.cle, { libelle: e.target.value })}
               />
             </label>
-            <label className="champ-boite">
-              <span className="libelle">{`Montant (${ctx.devise})`}</span>
-              <input
-                className="champ"
-                inputMode="numeric"
-                value={afficherNombre(l.montant, "montant", false)}
-                onChange={(e) => changer(l.cle, { montant: lireNombreSaisi(e.target.value, false) })}
-              />
-            </label>
+            <ChampMontant
+              libelle={`Montant (${ctx.devise})`}
+              valeur={l.montant}
+              onChange={(montant) => changer(l.cle, { montant })}
+            />
             <button
               type="button"
               className="btn btn-discret"
@@ -308,11 +280,7 @@ export function DialogueCloture({
       <p>
         <strong>{phraseResultat(apercu.solde, ctx.devise)}</strong>
       </p>
-      {erreur ? (
-        <p role="alert" className="erreur-champ">
-          {erreur}
-        </p>
-      ) : null}
+      <ErreurDialogue erreur={erreur} />
     </Dialogue>
   );
 }

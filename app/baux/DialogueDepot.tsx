@@ -1,16 +1,15 @@
 // "Encaisser le dépôt de garantie": the deposit received, as a treasury movement "Caution reçue" tied to the
 // lease. Held, never income.
 import { useState } from "react";
+import { dateDuJour, formaterMontant, nouvelUuid, valeurNumerique, type Fiche } from "../core";
 import {
-  afficherNombre,
-  dateDuJour,
-  formaterMontant,
-  lireNombreSaisi,
-  nouvelUuid,
-  valeurNumerique,
-  type Fiche,
-} from "../core";
-import { ActionsDialogue, modesPaiement } from "../loyers";
+  ActionsDialogue,
+  ChampDate,
+  ChampModeReglement,
+  ChampMontant,
+  ErreurDialogue,
+  modesPaiement,
+} from "../loyers";
 import type { ContexteModule } from "../modules";
 import { Dialogue } from "../ui";
 import { depotDetenu, verifierDepot, type SaisieDepot } from "./caution";
@@ -86,39 +85,14 @@ export function DialogueDepot({
       }
     >
       <p className="muet">{`${texte(bail.locataire_nom)} — prévu au bail : ${formaterMontant(prevu, ctx.devise)} — déjà détenu : ${formaterMontant(detenu, ctx.devise)}`}</p>
-      <label className="champ-boite">
-        <span className="libelle">{`Montant reçu (${ctx.devise})`}</span>
-        <input
-          className="champ"
-          inputMode="numeric"
-          value={afficherNombre(saisie.montant, "montant", false)}
-          onChange={(e) => changer({ montant: lireNombreSaisi(e.target.value, false) })}
-        />
-      </label>
-      <label className="champ-boite">
-        <span className="libelle">Date de réception</span>
-        <input
-          className="champ"
-          placeholder="JJ/MM/AAAA"
-          value={saisie.date}
-          onChange={(e) => changer({ date: e.target.value })}
-        />
-      </label>
-      <label className="champ-boite">
-        <span className="libelle">Mode de règlement</span>
-        <select className="champ" value={saisie.mode} onChange={(e) => changer({ mode: e.target.value })}>
-          {modes.map((m) => (
-            <option key={m} value={m}>
-              {m}
-            </option>
-          ))}
-        </select>
-      </label>
-      {erreur ? (
-        <p role="alert" className="erreur-champ">
-          {erreur}
-        </p>
-      ) : null}
+      <ChampMontant
+        libelle={`Montant reçu (${ctx.devise})`}
+        valeur={saisie.montant}
+        onChange={(montant) => changer({ montant })}
+      />
+      <ChampDate libelle="Date de réception" valeur={saisie.date} onChange={(date) => changer({ date })} />
+      <ChampModeReglement modes={modes} valeur={saisie.mode} onChange={(mode) => changer({ mode })} />
+      <ErreurDialogue erreur={erreur} />
     </Dialogue>
   );
 }

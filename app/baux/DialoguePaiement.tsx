@@ -1,15 +1,15 @@
 // "Encaisser": one dated payment (amount, date, mode, mobile-money reference), collected by the signed-in
 // account, recorded as a treasury movement of its own. The receipt is never rewritten.
 import { useEffect, useState } from "react";
+import { dateDuJour, formaterMontant, nouvelUuid, type Fiche } from "../core";
 import {
-  afficherNombre,
-  dateDuJour,
-  formaterMontant,
-  lireNombreSaisi,
-  nouvelUuid,
-  type Fiche,
-} from "../core";
-import { ActionsDialogue, modesPaiement } from "../loyers";
+  ActionsDialogue,
+  ChampDate,
+  ChampModeReglement,
+  ChampMontant,
+  ErreurDialogue,
+  modesPaiement,
+} from "../loyers";
 import type { ContexteModule } from "../modules";
 import { Dialogue } from "../ui";
 import { cleAujourdhui, quittancesAvecPaiements, texte } from "./compte";
@@ -121,34 +121,13 @@ export function DialoguePaiement({
       }
     >
       <p className="muet">{`${texte(fiche.locataire_nom)} — ${texte(fiche.periode_loyer)} — reste ${formaterMontant(Number(fiche.reste_a_payer) || 0, ctx.devise)}${bail ? ` — dû sur le bail : ${formaterMontant(reste, ctx.devise)}` : ""}`}</p>
-      <label className="champ-boite">
-        <span className="libelle">{`Montant encaissé (${ctx.devise})`}</span>
-        <input
-          className="champ"
-          inputMode="numeric"
-          value={afficherNombre(saisie.montant, "montant", false)}
-          onChange={(e) => changer({ montant: lireNombreSaisi(e.target.value, false) })}
-        />
-      </label>
-      <label className="champ-boite">
-        <span className="libelle">Date d&apos;encaissement</span>
-        <input
-          className="champ"
-          placeholder="JJ/MM/AAAA"
-          value={saisie.date}
-          onChange={(e) => changer({ date: e.target.value })}
-        />
-      </label>
-      <label className="champ-boite">
-        <span className="libelle">Mode de règlement</span>
-        <select className="champ" value={saisie.mode} onChange={(e) => changer({ mode: e.target.value })}>
-          {modes.map((m) => (
-            <option key={m} value={m}>
-              {m}
-            </option>
-          ))}
-        </select>
-      </label>
+      <ChampMontant
+        libelle={`Montant encaissé (${ctx.devise})`}
+        valeur={saisie.montant}
+        onChange={(montant) => changer({ montant })}
+      />
+      <ChampDate libelle="Date d'encaissement" valeur={saisie.date} onChange={(date) => changer({ date })} />
+      <ChampModeReglement modes={modes} valeur={saisie.mode} onChange={(mode) => changer({ mode })} />
       <label className="champ-boite">
         <span className="libelle">Réf. transaction Mobile Money (facultatif)</span>
         <input
@@ -163,11 +142,7 @@ export function DialoguePaiement({
           {confirmation}
         </p>
       ) : null}
-      {erreur ? (
-        <p role="alert" className="erreur-champ">
-          {erreur}
-        </p>
-      ) : null}
+      <ErreurDialogue erreur={erreur} />
     </Dialogue>
   );
 }

@@ -2,18 +2,16 @@
 // both); the lease keeps the rent before it for the months billed earlier, the change is journaled, and the
 // "Avis de révision du loyer" is saved for the tenant.
 import { useState } from "react";
-import {
-  afficherNombre,
-  dateDuJour,
-  formaterMontant,
-  journaliser,
-  lireNombreSaisi,
-  TABLE_BAUX,
-  type Fiche,
-  type ValeursFiche,
-} from "../core";
+import { dateDuJour, formaterMontant, journaliser, TABLE_BAUX, type Fiche, type ValeursFiche } from "../core";
 import { enregistrerFichier, produirePdfDepuis, type ProfilDocument } from "../documents";
-import { ActionsDialogue, bienDuCode } from "../loyers";
+import {
+  ActionsDialogue,
+  ActionsTerminees,
+  bienDuCode,
+  ChampDate,
+  ChampMontant,
+  ErreurDialogue,
+} from "../loyers";
 import type { ContexteModule } from "../modules";
 import { Dialogue } from "../ui";
 import {
@@ -130,27 +128,13 @@ export function DialogueRevision({
         titre={titre}
         onFermer={enCours ? undefined : fermer}
         actions={
-          <>
-            <button type="button" className="btn btn-secondaire" disabled={enCours} onClick={fermer}>
-              Fermer
-            </button>
-            <button
-              type="button"
-              className="btn btn-primaire"
-              disabled={enCours}
-              onClick={() => void lettre(applique)}
-            >
-              {TITRE_AVIS_REVISION}
-            </button>
-          </>
+          <ActionsTerminees enCours={enCours} fermer={fermer} onDocument={() => void lettre(applique)}>
+            {TITRE_AVIS_REVISION}
+          </ActionsTerminees>
         }
       >
         <p role="status">{`Loyer révisé : ${montant(Number(applique.loyer_mensuel))} à compter du ${texte(applique.revision_appliquee)}.`}</p>
-        {erreur ? (
-          <p role="alert" className="erreur-champ">
-            {erreur}
-          </p>
-        ) : null}
+        <ErreurDialogue erreur={erreur} />
       </Dialogue>
     );
 
@@ -168,32 +152,16 @@ export function DialogueRevision({
       <p className="muet">
         {`${texte(bail.locataire_nom)} — loyer actuel : ${montant(Number(bail.loyer_mensuel) || 0)}${prevue ? ` — clause : ${prevue.clause}` : ""}`}
       </p>
-      <label className="champ-boite">
-        <span className="libelle">Date d&apos;effet</span>
-        <input
-          className="champ"
-          placeholder="JJ/MM/AAAA"
-          value={date}
-          onChange={(e) => setDate(e.target.value)}
-        />
-      </label>
-      <label className="champ-boite">
-        <span className="libelle">{`Nouveau loyer mensuel (${ctx.devise})`}</span>
-        <input
-          className="champ"
-          inputMode="numeric"
-          value={afficherNombre(nouveau, "montant", false)}
-          onChange={(e) => setNouveau(lireNombreSaisi(e.target.value, false))}
-        />
-      </label>
+      <ChampDate libelle="Date d'effet" valeur={date} onChange={setDate} />
+      <ChampMontant
+        libelle={`Nouveau loyer mensuel (${ctx.devise})`}
+        valeur={nouveau}
+        onChange={setNouveau}
+      />
       <p className="muet">
         Les quittances des échéances antérieures à cette date gardent l&apos;ancien loyer.
       </p>
-      {erreur ? (
-        <p role="alert" className="erreur-champ">
-          {erreur}
-        </p>
-      ) : null}
+      <ErreurDialogue erreur={erreur} />
     </Dialogue>
   );
 }

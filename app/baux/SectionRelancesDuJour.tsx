@@ -13,6 +13,7 @@ import {
   type ValeursFiche,
 } from "../core";
 import type { ContexteSectionTableauDeBord, SectionTableauDeBord, TablesLues } from "../accueil";
+import { bienDansPerimetre } from "../comptes";
 import { BarreMessage, type TypeMessage } from "../ui";
 import { cleAujourdhui, indexerComptes, texte } from "./compte";
 import { BoutonsEtape } from "./BoutonsEtape";
@@ -114,6 +115,9 @@ export function SectionRelancesDuJour({
   }
 
   const montant = (v: number) => formaterMontant(v, structure.devise);
+  // What a tenant owes is what every role collects, so its amount shows to all; but only for the
+  // properties the account was given: another compound's tenants and arrears are none of its business.
+  const dues = lecture?.dues.filter((e) => bienDansPerimetre(compte, e.bail.code_bien)) ?? [];
   return (
     <section className="carte liste-cockpit pile" aria-labelledby="titre-relances-du-jour">
       <h2 id="titre-relances-du-jour">{TITRE_RELANCES_DU_JOUR}</h2>
@@ -123,13 +127,13 @@ export function SectionRelancesDuJour({
         erreur ? null : (
           <p className="muet">Recherche des relances dues…</p>
         )
-      ) : lecture.dues.length === 0 ? (
+      ) : dues.length === 0 ? (
         <p className="muet">
           {`Aucune relance due aujourd'hui. Les avis d'échéance partent ${delais.avis} jours avant l'échéance, les relances ${delais.relance}, ${delais.seconde} et ${delais.miseEnDemeure} jours après (délais réglables dans les paramètres).`}
         </p>
       ) : (
         <ul>
-          {lecture.dues.map((e) => {
+          {dues.map((e) => {
             const locataire = texte(e.bail.locataire_nom) || texte(e.bail.numero_bail);
             const etape = LIBELLES_ETAPES[e.etape];
             const faite = envoyees.has(cle(e));

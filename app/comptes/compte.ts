@@ -30,3 +30,16 @@ export function compteApresRechargement(courant: Compte | null, stockes: readonl
   if (!stocke || !stocke.actif) return null;
   return JSON.stringify(stocke) === JSON.stringify(courant) ? courant : stocke;
 }
+
+/**
+ * Whether a property is among those the account works on: every one, unless the owner gave the account a
+ * list (the owner's own account is never restricted). The LAN server applies the same rule to what it sends.
+ */
+export function bienDansPerimetre(
+  compte: Pick<Compte, "role" | "perimetre_biens">,
+  codeBien: unknown,
+): boolean {
+  if (compte.role === "proprietaire" || !Array.isArray(compte.perimetre_biens)) return true;
+  const code = typeof codeBien === "string" || typeof codeBien === "number" ? String(codeBien).trim() : "";
+  return code !== "" && compte.perimetre_biens.includes(code);
+}

@@ -1,5 +1,5 @@
 // Accounts: the account record, roles and their permissions, PIN and password digests, the owner's account.
-export { compteApresRechargement, type Compte } from "./compte";
+export { bienDansPerimetre, compteApresRechargement, type Compte } from "./compte";
 export { permissionsDuRole, libelleRole, peutVoirRentabilite, type Permissions, type Role } from "./roles";
 export { ITERATIONS_EMPREINTE, selAleatoire, empreinteSecret, filtrerPin, estPinValide } from "./crypto";
 export { ErreurEmpreinte } from "./empreinteSansWebCrypto";

@@ -751,6 +751,18 @@ export function appliquerCalculs(module: DefinitionModule, valeurs: ValeursFiche
   return resultat;
 }
 
+/**
+ * Fields of a store that an account without money figures (neither the owner nor a "gestionnaire") never
+ * receives from the LAN server: typed amounts and the figures computed from them. Receipts and leases come
+ * whole (what is owed is what such an account collects); the treasury is sent by rows, not by fields. Forms
+ * neither show nor require these fields for such an account, and its changes never carry them: the server
+ * puts the stored values back and the save recomputes what follows from them.
+ */
+export function champsSansMontants(module: DefinitionModule): string[] {
+  if ([TABLE_LOYERS, TABLE_BAUX, TABLE_TRESORERIE].includes(module.table)) return [];
+  return module.champs.filter((c) => c.type === "montant" || c.type === "calcule").map((c) => c.cle);
+}
+
 /** Default values of a new record: each field's `auto`, and true for yes/no fields. */
 export function valeursParDefaut(module: DefinitionModule): ValeursFiche {
   const valeurs: ValeursFiche = {};

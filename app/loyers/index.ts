@@ -20,6 +20,13 @@ export { definitionQuittances, pageQuittance, titreDocumentLoyer } from "./quitt
 export { creerQuittances } from "./preparation";
 export { ActionsDialogue } from "./ActionsDialogue";
 export {
+  ActionsTerminees,
+  ChampDate,
+  ChampModeReglement,
+  ChampMontant,
+  ErreurDialogue,
+} from "./ChampsDialogue";
+export {
   ACTION_RECU_EMIS,
   TITRE_VERIFICATION,
   codeVerification,

@@ -9,6 +9,7 @@ import {
   champsCreationRapide,
   validerCleUnique,
   validerCreationRapide,
+  type ChampsMasques,
   type Valeurs,
 } from "./formulaire";
 import type { ResultatEnregistrement } from "../depot";
@@ -25,6 +26,8 @@ export interface ProprietesCreationRapide {
   etat: CreationRapide;
   devise: string;
   peutEcrire: boolean;
+  /** Fields of the target module the account does not receive: neither shown nor required. */
+  masques?: ChampsMasques;
   onChange: (etat: CreationRapide) => void;
   onFermer: () => void;
   enregistrer: (cible: DefinitionModule, valeurs: Valeurs) => Promise<ResultatEnregistrement>;
@@ -37,6 +40,7 @@ export function DialogueCreationRapide({
   etat,
   devise,
   peutEcrire,
+  masques,
   onChange,
   onFermer,
   enregistrer,
@@ -51,7 +55,7 @@ export function DialogueCreationRapide({
       onChange({ ...etat, erreur: "Rôle Lecteur : création refusée." });
       return;
     }
-    const verifie = validerCreationRapide(cible, etat.valeurs);
+    const verifie = validerCreationRapide(cible, etat.valeurs, masques);
     const { valeurs } = verifie;
     const erreur = verifie.erreur ?? Object.values(validerCleUnique(cible, valeurs, existantes, null))[0];
     if (erreur) {
@@ -87,7 +91,7 @@ export function DialogueCreationRapide({
       >
         <GrilleChamps
           prefixe={`rapide-${cible.id}`}
-          champs={champsCreationRapide(cible)}
+          champs={champsCreationRapide(cible, masques)}
           valeurs={etat.valeurs}
           devise={devise}
           sansChoixVide

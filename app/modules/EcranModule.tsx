@@ -17,7 +17,7 @@ import { EnteteModule } from "./EnteteModule";
 import { FeuilleActionsLigne } from "./FeuilleActionsLigne";
 import { VueFiche } from "./VueFiche";
 import { VueListe } from "./VueListe";
-import { champsVisibles, cleAffichage, type Valeurs } from "./formulaire";
+import { champsMasquesDuRole, champsVisibles, cleAffichage, type Valeurs } from "./formulaire";
 import { lireMemoireVue } from "./memoireVue";
 import { enteteFichePour, type ContexteModule } from "./extensions";
 import { useDefilementListe } from "./useDefilementListe";
@@ -131,10 +131,16 @@ export function EcranModule(props: ProprietesModule) {
   const chemin = (table: string, v: Valeurs, base?: number) =>
     depot.enregistrer({ table, valeurs: v, versionBase: base, utilisateur });
 
+  // A role without money figures neither sees nor is asked for them (the LAN server never sends them).
+  const masques = useMemo(
+    () => champsMasquesDuRole(config, session.compte.role),
+    [config, session.compte.role],
+  );
   const formulaire = useFormulaireModule({
     config,
     modeFormation,
     droits,
+    masques,
     collaborateur,
     liste,
     informer,
@@ -312,7 +318,7 @@ export function EcranModule(props: ProprietesModule) {
         <FormulaireFiche
           config={config}
           valeurs={appliquerCalculs(config, valeurs)}
-          champs={champsVisibles(config, appliquerCalculs(config, valeurs))}
+          champs={champsVisibles(config, appliquerCalculs(config, valeurs), masques)}
           erreurs={erreurs}
           edition={idEdition !== null}
           modeFormation={modeFormation}
@@ -373,6 +379,7 @@ export function EcranModule(props: ProprietesModule) {
           etat={creationRapide}
           devise={devise}
           peutEcrire={droits.peutEcrire}
+          masques={champsMasquesDuRole(creationRapide.cible, session.compte.role)}
           onChange={setCreationRapide}
           onFermer={() => setCreationRapide(null)}
           enregistrer={(cible, v) => chemin(cible.table, v)}

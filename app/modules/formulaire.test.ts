@@ -2,10 +2,13 @@ import { appliquerCalculs, catalogue, dateDuJour, moduleParId } from "../core";
 import {
   changerValeur,
   champsCreationRapide,
+  champsMasquesDuRole,
+  champsVisibles,
   cleAffichage,
   cleBrouillon,
   ecrireBrouillon,
   lireBrouillon,
+  sansChampsMasques,
   supprimerBrouillon,
   validerCleUnique,
   validerCreationRapide,
@@ -183,5 +186,86 @@ describe("références et création rapide", () => {
     const ok = validerCreationRapide(biens, rempli);
     expect(ok.erreur).toBeNull();
     expect(ok.valeurs.valeur_stock).toBe(100);
+  });
+});
+
+describe("formulaire d'un rôle sans montants", () => {
+  const taxes = moduleParId("module4");
+  // Each form as the LAN server sends its record to an operator: every field but the money ones.
+  const sansArgent = {
+    module1: {
+      code_bien: "B-1",
+      designation_bien: "Villa",
+      type_bien: "Studio",
+      adresse_quartier: "Moungali",
+      date_acquisition: "12/09/2022",
+      quantite_stock: 2,
+      statut: "Loué",
+    },
+    module3: {
+      reference_travaux: "TRA-1",
+      date_intervention: "18/11/2026",
+      code_bien: "B-1",
+      corps_etat: "Plomberie / Sanitaire",
+      artisan_prestataire: "Massamba",
+      quantite: 2,
+      statut: "En cours",
+    },
+    module4: {
+      reference_taxe: "TAX-1",
+      date_limite: "30/11/2026",
+      code_bien: "B-1",
+      type_obligation: "Impôt foncier bâti",
+      organisme: "Impôts",
+      exercice: "2026",
+      statut: "À payer",
+    },
+  } as const;
+
+  it.each([
+    ["operateur", biens, ["prix_unitaire", "valeur_stock", "loyer_mensuel"]],
+    ["lecteur", travaux, ["prix_unitaire", "montant_total", "montant_verse", "reste_a_payer"]],
+    ["operateur", taxes, ["montant_attendu", "montant_verse", "reste_a_payer"]],
+    // Receipts come whole: the amount owed is what an operator collects.
+    ["operateur", locations, []],
+    ["gestionnaire", biens, []],
+    ["proprietaire", taxes, []],
+  ])("%s, module %# : champs non reçus", (role, module, attendus) => {
+    expect([...champsMasquesDuRole(module, role)]).toEqual(attendus);
+  });
+
+  it.each([
+    ["biens", biens],
+    ["travaux", travaux],
+    ["taxes", taxes],
+  ])("%s : enregistrable sans ses montants par un opérateur seulement", (_nom, module) => {
+    const valeurs = appliquerCalculs(module, sansArgent[module.id as keyof typeof sansArgent]);
+    const masques = champsMasquesDuRole(module, "operateur");
+    expect(validerValeurs(module, valeurs, masques)).toEqual({});
+    expect(champsVisibles(module, valeurs, masques).filter((c) => masques.has(c.cle))).toEqual([]);
+    // What is sent carries none of them, not even the zeros computed from nothing.
+    expect(Object.keys(sansChampsMasques(valeurs, masques)).filter((c) => masques.has(c))).toEqual([]);
+    // The owner's form still asks for them.
+    const manquants = Object.keys(
+      validerValeurs(module, valeurs, champsMasquesDuRole(module, "proprietaire")),
+    );
+    expect(manquants.length).toBeGreaterThan(0);
+    expect(manquants.every((c) => masques.has(c))).toBe(true);
+    // Every other rule still holds where the money is hidden.
+    const date = module.champs.find((c) => c.type === "date")!.cle;
+    expect(Object.keys(validerValeurs(module, { ...valeurs, [date]: "31/04/2026" }, masques))).toEqual([
+      date,
+    ]);
+  });
+
+  it("la création rapide d'un bien par un opérateur ne demande ni n'envoie ses montants", () => {
+    const masques = champsMasquesDuRole(biens, "operateur");
+    expect(champsCreationRapide(biens, masques).map((c) => c.cle)).not.toContain("prix_unitaire");
+    const r = validerCreationRapide(biens, { ...valeursInitiales(biens), ...sansArgent.module1 }, masques);
+    expect(r.erreur).toBeNull();
+    expect(Object.keys(r.valeurs).filter((c) => masques.has(c))).toEqual([]);
+    expect(validerCreationRapide(biens, { ...valeursInitiales(biens), ...sansArgent.module1 }).erreur).toBe(
+      "Le champ « Valeur unitaire » est obligatoire.",
+    );
   });
 });

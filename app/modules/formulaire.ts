@@ -1,5 +1,7 @@
 // Record form logic: defaults, drafts, computed values, values copied from a reference, validation, display key.
+import { peutVoirRentabilite } from "../comptes/roles";
 import {
+  champsSansMontants,
   cleAffichage,
   dateDuJour,
   validerDate,
@@ -77,8 +79,30 @@ export function valeursEdition(config: DefinitionModule, affichee: Fiche): Valeu
   return valeurs;
 }
 
-export function champsVisibles(config: DefinitionModule, valeurs: Valeurs): DefinitionChamp[] {
-  return config.champs.filter((c) => !c.afficheSi || c.afficheSi(valeurs));
+/** Fields the account does not receive (`champsSansMontants` for a role without money figures). */
+export type ChampsMasques = ReadonlySet<string>;
+const AUCUN_MASQUE: ChampsMasques = new Set();
+
+export function champsVisibles(
+  config: DefinitionModule,
+  valeurs: Valeurs,
+  masques: ChampsMasques = AUCUN_MASQUE,
+): DefinitionChamp[] {
+  return config.champs.filter((c) => !masques.has(c.cle) && (!c.afficheSi || c.afficheSi(valeurs)));
+}
+
+/** The fields of a module that this role does not receive: its money figures, unless it sees them. */
+export function champsMasquesDuRole(config: DefinitionModule, role: unknown): ChampsMasques {
+  return peutVoirRentabilite(role) ? AUCUN_MASQUE : new Set(champsSansMontants(config));
+}
+
+/**
+ * What a save sends: never the fields the account does not receive. It could not have typed them, and
+ * their stored values stay (the save merges over the stored record; the LAN server puts them back).
+ */
+export function sansChampsMasques(valeurs: Valeurs, masques: ChampsMasques = AUCUN_MASQUE): Valeurs {
+  if (masques.size === 0) return valeurs;
+  return Object.fromEntries(Object.entries(valeurs).filter(([cle]) => !masques.has(cle)));
 }
 
 // The display key is the core's: the conflict dialog and the journal name records the same way.
@@ -90,9 +114,13 @@ const messageNegatif = (libelle: string) => `Le champ « ${libelle} » ne peut p
 const libelleComplet = (c: DefinitionChamp) => (c.libelle ?? "").trim() || c.cle;
 
 /** One message per faulty field, the first rule that applies (required, date, negative number). */
-export function validerValeurs(config: DefinitionModule, calculees: Valeurs): Erreurs {
+export function validerValeurs(
+  config: DefinitionModule,
+  calculees: Valeurs,
+  masques: ChampsMasques = AUCUN_MASQUE,
+): Erreurs {
   const erreurs: Erreurs = {};
-  for (const c of champsVisibles(config, calculees)) {
+  for (const c of champsVisibles(config, calculees, masques)) {
     const v = calculees[c.cle];
     if (c.obligatoire && estVide(v)) {
       erreurs[c.cle] = messageObligatoire(libelleComplet(c));
@@ -135,9 +163,11 @@ export function validerCleUnique(
 export function validerCreationRapide(
   config: DefinitionModule,
   valeurs: Valeurs,
+  masques: ChampsMasques = AUCUN_MASQUE,
 ): { valeurs: Valeurs; erreur: string | null } {
   const copie = { ...valeurs };
   for (const c of config.champs) {
+    if (masques.has(c.cle)) continue;
     if (c.type === "calcule" && c.calcule) copie[c.cle] = c.calcule(copie);
     if (c.obligatoire && estVide(copie[c.cle]))
       return { valeurs: copie, erreur: messageObligatoire(libelleComplet(c)) };
@@ -146,12 +176,17 @@ export function validerCreationRapide(
       if (!r.valide) return { valeurs: copie, erreur: `${c.libelle} : ${r.erreur}` };
     }
   }
-  return { valeurs: copie, erreur: null };
+  return { valeurs: sansChampsMasques(copie, masques), erreur: null };
 }
 
 /** Fields the quick-create dialog offers: the first six plain inputs, plus every other required input. */
-export function champsCreationRapide(config: DefinitionModule): DefinitionChamp[] {
-  const saisissables = config.champs.filter((c) => c.type !== "calcule" && c.type !== "textarea");
+export function champsCreationRapide(
+  config: DefinitionModule,
+  masques: ChampsMasques = AUCUN_MASQUE,
+): DefinitionChamp[] {
+  const saisissables = config.champs.filter(
+    (c) => c.type !== "calcule" && c.type !== "textarea" && !masques.has(c.cle),
+  );
   const premiers = new Set(saisissables.slice(0, 6));
   return saisissables.filter((c) => premiers.has(c) || c.obligatoire);
 }

@@ -9,12 +9,14 @@ import {
   changerValeur,
   cleAffichage,
   ecrireBrouillon,
+  sansChampsMasques,
   supprimerBrouillon,
   validerCleUnique,
   validerValeurs,
   valeursEdition,
   valeursInitiales,
   valeursNouvelle,
+  type ChampsMasques,
   type Erreurs,
   type Valeurs,
 } from "./formulaire";
@@ -24,6 +26,8 @@ export interface OptionsFormulaireModule {
   config: DefinitionModule;
   modeFormation: boolean;
   droits: Permissions;
+  /** Fields the account does not receive: neither shown, required nor sent. */
+  masques: ChampsMasques;
   collaborateur: boolean;
   liste: ListeModule;
   informer: (texte: string, type?: TypeInfo) => void;
@@ -38,7 +42,7 @@ export interface OptionsFormulaireModule {
 }
 
 export function useFormulaireModule(o: OptionsFormulaireModule) {
-  const { config, modeFormation, droits, informer, liste } = o;
+  const { config, modeFormation, droits, masques, informer, liste } = o;
   const [valeurs, setValeurs] = useState<Valeurs>({});
   const [erreurs, setErreurs] = useState<Erreurs>({});
   const [idEdition, setIdEdition] = useState<string | null>(null);
@@ -113,14 +117,14 @@ export function useFormulaireModule(o: OptionsFormulaireModule) {
     const calculees = appliquerCalculs(config, valeurs);
     const trouvees = {
       ...validerCleUnique(config, calculees, liste.fiches, idEdition),
-      ...validerValeurs(config, calculees),
+      ...validerValeurs(config, calculees, masques),
     };
     setErreurs(trouvees);
     if (Object.keys(trouvees).length) {
       setDialogueNonEnregistre(false);
       return;
     }
-    const aEnregistrer: Valeurs = { ...calculees, est_exemple: false };
+    const aEnregistrer: Valeurs = { ...sansChampsMasques(calculees, masques), est_exemple: false };
     if (idEdition !== null) aEnregistrer.id = idEdition;
     else delete aEnregistrer.id;
     const creation = idEdition === null;

@@ -4,9 +4,8 @@
 import {
   CATEGORIE_LOYER,
   catalogue,
-  TABLE_BAUX,
+  champsSansMontants,
   TABLE_BIENS,
-  TABLE_LOYERS,
   TABLE_TRESORERIE,
   type DefinitionModule,
 } from "../core";
@@ -30,20 +29,16 @@ function lienBien(m: DefinitionModule): string | undefined {
   return m.champs.find((c) => c.type === "reference" && c.reference === TABLE_BIENS)?.cle;
 }
 
-/** Money fields of a store: typed amounts and the figures computed from them. */
-const champsMontants = (m: DefinitionModule) =>
-  m.champs.filter((c) => c.type === "montant" || c.type === "calcule").map((c) => c.cle);
-
 /**
  * Without money figures a collaborator still collects rent: receipts and leases come whole (what is owed is
  * what he asks for), the treasury only as the rent payments that make the receipts' sums; every other store
  * comes without its amounts (the deadlines of taxes, the works to follow).
  */
 function sansMontants(m: DefinitionModule): RegleSansMontants {
-  if (m.table === TABLE_LOYERS || m.table === TABLE_BAUX) return {};
   if (m.table === TABLE_TRESORERIE)
     return { lignes: { champ: "categorie_flux", valeurs: [CATEGORIE_LOYER] } };
-  return { masques: champsMontants(m) };
+  const masques = champsSansMontants(m);
+  return masques.length ? { masques } : {};
 }
 
 export function reglesAcces(modules: readonly DefinitionModule[] = catalogue): ReglesAcces {

@@ -341,6 +341,34 @@ describe("collaborateur sur téléphone contre le serveur du réseau local", () 
     await page.getByRole("button", { name: "Modifier l'enregistrement" }).waitFor();
     expect(await page.getByRole("button", { name: /Supprimer/ }).count()).toBe(0);
     await page.keyboard.press("Escape");
+
+    // The server sends him no amounts, and his forms neither show nor require them: an edit is saved and
+    // the server puts the stored amounts back; a new property is saved without any.
+    await modifierBien(page, "KLV-001", "Villa Les Manguiers (toiture refaite)");
+    for (const cache of ["Valeur unitaire (FCFA) *", "Valeur estimée (FCFA)", "Loyer cible (FCFA) *"])
+      expect(await champ(page, cache).count(), cache).toBe(0);
+    await mettreAJour(page);
+    await expect.poll(() => messageBarre(page).textContent()).toBe("Modifications enregistrées.");
+    await page.getByRole("button", { name: "Ajouter Bien immobilier" }).click();
+    await champ(page, "Code bien *").fill("KLV-009");
+    await champ(page, "Nom du bien *").fill("Cour de Talangaï");
+    await champ(page, "Quartier / Ville *").fill("Talangaï, Brazzaville");
+    await champ(page, "Unités / Lots *").fill("3");
+    await enregistrer(page);
+    await expect.poll(() => messageBarre(page).textContent()).toBe("Enregistrement créé avec succès.");
+    const saisies = (await tirer(lan)).mutations.map((m) => m.record as Record<string, unknown>);
+    expect(saisies).toEqual([
+      expect.objectContaining({
+        code_bien: "KLV-001",
+        designation_bien: "Villa Les Manguiers (toiture refaite)",
+        prix_unitaire: 9500000,
+        valeur_stock: 9500000,
+        loyer_mensuel: 110000,
+      }),
+      expect.objectContaining({ code_bien: "KLV-009", quantite_stock: 3 }),
+    ]);
+    for (const cle of ["prix_unitaire", "valeur_stock", "loyer_mensuel"])
+      expect(saisies[1]).not.toHaveProperty(cle);
     const refus = await page.evaluate(async () => {
       const r = await fetch("/api/wifi/mutate", {
         method: "POST",
