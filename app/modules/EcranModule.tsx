@@ -24,13 +24,13 @@ import { useDefilementListe } from "./useDefilementListe";
 import { useMessageModule } from "./useMessageModule";
 import { useListeModule } from "./useListeModule";
 import { useSelection } from "./useSelection";
-import { useSousVue } from "./useSousVue";
 import { useSuppression } from "./useSuppression";
 import { useFormulaireModule } from "./useFormulaireModule";
 import { BoutonsActionsListe, useExtensionsModule } from "./useExtensionsModule";
 import "./modules.css";
 
 export type ProprietesModule = ProprietesEcranModule<DefinitionModule, StructureHebergee>;
+type SousVue = "liste" | "formulaire" | "fiche";
 
 /** "3 éléments", with " (exemples)" when only examples show and " · Lecture seule" for a reader. */
 function texteCompte(visibles: readonly Fiche[], peutEcrire: boolean): string {
@@ -56,10 +56,11 @@ export function EcranModule(props: ProprietesModule) {
   // Below 640 px the list tools sit in the "Outils" drop-down.
   const outilsReplies = fenetre.largeur < 640;
 
+  const [sousVue, setSousVue] = useState<SousVue>("liste");
+  const [ficheOuverte, setFicheOuverte] = useState<Fiche | null>(null);
+  const [actionsLigne, setActionsLigne] = useState<Fiche | null>(null);
   const [outilsOuverts, setOutilsOuverts] = useState(false);
   const defilement = useDefilementListe(config);
-  const vues = useSousVue(defilement);
-  const { sousVue, ficheOuverte, actionsLigne } = vues;
   // Closes the document tools' own state (alignment mode, preview); set once those hooks exist.
   const fermerOutilsDocuments = useRef(() => {});
 
@@ -70,10 +71,15 @@ export function EcranModule(props: ProprietesModule) {
     config,
     depot,
     signalerErreur,
-    apresChargement: vues.suivreFiches,
+    apresChargement: (lues) => setFicheOuverte((f) => (f ? (lues.find((x) => x.id === f.id) ?? f) : f)),
   });
   const { fiches, references, chargement, vue, visibles, charger } = liste;
   const selection = useSelection();
+
+  function revenirALaListe() {
+    setSousVue("liste");
+    defilement.revenir();
+  }
 
   const suppression = useSuppression({
     config,
@@ -84,7 +90,10 @@ export function EcranModule(props: ProprietesModule) {
     charger,
     apresSuppression: (ids) => {
       selection.retirer(ids);
-      vues.oublier(ids);
+      if (ficheOuverte && ids.includes(ficheOuverte.id)) {
+        setFicheOuverte(null);
+        revenirALaListe();
+      }
     },
     onDonneesModifiees: props.onDonneesModifiees,
   });
@@ -94,9 +103,11 @@ export function EcranModule(props: ProprietesModule) {
     const memoire = lireMemoireVue(config);
     liste.setVue(memoire);
     defilement.reprendre(memoire.scrollY);
-    vues.reinitialiser();
+    setSousVue("liste");
+    setFicheOuverte(null);
     selection.vider();
     messages.effacer();
+    setActionsLigne(null);
     suppression.annuler();
     setOutilsOuverts(false);
     fermerOutilsDocuments.current();
@@ -117,9 +128,10 @@ export function EcranModule(props: ProprietesModule) {
     if (chargement || !ficheDemandee.current) return;
     const fiche = fiches.find((f) => f.id === ficheDemandee.current);
     ficheDemandee.current = undefined;
-    if (fiche) vues.montrerFiche(fiche);
-    // Showing a sheet only sets state; the first read is what this waits for.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    if (fiche) {
+      setFicheOuverte(fiche);
+      setSousVue("fiche");
+    }
   }, [chargement, fiches]);
 
   useEffect(() => {
@@ -145,8 +157,12 @@ export function EcranModule(props: ProprietesModule) {
     liste,
     informer,
     chemin,
-    ouvrirFormulaire: () => vues.ouvrirFormulaire(vue),
-    revenirALaListe: vues.revenirALaListe,
+    ouvrirFormulaire: () => {
+      defilement.memoriser(vue);
+      setActionsLigne(null);
+      setSousVue("formulaire");
+    },
+    revenirALaListe,
     onDonneesModifiees: props.onDonneesModifiees,
     formulaireOuvert: sousVue === "formulaire",
   });
@@ -218,18 +234,24 @@ export function EcranModule(props: ProprietesModule) {
   };
 
   function demanderSuppression(ids: string[], libelle: string) {
-    vues.fermerActionsLigne();
+    setActionsLigne(null);
     suppression.demander(ids, libelle);
   }
 
   function ouvrirFiche(fiche: Fiche) {
+    defilement.memoriser(vue);
+    setActionsLigne(null);
     messages.garderPour(String(fiche.id));
-    vues.ouvrirFiche(fiche, vue);
+    setFicheOuverte(fiche);
+    setSousVue("fiche");
   }
 
   function quitterSousVue() {
     if (sousVue === "formulaire") quitterFormulaire(false);
-    else vues.fermerFiche();
+    else {
+      setFicheOuverte(null);
+      revenirALaListe();
+    }
   }
 
   // Back inside the screen: the innermost open thing closes first.
@@ -241,7 +263,7 @@ export function EcranModule(props: ProprietesModule) {
     if (creationRapide) return (setCreationRapide(null), true);
     if (docs.fermerApercu()) return true;
     if (ext.fermerPanneau()) return true;
-    if (actionsLigne) return (vues.fermerActionsLigne(), true);
+    if (actionsLigne) return (setActionsLigne(null), true);
     if (sousVue !== "liste") return (quitterSousVue(), true);
     return false;
   };
@@ -310,7 +332,7 @@ export function EcranModule(props: ProprietesModule) {
           onOuvrir={ouvrirFiche}
           onModifier={demarrerEdition}
           onSupprimer={demanderSuppression}
-          onActionsLigne={vues.basculerActionsLigne}
+          onActionsLigne={(f) => setActionsLigne((a) => (a?.id === f.id ? null : f))}
         />
       ) : null}
 
@@ -355,7 +377,7 @@ export function EcranModule(props: ProprietesModule) {
           docs={docs}
           ext={ext}
           ctx={contexte}
-          onFermer={vues.fermerActionsLigne}
+          onFermer={() => setActionsLigne(null)}
           onOuvrir={ouvrirFiche}
           onModifier={demarrerEdition}
           onSupprimer={(f) => demanderSuppression([f.id], cleAffichage(f))}
