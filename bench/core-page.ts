@@ -6,6 +6,7 @@ import {
   MAX_TOMBSTONES,
   STORE_JOURNAL,
   verifierJournal,
+  verifierJournalEnArrierePlan,
 } from "../app/core";
 import { contenuChaine, HASH_GENESE, lireJournalRecent, sha256HexSync } from "../app/core/journal";
 import { ouvrirBase } from "../app/core/base";
@@ -87,10 +88,33 @@ async function remplirTombstones() {
   );
 }
 
+/**
+ * The journal screen's check, in its worker, while the page counts how long it goes without answering:
+ * the longest gap between two turns of a zero-delay timer.
+ */
 async function verification() {
+  let figee = 0;
+  let actif = true;
+  let dernier = performance.now();
+  const tic = () => {
+    const t = performance.now();
+    figee = Math.max(figee, t - dernier);
+    dernier = t;
+    if (actif) setTimeout(tic, 0);
+  };
+  setTimeout(tic, 0);
+  let lots = 0;
   const debut = performance.now();
-  const resultat = await verifierJournal();
-  return { ms: performance.now() - debut, ...resultat };
+  const resultat = await verifierJournalEnArrierePlan(
+    () => lots++,
+    () => new Worker("/verification.js"),
+  );
+  const ms = performance.now() - debut;
+  actif = false;
+  // The same check on the page itself, for comparison.
+  const debutPage = performance.now();
+  await verifierJournal();
+  return { ms, figee, lots, surLaPage: performance.now() - debutPage, ...resultat };
 }
 
 /**

@@ -10,7 +10,14 @@ interface Fenetre {
     enregistrements(chauffe: number, mesures: number): Promise<{ mediane: number; p95: number }>;
     remplirJournal(total: number): Promise<void>;
     remplirTombstones(): Promise<void>;
-    verification(): Promise<{ ms: number; intact: boolean; total: number }>;
+    verification(): Promise<{
+      ms: number;
+      figee: number;
+      lots: number;
+      surLaPage: number;
+      intact: boolean;
+      total: number;
+    }>;
     plancherEnregistrement(chauffe: number, mesures: number): Promise<{ mediane: number; p95: number }>;
     plancherVerification(): Promise<{
       ms: number;
@@ -24,7 +31,9 @@ interface Fenetre {
 
 async function main(): Promise<void> {
   const { ouvrirNavigateur } = await import("../tests/e2e/outils");
-  const serveur = await servirPageBanc("core-page.ts");
+  const serveur = await servirPageBanc("core-page.ts", {
+    "/verification.js": "../app/core/verificationJournal.worker.ts",
+  });
   const navigateur = await ouvrirNavigateur();
   try {
     const page = await (await navigateur.newContext()).newPage();
@@ -64,7 +73,12 @@ async function main(): Promise<void> {
     const cpu = tempsCpuNavigateur() - cpuAvant;
     console.log(
       `verifierJournal sur ${verif.total} entrées : ${(verif.ms / 1000).toFixed(2)} s, ` +
-        `${verif.intact ? "intacte" : "ANOMALIE"} (cible ≤ 1 s ; temps CPU de Chromium : ${cpu.toFixed(2)} s)`,
+        `${verif.intact ? "intacte" : "ANOMALIE"} dans un travailleur, ${verif.lots} progressions ` +
+        `(cible ≤ 1 s ; temps CPU de Chromium, vérification sur la page comprise : ${cpu.toFixed(2)} s)`,
+    );
+    console.log(
+      `  page sans réponse au plus ${verif.figee.toFixed(0)} ms pendant ce temps (cible ≤ 100 ms) ; ` +
+        `la même vérification sur la page : ${(verif.surLaPage / 1000).toFixed(2)} s`,
     );
     const pv = await page.evaluate(() => (globalThis as unknown as Fenetre).bancCoeur.plancherVerification());
     console.log(

@@ -13,21 +13,31 @@ export interface PageBanc {
 }
 
 /** Bundles `entree` (a file of bench/) into one script and serves it in a bare page on 127.0.0.1: a real
- * origin, since IndexedDB is not offered to about:blank. */
-export async function servirPageBanc(entree: string): Promise<PageBanc> {
-  const paquet = await build({
-    entryPoints: [resolve(import.meta.dirname, entree)],
-    bundle: true,
-    format: "iife",
-    target: "es2022",
-    write: false,
-    logLevel: "error",
-    // Screens pulled in for their drawing bring their style sheets, which a bare page does not need.
-    loader: { ".css": "empty" },
-  });
-  const script = paquet.outputFiles[0].text;
+ * origin, since IndexedDB is not offered to about:blank. `travailleurs`: worker scripts, path → file. */
+export async function servirPageBanc(
+  entree: string,
+  travailleurs: Record<string, string> = {},
+): Promise<PageBanc> {
+  const empaqueter = async (fichier: string) =>
+    (
+      await build({
+        entryPoints: [resolve(import.meta.dirname, fichier)],
+        bundle: true,
+        format: "iife",
+        target: "es2022",
+        write: false,
+        logLevel: "error",
+        // Screens pulled in for their drawing bring their style sheets, which a bare page does not need.
+        loader: { ".css": "empty" },
+      })
+    ).outputFiles[0].text;
+  // The page's script, and the workers' ones it starts, by path.
+  const scripts = new Map([["/banc.js", await empaqueter(entree)]]);
+  for (const [chemin, fichier] of Object.entries(travailleurs))
+    scripts.set(chemin, await empaqueter(fichier));
   const serveur = createServer((req, res) => {
-    if (req.url === "/banc.js") {
+    const script = scripts.get(req.url ?? "");
+    if (script !== undefined) {
       res.writeHead(200, { "Content-Type": "text/javascript; charset=utf-8" }).end(script);
     } else {
       res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });

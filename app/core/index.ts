@@ -86,6 +86,8 @@ export {
   HASH_GENESE,
   journaliser,
   verifierJournal,
+  verifierJournalEnArrierePlan,
+  type ProgressionVerification,
   sha256Hex,
   sha256HexSync,
   lireJournalRecent,

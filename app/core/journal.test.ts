@@ -7,8 +7,11 @@ import {
   lireJournalRecent,
   sha256Hex,
   sha256HexSync,
+  servirVerification,
   texteVerification,
   verifierJournal,
+  verifierJournalEnArrierePlan,
+  type MessageVerification,
 } from "./journal";
 import { baseNeuve } from "./outils-test";
 import type { EntreeJournal } from "./types";
@@ -177,6 +180,70 @@ describe("verifierJournal", () => {
       details: "faux",
     });
     expect(await verifierJournal()).toMatchObject({ intact: false, anomalieIndex: 2 });
+  });
+});
+
+/**
+ * A worker run in this process: the page's side and the worker's side of `servirVerification` talk
+ * through messages delivered later, as between threads. `charge` false: the worker fails to load.
+ */
+function travailleurEnMemoire(charge = true) {
+  const cote: { onmessage?: (e: { data: MessageVerification }) => void; onerror?: (e: Event) => void } = {};
+  const demandes: ((e: { data: unknown }) => void)[] = [];
+  const envoyes: string[] = [];
+  if (charge)
+    servirVerification({
+      addEventListener: (_type, ecouteur) => demandes.push(ecouteur),
+      postMessage: (data) => {
+        envoyes.push(data.type);
+        setTimeout(() => cote.onmessage?.({ data }));
+      },
+    });
+  const travailleur = Object.assign(cote, {
+    envoyes,
+    terminate: vi.fn(),
+    postMessage: (data: unknown) =>
+      setTimeout(() => {
+        if (!charge) cote.onerror?.(new Event("error", { cancelable: true }));
+        for (const d of demandes) d({ data });
+      }),
+  });
+  return travailleur;
+}
+
+describe("verifierJournalEnArrierePlan", () => {
+  it.each([
+    ["dans le travailleur", true],
+    ["sur la page quand le travailleur ne se charge pas", false],
+  ])("situe une entrée modifiée %s et rapporte sa progression", async (_cas, charge) => {
+    const entrees = await journaliserSerie(5);
+    const progression: [number, number][] = [];
+    const travailleur = travailleurEnMemoire(charge);
+    const creer = () => travailleur as unknown as Worker;
+    expect(await verifierJournalEnArrierePlan((v, t) => progression.push([v, t]), creer)).toEqual({
+      intact: true,
+      total: 5,
+    });
+    expect(progression).toEqual([[5, 5]]);
+    expect(travailleur.terminate).toHaveBeenCalled();
+    // Checked by the worker when it loads, by the page otherwise.
+    expect(travailleur.envoyes).toEqual(charge ? ["progression", "resultat"] : []);
+
+    await ecrireBrut({ ...entrees[3], details: "modifié" });
+    expect(
+      await verifierJournalEnArrierePlan(undefined, () => travailleurEnMemoire(charge) as unknown as Worker),
+    ).toEqual({
+      intact: false,
+      total: 5,
+      anomalieIndex: 3,
+    });
+  });
+
+  it("vérifie sur la page là où il n'y a pas de travailleurs", async () => {
+    const entrees = await journaliserSerie(2);
+    await ecrireBrut({ ...entrees[0], hash_courant: "f".repeat(64) });
+    expect(typeof Worker).toBe("undefined");
+    expect(await verifierJournalEnArrierePlan()).toEqual({ intact: false, total: 2, anomalieIndex: 0 });
   });
 });
 

@@ -194,15 +194,22 @@ export async function lireJournal(tailleLot = TAILLE_LOT): Promise<EntreeJournal
   return entrees;
 }
 
+/** Entries checked so far, and how many the journal held when the check began. */
+export type ProgressionVerification = (verifiees: number, total: number) => void;
+
 /**
  * Walks the whole chain; the first wrong entry's position is reported. Reading dominates: each lot is
  * checked while the next one is being read, with a synchronous digest on reused buffers (a promise per
- * entry would cost more than the digest itself).
+ * entry would cost more than the digest itself). `surProgression` hears after each lot.
  */
-export async function verifierJournal(): Promise<ResultatVerification> {
+export async function verifierJournal(
+  surProgression?: ProgressionVerification,
+): Promise<ResultatVerification> {
   const sha = new VerificateurSha256();
   let attendu = HASH_GENESE;
   let position = 0;
+  const compte = surProgression ? (await ouvrirBase()).count(STORE_JOURNAL) : Promise.resolve(0);
+  compte.catch(() => undefined);
   for await (const lot of lotsDuJournal()) {
     for (const e of lot) {
       if (e.hash_precedent !== attendu || !sha.egal(contenuChaine(e), e.hash_courant)) {
@@ -212,8 +219,74 @@ export async function verifierJournal(): Promise<ResultatVerification> {
       attendu = e.hash_courant;
       position++;
     }
+    if (surProgression) surProgression(position, Math.max(await compte, position));
   }
   return { intact: true, total: position };
+}
+
+/** What the verifying worker answers: its progress, then its result or its failure. */
+export type MessageVerification =
+  | { type: "progression"; verifiees: number; total: number }
+  | { type: "resultat"; resultat: ResultatVerification }
+  | { type: "erreur"; message: string };
+
+/** The side of a worker that the verification talks to (the worker's global scope, or a test's stand-in). */
+export interface PorteeVerification {
+  addEventListener(type: "message", ecouteur: (e: { data: unknown }) => void): void;
+  postMessage(message: MessageVerification): void;
+}
+
+/** Answers each "verifier" request made to the worker: progress after each lot, then the result. */
+export function servirVerification(portee: PorteeVerification): void {
+  portee.addEventListener("message", (e) => {
+    if ((e.data as { type?: unknown } | null)?.type !== "verifier") return;
+    verifierJournal((verifiees, total) => portee.postMessage({ type: "progression", verifiees, total })).then(
+      (resultat) => portee.postMessage({ type: "resultat", resultat }),
+      (erreur: unknown) =>
+        portee.postMessage({
+          type: "erreur",
+          message: erreur instanceof Error ? erreur.message : String(erreur),
+        }),
+    );
+  });
+}
+
+/**
+ * The whole chain checked in a worker, so the page keeps answering while a long journal is read and
+ * hashed. Where no worker can start (or it fails), the check runs here, as before. `creerTravailleur`
+ * starts the worker (a page bundled otherwise gives its own).
+ */
+export function verifierJournalEnArrierePlan(
+  surProgression?: ProgressionVerification,
+  creerTravailleur: () => Worker = () =>
+    new Worker(new URL("./verificationJournal.worker.ts", import.meta.url), { type: "module" }),
+): Promise<ResultatVerification> {
+  const ici = () => verifierJournal(surProgression);
+  let travailleur: Worker;
+  try {
+    // Throws where the page has no workers at all.
+    travailleur = creerTravailleur();
+  } catch {
+    return ici();
+  }
+  return new Promise<ResultatVerification>((ok, echec) => {
+    const finir = (suite: () => void) => {
+      travailleur.terminate();
+      suite();
+    };
+    travailleur.onmessage = (e: MessageEvent<MessageVerification>) => {
+      const m = e.data;
+      if (m.type === "progression") surProgression?.(m.verifiees, m.total);
+      else if (m.type === "resultat") finir(() => ok(m.resultat));
+      else finir(() => void ici().then(ok, echec));
+    };
+    // A worker that cannot load (a page that refuses it) leaves the check to the page itself.
+    travailleur.onerror = (e) => {
+      e.preventDefault();
+      finir(() => void ici().then(ok, echec));
+    };
+    travailleur.postMessage({ type: "verifier" });
+  });
 }
 
 /** The most recent entries, newest first (the journal screen shows 80). */

@@ -1,13 +1,13 @@
 // The one screen that serves every module: list, record form and record sheet. It holds which sub-view is
 // shown and wires the parts together; each part (list view, sheet, row actions, deletion, scroll memory,
 // form state, documents, features' extensions) lives in its own file.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { appliquerCalculs, type DefinitionModule, type Fiche } from "../core";
 import { depotDuMode, useSession } from "../depot";
 import type { StructureHebergee } from "../ui/contrats";
 import type { ProprietesEcranModule } from "./contrats";
 import { estDispositionTelephone, useFenetre } from "../ui/disposition";
-import { BarreMessage, type TypeMessage } from "../ui";
+import { BarreMessage } from "../ui";
 import { permissionsDuRole } from "../comptes/roles";
 import { BarreOutilsDocuments, useAlignementTableau, useDocumentsModule } from "../documents";
 import { FormulaireFiche } from "./FormulaireFiche";
@@ -21,6 +21,7 @@ import { champsMasquesDuRole, champsVisibles, cleAffichage, type Valeurs } from 
 import { lireMemoireVue } from "./memoireVue";
 import { enteteFichePour, type ContexteModule } from "./extensions";
 import { useDefilementListe } from "./useDefilementListe";
+import { useMessageModule } from "./useMessageModule";
 import { useListeModule } from "./useListeModule";
 import { useSelection } from "./useSelection";
 import { useSuppression } from "./useSuppression";
@@ -30,12 +31,6 @@ import "./modules.css";
 
 export type ProprietesModule = ProprietesEcranModule<DefinitionModule, StructureHebergee>;
 type SousVue = "liste" | "formulaire" | "fiche";
-interface Message {
-  texte: string;
-  type: TypeMessage;
-  /** The record the message is about; it clears when another record is opened. */
-  ficheId?: string;
-}
 
 /** "3 éléments", with " (exemples)" when only examples show and " · Lecture seule" for a reader. */
 function texteCompte(visibles: readonly Fiche[], peutEcrire: boolean): string {
@@ -63,24 +58,14 @@ export function EcranModule(props: ProprietesModule) {
 
   const [sousVue, setSousVue] = useState<SousVue>("liste");
   const [ficheOuverte, setFicheOuverte] = useState<Fiche | null>(null);
-  const [message, setMessage] = useState<Message | null>(null);
   const [actionsLigne, setActionsLigne] = useState<Fiche | null>(null);
   const [outilsOuverts, setOutilsOuverts] = useState(false);
   const defilement = useDefilementListe(config);
   // Closes the document tools' own state (alignment mode, preview); set once those hooks exist.
   const fermerOutilsDocuments = useRef(() => {});
 
-  const informer = useCallback(
-    (texte: string, type: TypeMessage = "info") => setMessage({ texte, type }),
-    [],
-  );
-  const signalerErreur = useCallback((texte: string) => informer(texte, "erreur"), [informer]);
-  const informerPour = useCallback(
-    (ficheId: string) =>
-      (texte: string, type: TypeMessage = "info") =>
-        setMessage({ texte, type, ficheId }),
-    [],
-  );
+  const messages = useMessageModule();
+  const { informer, signalerErreur } = messages;
 
   const liste = useListeModule({
     config,
@@ -121,7 +106,7 @@ export function EcranModule(props: ProprietesModule) {
     setSousVue("liste");
     setFicheOuverte(null);
     selection.vider();
-    setMessage(null);
+    messages.effacer();
     setActionsLigne(null);
     suppression.annuler();
     setOutilsOuverts(false);
@@ -240,7 +225,7 @@ export function EcranModule(props: ProprietesModule) {
       props.onDonneesModifiees();
     },
   };
-  const ext = useExtensionsModule(config.id, contexte, informerPour);
+  const ext = useExtensionsModule(config.id, contexte, messages.informerPour);
 
   fermerOutilsDocuments.current = () => {
     if (alignement.actif) alignement.basculer();
@@ -256,7 +241,7 @@ export function EcranModule(props: ProprietesModule) {
   function ouvrirFiche(fiche: Fiche) {
     defilement.memoriser(vue);
     setActionsLigne(null);
-    setMessage((m) => (m?.ficheId === String(fiche.id) ? m : null));
+    messages.garderPour(String(fiche.id));
     setFicheOuverte(fiche);
     setSousVue("fiche");
   }
@@ -325,7 +310,11 @@ export function EcranModule(props: ProprietesModule) {
         onQuitter={quitterSousVue}
       />
 
-      <BarreMessage message={message?.texte} type={message?.type} onFermer={() => setMessage(null)} />
+      <BarreMessage
+        message={messages.message?.texte}
+        type={messages.message?.type}
+        onFermer={messages.effacer}
+      />
 
       {sousVue === "liste" ? (
         <VueListe

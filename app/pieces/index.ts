@@ -26,4 +26,12 @@ export {
 export { ajouterFichier, verifierFichierChoisi, type FichierChoisi } from "./operations";
 export { demanderConservation, type EtatConservation } from "./conservation";
 export { declarerSourceCollaborateur, sourceLocale, type SourcePieces, type Issue } from "./source";
-export { creerSourceWifi, recevoirPieces, hotePiecesBureau, type HotePieces } from "./wifi";
+export {
+  creerSourceWifi,
+  fournirPiecesDemandees,
+  hotePiecesBureau,
+  publierPieces,
+  recevoirPieces,
+  type HotePieces,
+  type HotePiecesPubliees,
+} from "./wifi";

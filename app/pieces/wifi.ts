@@ -3,14 +3,26 @@
 // taken from the host's data folder, checked again, stored like the owner's own files, then removed there.
 import { moduleParTable } from "../core";
 import { appelerHote, dansHote } from "../plateforme/hote";
-import { base64VersOctets } from "../documents";
+import { base64VersOctets, octetsVersBase64 } from "../documents";
 import { TAILLE_MAX_PIECE, typeParOctets, type TypePiece } from "./controle";
 import { messageAjout, verifierFichierChoisi } from "./operations";
 import type { SourcePieces } from "./source";
-import { ajouterPiece, empreinteOctets, lireOctetsPiece, type PieceJointe } from "./stockage";
+import {
+  ajouterPiece,
+  empreinteOctets,
+  lireOctetsPiece,
+  toutesLesPieces,
+  type PieceJointe,
+} from "./stockage";
 
 const HORS_LIGNE =
   "Appareil maître injoignable : la pièce jointe n'a pas été envoyée. Réessayez une fois reconnecté.";
+
+const PAS_ENCORE =
+  "L'appareil maître n'a pas encore transmis cette pièce jointe : réessayez dans un instant.";
+const ESSAIS_LECTURE = 30;
+const ATTENTE_LECTURE_MS = 1000;
+const attendre = (ms: number) => new Promise((ok) => setTimeout(ok, ms));
 
 async function erreurDe(reponse: Response, defaut: string): Promise<string> {
   try {
@@ -40,12 +52,21 @@ export function creerSourceWifi(jeton: () => string, f: typeof fetch = (...a) =>
       return Array.isArray(corps.pieces) ? (corps.pieces as PieceJointe[]) : [];
     },
     async lire(piece) {
-      const r = await f(`/api/wifi/pieces/contenu?id=${encodeURIComponent(piece.id)}`, {
-        headers: entetes(),
-        cache: "no-store",
-      });
-      if (!r.ok) throw new Error(await erreurDe(r, "pièce jointe introuvable sur l'appareil maître."));
-      return new Uint8Array(await r.arrayBuffer());
+      // The main device's own file is brought to the server at its next exchange (every 2 s): until
+      // then the server answers 202 and the phone asks again.
+      for (let essai = 0; ; essai++) {
+        const r = await f(`/api/wifi/pieces/contenu?id=${encodeURIComponent(piece.id)}`, {
+          headers: entetes(),
+          cache: "no-store",
+        });
+        if (r.status === 202) {
+          if (essai >= ESSAIS_LECTURE) throw new Error(PAS_ENCORE);
+          await attendre(ATTENTE_LECTURE_MS);
+          continue;
+        }
+        if (!r.ok) throw new Error(await erreurDe(r, "pièce jointe introuvable sur l'appareil maître."));
+        return new Uint8Array(await r.arrayBuffer());
+      }
     },
     async ajouter(fichier, table, ficheId) {
       const v = await verifierFichierChoisi(fichier);
@@ -156,4 +177,68 @@ export async function recevoirPieces(
     await hote.retirer(d.id);
   }
   return recues;
+}
+
+/** The host's commands through which phones read the main device's own attachments. */
+export interface HotePiecesPubliees {
+  publier(pieces: readonly PieceJointe[]): Promise<void>;
+  demandes(): Promise<string[]>;
+  fournir(id: string, octets: Uint8Array): Promise<void>;
+}
+
+export const hotePiecesPublieesBureau: HotePiecesPubliees = {
+  publier: async (pieces) => {
+    await appelerHote("publier_pieces_wifi", { pieces });
+  },
+  demandes: async () => {
+    const ids: unknown = await appelerHote("demandes_pieces_wifi");
+    return Array.isArray(ids) ? ids.filter((i): i is string => typeof i === "string") : [];
+  },
+  fournir: async (id, octets) => {
+    await appelerHote("fournir_piece_wifi", { id, contenu: octetsVersBase64(octets) });
+  },
+};
+
+const hotePublieesParDefaut = () => (dansHote() ? hotePiecesPublieesBureau : null);
+
+/**
+ * Tells the server which attachments this device holds (descriptions only; the server shows each one
+ * only to the accounts that see its record). Answers how many.
+ */
+export async function publierPieces(
+  hote: HotePiecesPubliees | null = hotePublieesParDefaut(),
+): Promise<number> {
+  if (!hote) return 0;
+  const pieces = await toutesLesPieces();
+  await hote.publier(
+    pieces.map(({ id, table, fiche_id, nom, type, taille, sha256, ajoute_le, ajoute_par }) => ({
+      id,
+      cible: `${table}:${fiche_id}`,
+      table,
+      fiche_id,
+      nom,
+      type,
+      taille,
+      sha256,
+      ajoute_le,
+      ajoute_par,
+    })),
+  );
+  return pieces.length;
+}
+
+/** Brings the server the bytes that phones asked to open; answers how many were brought. */
+export async function fournirPiecesDemandees(
+  hote: HotePiecesPubliees | null = hotePublieesParDefaut(),
+): Promise<number> {
+  if (!hote) return 0;
+  let n = 0;
+  for (const id of await hote.demandes()) {
+    const octets = await lireOctetsPiece(id);
+    // A file deleted since is dropped from the next publication, and with it the request.
+    if (!octets) continue;
+    await hote.fournir(id, octets);
+    n++;
+  }
+  return n;
 }

@@ -4,7 +4,7 @@ import {
   lireJournal,
   lireJournalRecent,
   texteVerification,
-  verifierJournal,
+  verifierJournalEnArrierePlan,
   type EntreeJournal,
 } from "../core";
 import type { ProprietesEcranJournal } from "./contrats";
@@ -39,6 +39,8 @@ export function EcranJournal({ devise }: ProprietesEcranJournal) {
   const [message, setMessage] = useState("");
   const [type, setType] = useState<"info" | "erreur">("info");
   const [verification, setVerification] = useState(false);
+  /** Entries checked and entries in all, while a check runs. */
+  const [progression, setProgression] = useState<[number, number] | null>(null);
   const idPersonne = useId();
   const idModule = useId();
   const filtre = filtres.utilisateur !== "" || filtres.table !== "";
@@ -93,14 +95,17 @@ export function EcranJournal({ devise }: ProprietesEcranJournal) {
 
   async function verifier() {
     setVerification(true);
+    setProgression(null);
     try {
       setType("info");
-      setMessage(texteVerification(await verifierJournal()));
+      // In a worker: a long chain is read and hashed while the page keeps answering.
+      setMessage(texteVerification(await verifierJournalEnArrierePlan((v, t) => setProgression([v, t]))));
     } catch (e) {
       setType("erreur");
       setMessage(`Vérification impossible : ${e instanceof Error ? e.message : String(e)}`);
     } finally {
       setVerification(false);
+      setProgression(null);
     }
   }
 
@@ -112,6 +117,12 @@ export function EcranJournal({ devise }: ProprietesEcranJournal) {
           Vérifier l'intégrité SHA-256
         </button>
       </div>
+      {verification && progression && progression[1] > 0 ? (
+        <p className="muet">
+          <progress aria-label="Vérification du journal" value={progression[0]} max={progression[1]} />{" "}
+          {`${progression[0]} / ${progression[1]} entrées vérifiées`}
+        </p>
+      ) : null}
       <BarreMessage message={message} type={type} />
       <div className="rangee journal-filtres">
         <label className="libelle" htmlFor={idPersonne}>

@@ -21,7 +21,7 @@ import {
   validerFiche,
 } from "../core";
 import type { Compte } from "../comptes/compte";
-import { recevoirPieces } from "../pieces";
+import { fournirPiecesDemandees, publierPieces, recevoirPieces } from "../pieces";
 import type { HoteWifi, SessionWifi, Tirage } from "./hoteWifi";
 import { CLE_INVITATIONS, type Invitation } from "./invitations";
 
@@ -196,6 +196,8 @@ export class BoucleEchange {
     try {
       const r = await hote.publier(await this.d.instantane());
       if (!r.ok) throw new Error(r.erreur || "publication refusée par le serveur.");
+      // The attachments' descriptions go apart from the snapshot: phones download a file only to open it.
+      await publierPieces();
       this.empreintePubliee = empreinte;
       this.revisionPubliee = r.revision;
     } catch (e) {
@@ -222,6 +224,8 @@ export class BoucleEchange {
       // Photos collaborators attached, after the changes that may have made their records. A failure
       // leaves them on the host for the next exchange.
       if ((await recevoirPieces().catch(() => 0)) > 0) this.d.surDonnees?.();
+      // Files of this device that a phone is opening; a failure leaves the request for the next exchange.
+      await fournirPiecesDemandees().catch(() => 0);
       this.d.surSessions?.(tirage.sessions, tirage.revision);
       const perdu = typeof tirage.revision === "number" && tirage.revision < this.revisionPubliee;
       if (applique || perdu || this.modifie || (await empreinteStore()) !== this.empreintePubliee)

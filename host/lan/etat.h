@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -87,6 +88,10 @@ struct EtatServeur {
     std::deque<std::int64_t> echecs_invitation_tous;
     std::map<std::string, std::deque<std::int64_t>> echecs_compte;  // by identifier, every address together
     std::map<std::string, std::deque<std::int64_t>> envois_pieces;  // attachments received, by account
+    // The main device's own attachments as it last published them (descriptions only, by id), and the
+    // ones a phone asked to open whose bytes the main device has not brought yet (pieces_publiees.h).
+    std::map<std::string, json> pieces_publiees;
+    std::set<std::string> demandes_pieces;
     // Set by the server runtime: the state file is then written outside the state lock.
     std::shared_ptr<EcrivainEtat> ecrivain;
     // What each account may read and change (portee.h), as the main device last published it.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <variant>
 
 #include "api.h"
 #include "persistance.h"
+#include "pieces_publiees.h"
 #include "plateforme.h"
 #include "portee.h"
 #include "runtime.h"
@@ -41,13 +43,6 @@ const json* fiche_de(const EtatServeur& etat, const std::string& table, const st
         if (fiche.is_object() && texte_de(fiche, "id") == id) return &fiche;
     }
     return nullptr;
-}
-
-bool fiche_visible(const EtatServeur& etat, const json& compte, const std::string& table,
-                   const std::string& id) {
-    const json* fiche = fiche_de(etat, table, id);
-    return fiche != nullptr &&
-           !filtrer_fiche(etat.regles_acces, vue_du_compte(compte), table, *fiche).is_null();
 }
 
 std::string base64(std::string_view octets) {
@@ -95,6 +90,13 @@ fs::path dossier_du_runtime(WifiRuntime& runtime) {
 }
 
 }  // namespace
+
+bool fiche_visible(const EtatServeur& etat, const json& compte, const std::string& table,
+                   const std::string& id) {
+    const json* fiche = fiche_de(etat, table, id);
+    return fiche != nullptr &&
+           !filtrer_fiche(etat.regles_acces, vue_du_compte(compte), table, *fiche).is_null();
+}
 
 std::string_view type_piece(std::string_view o) {
     if (commence(o, "\xFF\xD8\xFF")) return "image/jpeg";
@@ -222,19 +224,25 @@ ReponseHttp api_lister_pieces(WifiRuntime& runtime, const Requete& requete) {
     fs::path dossier;
     const std::string table = parametre_requete(requete.requete, "table");
     const std::string id = parametre_requete(requete.requete, "id");
+    // The main device's own files first (its published descriptions), then what still waits here.
+    json liste = json::array();
     auto refuse = avec_etat(runtime, [&](auto& etat) -> std::optional<ReponseHttp> {
         dossier = dossier_pieces(etat);
         auto resultat = authentifier(etat, requete.jeton);
         if (auto* r = std::get_if<ReponseHttp>(&resultat)) return std::move(*r);
-        if (!fiche_visible(etat, std::get<Authentifie>(resultat).compte, table, id))
+        const json& compte = std::get<Authentifie>(resultat).compte;
+        if (!fiche_visible(etat, compte, table, id))
             return refus(404, "Fiche introuvable sur l'appareil maître.");
+        liste = pieces_publiees_de(etat, compte, table, id);
         return std::nullopt;
     });
     if (refuse) return std::move(*refuse);
     const std::string cible = table + ":" + id;
-    json liste = json::array();
+    std::set<std::string> publiees;
+    for (const auto& p : liste) publiees.insert(texte_de(p, "id"));
     for (auto& p : pieces_en_attente(dossier)) {
-        if (texte_de(p, "cible") != cible) continue;
+        // Taken by the main device and published already: listed once.
+        if (texte_de(p, "cible") != cible || publiees.contains(texte_de(p, "id"))) continue;
         p.erase("compte_id");
         liste.push_back(std::move(p));
     }
@@ -253,6 +261,9 @@ ReponseHttp api_contenu_piece(WifiRuntime& runtime, const Requete& requete) {
     });
     if (refuse) return std::move(*refuse);
     const std::string id = parametre_requete(requete.requete, "id");
+    const auto publiee =
+        avec_etat(runtime, [&](auto& etat) { return piece_publiee_visible(etat, compte, id); });
+    if (publiee) return contenu_publie(runtime, *publiee);
     const auto description = lire_tout(dossier / (id + ".json"));
     const json d = description && id_valide(id) ? json::parse(*description, nullptr, false) : json();
     const bool visible =
@@ -270,6 +281,7 @@ ReponseHttp api_contenu_piece(WifiRuntime& runtime, const Requete& requete) {
 }
 
 void enregistrer_commandes_pieces(vantro::RegistreCommandes& registre, std::shared_ptr<WifiRuntime> runtime) {
+    enregistrer_commandes_pieces_publiees(registre, runtime);
     registre.enregistrer("tirer_pieces_wifi", [runtime](const nlohmann::json&) {
         json liste = pieces_en_attente(dossier_du_runtime(*runtime));
         for (auto& p : liste) p.erase("compte_id");

@@ -27,6 +27,10 @@ inline constexpr std::size_t taille_max_nom_piece = 120;
 // "image/jpeg", "image/png", "image/webp" or "application/pdf" read from the bytes; empty for anything else.
 std::string_view type_piece(std::string_view octets);
 
+// Whether the account sees the record in the last snapshot (its scope and role rules). Under the lock.
+bool fiche_visible(const EtatServeur& etat, const json& compte, const std::string& table,
+                   const std::string& id);
+
 // Where received attachments wait: "pieces_recues" beside the state file; empty when there is none.
 std::filesystem::path dossier_pieces(const EtatServeur& etat);
 

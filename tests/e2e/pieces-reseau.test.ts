@@ -4,9 +4,16 @@
 import "fake-indexeddb/auto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { lireJournal } from "../../app/core";
-import { base64VersOctets } from "../../app/documents";
-import { creerSourceWifi, recevoirPieces, type HotePieces } from "../../app/pieces/wifi";
-import { empreinteOctets, listerPieces, lireOctetsPiece } from "../../app/pieces/stockage";
+import { base64VersOctets, octetsVersBase64 } from "../../app/documents";
+import {
+  creerSourceWifi,
+  fournirPiecesDemandees,
+  publierPieces,
+  recevoirPieces,
+  type HotePieces,
+  type HotePiecesPubliees,
+} from "../../app/pieces/wifi";
+import { ajouterPiece, empreinteOctets, listerPieces, lireOctetsPiece } from "../../app/pieces/stockage";
 import type { FichierChoisi } from "../../app/pieces/operations";
 import { compteStocke, demarrerLan, empreinte, type CompteEssai, type ServeurLan } from "./equipe-outils";
 import { EXECUTABLE, pngUni } from "./pieces-outils";
@@ -134,9 +141,45 @@ describe("photo ajoutée depuis un téléphone par le serveur du réseau local",
       ["omar", "AJOUT_PIECE_JOINTE", "biens_immobiliers:b1"],
     ]);
 
-    // Taken, then removed from the host: a second exchange brings nothing, the phone lists nothing more.
+    // Taken, then removed from the host: a second exchange brings nothing, the phone lists nothing more
+    // until the main device publishes its own files.
     expect(await hote.tirer()).toEqual([]);
     expect(await recevoirPieces(hote)).toBe(0);
     expect(await telephone.lister("biens_immobiliers", "b1")).toEqual([]);
+
+    // The owner's own files: described to the server apart from the snapshot, their bytes brought only
+    // when a phone opens one.
+    const titre = new TextEncoder().encode("%PDF-1.7\ntitre foncier TF 1234\n");
+    await ajouterPiece({
+      table: "biens_immobiliers",
+      ficheId: "b1",
+      nom: "titre-foncier.pdf",
+      type: "application/pdf",
+      octets: titre,
+      utilisateur: "proprietaire",
+    });
+    const publiees: HotePiecesPubliees = {
+      publier: async (pieces) => void (await appeler("publier_pieces_wifi", { pieces })),
+      demandes: async () => (await appeler("demandes_pieces_wifi")) as string[],
+      fournir: async (id, octets) =>
+        void (await appeler("fournir_piece_wifi", { id, contenu: octetsVersBase64(octets) })),
+    };
+    expect(await publierPieces(publiees)).toBe(2);
+    const liste = await telephone.lister("biens_immobiliers", "b1");
+    expect(liste.map((p) => [p.nom, p.type, p.ajoute_par]).sort()).toEqual([
+      ["compteur.png", "image/png", "omar"],
+      ["titre-foncier.pdf", "application/pdf", "proprietaire"],
+    ]);
+    const pdf = liste.find((p) => p.nom === "titre-foncier.pdf");
+    if (!pdf) throw new Error("titre absent");
+    // Nothing was sent before the phone opened it; the phone waits for the main device's next exchange.
+    expect(await publiees.demandes()).toEqual([]);
+    const lecture = telephone.lire(pdf);
+    await expect.poll(() => publiees.demandes()).toEqual([pdf.id]);
+    expect(await fournirPiecesDemandees(publiees)).toBe(1);
+    expect(await lecture).toEqual(titre);
+    // Kept on the server by its SHA-256: opened again, it comes at once, with nothing asked.
+    expect(await telephone.lire(pdf)).toEqual(titre);
+    expect(await publiees.demandes()).toEqual([]);
   });
 });
