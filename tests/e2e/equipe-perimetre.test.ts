@@ -1,6 +1,7 @@
 // The owner gives an operator one property on the real Équipe screen (build/vantro-lan answering the host
 // commands); the operator's phone, on the server's page at 127.0.0.1, then works inside that property only:
-// it receives its records and no other, and is refused elsewhere with the server's word.
+// it receives its records and no other, is refused elsewhere with the server's word, and what it may change
+// reaches the owner's device.
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -8,7 +9,13 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { demarrerHoteLan, type HoteLan } from "./hote-lan";
 import { nouveauContexte, ouvrirApplication } from "./outils";
-import { chargerExemples, choisirDansMenuPlus, environnementNavigateur, messageBarre } from "./parcours";
+import {
+  chargerExemples,
+  choisirDansMenuPlus,
+  environnementNavigateur,
+  messageBarre,
+  ouvrirModule,
+} from "./parcours";
 import { creerCompte, TITRE_TABLEAU } from "./application-outils";
 
 const REFUS_HORS_PERIMETRE =
@@ -143,7 +150,7 @@ describe("biens confiés à un collaborateur", () => {
     // A work on another property is refused by the server with its own sentence; nothing reaches the owner.
     await tel.getByRole("button", { name: "Ajouter Chantier entretien" }).click();
     await champ(tel, "Code bien *").fill(AUTRES_BIENS[0]);
-    await champ(tel, "Artisan / Société *").fill("Plomberie Massamba");
+    await champ(tel, "Artisan / Société *").fill("Toiture Ngoma");
     await champ(tel, "Jours / Lots *").fill("1");
     await tel.getByRole("button", { name: "Enregistrer", exact: true }).click();
     await expect.poll(() => messageBarre(tel).textContent()).toBe(REFUS_HORS_PERIMETRE);
@@ -151,6 +158,22 @@ describe("biens confiés à un collaborateur", () => {
     await champ(tel, "Code bien *").fill(BIEN_CONFIE);
     await tel.getByRole("button", { name: "Enregistrer", exact: true }).click();
     await expect.poll(() => messageBarre(tel).textContent()).toBe("Enregistrement créé avec succès.");
+
+    // Within an exchange the owner's device holds the accepted work, and only it; then sharing stops.
+    // (The owner's open list reads again when it is opened again.)
+    await expect
+      .poll(
+        async () => {
+          await naviguer(page, "Accueil");
+          await ouvrirModule(page, "Travaux", "Travaux, entretien et artisans");
+          return page.locator(".ecran-module tbody tr", { hasText: "Toiture Ngoma" }).allTextContents();
+        },
+        { timeout: 15_000 },
+      )
+      .toEqual([expect.stringContaining(BIEN_CONFIE)]);
+    await naviguer(page, "Équipe");
+    await page.getByRole("button", { name: "Arrêter le partage Wi-Fi" }).click();
+    await page.getByText("Serveur Wi-Fi arrêté").waitFor();
 
     expect(erreurs).toEqual([]);
     expect(telephone.erreurs).toEqual([]);
