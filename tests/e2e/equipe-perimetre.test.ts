@@ -1,6 +1,6 @@
 // The owner gives an operator one property on the real Équipe screen (build/vantro-lan answering the host
 // commands); the operator's phone, on the server's page at 127.0.0.1, then works inside that property only:
-// it receives its records and no other, is refused elsewhere with the server's word, and what it may change
+// it receives its records and no other, is refused elsewhere with the server's word, and a rent it collects
 // reaches the owner's device.
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -54,6 +54,28 @@ async function moduleSurTelephone(page: Page, nomCourt: string, nom: string) {
   if (await direct.count()) await direct.click();
   else await choisirDansMenuPlus(page, nom, true);
   await page.getByRole("heading", { name: nom, level: 1 }).waitFor();
+}
+
+/** On the phone, the one "À encaisser" receipt of a tenant collected in full; answers its number. */
+async function encaisserSurTelephone(page: Page, locataire: string): Promise<string> {
+  const ecran = page.locator(".ecran-module");
+  await ecran.getByRole("searchbox").fill(locataire);
+  await ecran.getByRole("combobox", { name: "Filtrer par statut" }).selectOption("À encaisser");
+  await expect.poll(() => ecran.locator(".entete-module p").textContent()).toBe("1 élément");
+  const ligne = (await ecran.locator("tbody tr").first().textContent()) ?? "";
+  const numero = /LOC-\d{4}-\d{4}/.exec(ligne)![0];
+  await ecran
+    .locator("tbody")
+    .getByRole("button", { name: /^Actions pour / })
+    .click();
+  await page
+    .getByRole("dialog", { name: /^Actions — / })
+    .getByRole("button", { name: "Encaisser" })
+    .click();
+  const dialogue = page.getByRole("dialog", { name: `Encaisser — ${numero}` });
+  await dialogue.getByRole("button", { name: "Encaisser" }).click();
+  await dialogue.waitFor({ state: "detached" });
+  return numero;
 }
 
 /**
@@ -174,6 +196,53 @@ describe("biens confiés à un collaborateur", () => {
     await naviguer(page, "Équipe");
     await page.getByRole("button", { name: "Arrêter le partage Wi-Fi" }).click();
     await page.getByText("Serveur Wi-Fi arrêté").waitFor();
+
+    expect(erreurs).toEqual([]);
+    expect(telephone.erreurs).toEqual([]);
+    await telephone.contexte.close();
+    await proprietaire.close();
+  });
+
+  it("un loyer encaissé sur le téléphone arrive sur l'appareil du propriétaire, au nom du collaborateur", async () => {
+    const proprietaire = await nouveauContexte(env.navigateur);
+    await hote.brancher(proprietaire);
+    const { page, erreurs } = await ouvrirApplication(proprietaire, env.serveur.url);
+    const code = await confierUnBien(page, "ines");
+
+    // The owner prepares the month from the leases: one receipt per running lease.
+    await naviguer(page, "Accueil");
+    await ouvrirModule(page, "Locations", "Locations, baux et loyers");
+    await page.getByRole("button", { name: "Préparer les quittances du mois" }).click();
+    const preparation = page.getByRole("dialog", { name: "Préparer les quittances du mois" });
+    await preparation.getByRole("button", { name: "Créer les quittances" }).click();
+    await expect.poll(() => messageBarre(page).textContent()).toMatch(/^3 quittances créées pour /);
+
+    // On the phone, the receipt of a tenant of the property it was given is collected in cash.
+    const telephone = await ouvrirTelephone(code);
+    const tel = telephone.page;
+    await moduleSurTelephone(tel, "Locations", "Locations, baux et loyers");
+    const numero = await encaisserSurTelephone(tel, "Mabiala");
+    await expect
+      .poll(() => messageBarre(tel).textContent())
+      .toBe("Encaissement de 110 000 FCFA enregistré (loyer soldé).");
+
+    // Within an exchange the owner's device holds the payment on the receipt's sheet, under its collector.
+    await expect
+      .poll(
+        async () => {
+          await naviguer(page, "Accueil");
+          await ouvrirModule(page, "Locations", "Locations, baux et loyers");
+          await page.locator(".ecran-module").getByRole("searchbox").fill(numero);
+          await page.getByRole("button", { name: `Actions pour ${numero}` }).click();
+          await page
+            .getByRole("dialog", { name: `Actions — ${numero}` })
+            .getByRole("button", { name: "Ouvrir la fiche détaillée" })
+            .click();
+          return page.getByRole("region", { name: "Paiements de la quittance" }).textContent();
+        },
+        { timeout: 20_000 },
+      )
+      .toMatch(/110\s000 FCFA.*ines$/);
 
     expect(erreurs).toEqual([]);
     expect(telephone.erreurs).toEqual([]);
