@@ -25,10 +25,39 @@ namespace {
 
 using essais::DossierTemporaire;
 
+constexpr const char* arret_premature = "vantro-lan s'est arrêté";
+
 // One vantro-lan process; stopped by closing its input.
 class ProcessusLan {
   public:
     explicit ProcessusLan(std::vector<std::string> arguments) {
+        try {
+            demarrer(arguments);
+        } catch (const std::runtime_error& e) {
+            // Under wine, a process started just as the previous one ends may meet wine's own server on its
+            // way out and end before it starts: that start alone is tried once more.
+            const char* lanceur = std::getenv("VANTRO_LAN_LANCEUR");
+            if (!lanceur || !*lanceur || pid_ <= 0 || std::string(e.what()) != arret_premature) throw;
+            abandonner();
+            demarrer(arguments);
+        }
+    }
+    ~ProcessusLan() {
+        arreter();
+        if (sortie_ >= 0) close(sortie_);
+    }
+
+  private:
+    void abandonner() {
+        close(entree_);
+        close(sortie_);
+        sortie_ = -1;
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+        tampon_.clear();
+    }
+
+    void demarrer(std::vector<std::string> arguments) {
         int entree[2], sortie[2];
         if (pipe2(entree, O_CLOEXEC) != 0 || pipe2(sortie, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
         pid_ = fork();
@@ -55,11 +84,8 @@ class ProcessusLan {
         statut = json::parse(lire_ligne());
         port = statut.value("port", 0);
     }
-    ~ProcessusLan() {
-        arreter();
-        if (sortie_ >= 0) close(sortie_);
-    }
 
+  public:
     json commande(const json& c) {
         const std::string ligne = compact(c) + "\n";
         EXPECT_EQ(write(entree_, ligne.data(), ligne.size()), static_cast<ssize_t>(ligne.size()));
@@ -89,7 +115,7 @@ class ProcessusLan {
             if (poll(&attente, 1, 20000) <= 0) throw std::runtime_error("vantro-lan ne répond pas");
             char morceau[4096];
             const ssize_t n = read(sortie_, morceau, sizeof morceau);
-            if (n <= 0) throw std::runtime_error("vantro-lan s'est arrêté");
+            if (n <= 0) throw std::runtime_error(arret_premature);
             tampon_.append(morceau, static_cast<std::size_t>(n));
         }
         const auto fin = tampon_.find('\n');
