@@ -76,7 +76,11 @@ const attendre = (ms: number) => new Promise<void>((ok) => setTimeout(ok, ms));
 
 function telecharger(nom: string, type: string, base64: string): void {
   const octets = base64VersOctets(base64);
-  const blob = new Blob([octets as BlobPart], { type });
+  telechargerBlob(new Blob([octets as BlobPart], { type }), nom, 1500);
+}
+
+/** The browser's download of a blob; its address lives `delaiMs` longer, for the download to read it. */
+function telechargerBlob(blob: Blob, nom: string, delaiMs: number): void {
   const adresse = URL.createObjectURL(blob);
   const lien = document.createElement("a");
   lien.href = adresse;
@@ -87,7 +91,7 @@ function telecharger(nom: string, type: string, base64: string): void {
     lien.click();
   } finally {
     lien.remove();
-    setTimeout(() => URL.revokeObjectURL(adresse), 1500);
+    setTimeout(() => URL.revokeObjectURL(adresse), delaiMs);
   }
 }
 
@@ -314,18 +318,7 @@ export async function enregistrerFichierBlob(
     return enregistrerFichier(nom, type, octetsVersBase64(new Uint8Array(await blob.arrayBuffer())));
   }
   try {
-    const adresse = URL.createObjectURL(blob);
-    const lien = document.createElement("a");
-    lien.href = adresse;
-    lien.download = nom;
-    lien.style.display = "none";
-    document.body.appendChild(lien);
-    try {
-      lien.click();
-    } finally {
-      lien.remove();
-      setTimeout(() => URL.revokeObjectURL(adresse), 60_000);
-    }
+    telechargerBlob(blob, nom, 60_000);
     return { ok: true, chemin: nom, message: `Fichier « ${nom} » téléchargé.` };
   } catch (e) {
     return { ok: false, message: `Échec du téléchargement : ${texteErreur(e)}` };
