@@ -88,14 +88,15 @@ describe("pièces jointes dans les paquets de synchronisation", () => {
         expect(messageImportPaquet(r)).toBe(
           "Synchronisation : 2 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer. 3 pièce(s) jointe(s) reçue(s).",
         );
-        const b1 = await listerPieces(BIENS, "b1");
+        // Both files may carry the same millisecond, so the list is compared in name order.
+        const b1 = (await listerPieces(BIENS, "b1")).sort((x, y) => x.nom.localeCompare(y.nom));
         expect(b1.map((p) => [p.nom, p.type, p.ajoute_par])).toEqual([
-          ["titre.pdf", "application/pdf", "proprietaire"],
           ["facade.jpg", "image/jpeg", "proprietaire"],
+          ["titre.pdf", "application/pdf", "proprietaire"],
         ]);
         for (const [p, attendu] of [
-          [b1[0], PDF],
-          [b1[1], JPEG],
+          [b1[0], JPEG],
+          [b1[1], PDF],
           [(await listerPieces(BIENS, "b2"))[0], PNG],
         ] as const) {
           const octets = await lireOctetsPiece(p.id);
