@@ -150,10 +150,59 @@ async function principal() {
       tableauTotal.push(m.total);
     }
     const titre = await page.locator("#titre-ce-mois").textContent();
+
+    // After a change to one store (announced as another page of the base would): that store is read again.
+    const apresEcriture: number[] = [];
+    for (let k = 0; k < 3; k++) {
+      await page.evaluate(() => {
+        const canal = new BroadcastChannel("vantro_com_vantro_logivo_modules");
+        canal.postMessage(["locations_loyers"]);
+        canal.close();
+      });
+      await page.waitForTimeout(50);
+      apresEcriture.push((await mesurer("Accueil")).total);
+    }
+
+    // Floor of a read of the dashboard: one getAll of each module store in one transaction, no application code.
+    const plancher = await page.evaluate(
+      async (noms) => {
+        const base = await new Promise<IDBDatabase>((ok, ko) => {
+          const r = indexedDB.open("vantro_com_vantro_logivo");
+          r.onsuccess = () => ok(r.result);
+          r.onerror = () => ko(r.error);
+        });
+        const mesures: number[] = [];
+        for (let k = 0; k < 3; k++) {
+          const t0 = performance.now();
+          const tx = base.transaction(noms);
+          await Promise.all(
+            noms.map(
+              (n) =>
+                new Promise<void>((ok, ko) => {
+                  const r = tx.objectStore(n).getAll();
+                  r.onsuccess = () => ok();
+                  r.onerror = () => ko(r.error);
+                }),
+            ),
+          );
+          mesures.push(performance.now() - t0);
+        }
+        base.close();
+        return Math.min(...mesures);
+      },
+      catalogue.slice(0, 5).map((m) => m.table),
+    );
+
     console.log(
       `Tableau de bord « ${titre} » : lecture → section et graphique dessinés ${ms(tableau)} (cible ≤ 150 ms)`,
     );
-    console.log(`  clic « Accueil » → dessiné (lecture comprise) : ${ms(tableauTotal)}`);
+    console.log(
+      `  clic « Accueil » → dessiné, rien d'écrit depuis la lecture précédente (la 1re lit tout) : ${ms(tableauTotal)} (cible ≤ 200 ms)`,
+    );
+    console.log(`  clic « Accueil » → dessiné, Locations écrites entre-temps : ${ms(apresEcriture)}`);
+    console.log(
+      `  plancher : un getAll de chaque store des modules : ${plancher.toFixed(0)} ms ; médiane après écriture = ${(mediane(apresEcriture) / plancher).toFixed(2)} × le plancher`,
+    );
 
     const premier = await mesurer("Rentabilité par bien");
     const lignes = await page.locator(".rapport-rentabilite tbody tr").count();

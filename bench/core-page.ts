@@ -97,12 +97,22 @@ async function verification() {
   let actif = true;
   let dernier = performance.now();
   const tic = () => {
+    // A turn that comes after the watch ended belongs to the check on the page that follows it.
+    if (!actif) return;
     const t = performance.now();
     figee = Math.max(figee, t - dernier);
     dernier = t;
     if (actif) setTimeout(tic, 0);
   };
+  // The same watch over the idle page first: on a loaded machine a page also goes without answering
+  // when it has nothing to do.
+  const debutRepos = performance.now();
   setTimeout(tic, 0);
+  await new Promise((ok) => setTimeout(ok, 1500));
+  const figeeAuRepos = figee;
+  const repos = performance.now() - debutRepos;
+  figee = 0;
+  dernier = performance.now();
   let lots = 0;
   const debut = performance.now();
   const resultat = await verifierJournalEnArrierePlan(
@@ -110,11 +120,12 @@ async function verification() {
     () => new Worker("/verification.js"),
   );
   const ms = performance.now() - debut;
+  figee = Math.max(figee, performance.now() - dernier);
   actif = false;
   // The same check on the page itself, for comparison.
   const debutPage = performance.now();
   await verifierJournal();
-  return { ms, figee, lots, surLaPage: performance.now() - debutPage, ...resultat };
+  return { ms, figee, figeeAuRepos, repos, lots, surLaPage: performance.now() - debutPage, ...resultat };
 }
 
 /**

@@ -13,6 +13,8 @@ interface Fenetre {
     verification(): Promise<{
       ms: number;
       figee: number;
+      figeeAuRepos: number;
+      repos: number;
       lots: number;
       surLaPage: number;
       intact: boolean;
@@ -77,7 +79,8 @@ async function main(): Promise<void> {
         `(cible ≤ 1 s ; temps CPU de Chromium, vérification sur la page comprise : ${cpu.toFixed(2)} s)`,
     );
     console.log(
-      `  page sans réponse au plus ${verif.figee.toFixed(0)} ms pendant ce temps (cible ≤ 100 ms) ; ` +
+      `  page sans réponse au plus ${verif.figee.toFixed(0)} ms pendant ce temps (cible ≤ 100 ms), ` +
+        `${verif.figeeAuRepos.toFixed(0)} ms au repos pendant ${(verif.repos / 1000).toFixed(1)} s juste avant ; ` +
         `la même vérification sur la page : ${(verif.surLaPage / 1000).toFixed(2)} s`,
     );
     const pv = await page.evaluate(() => (globalThis as unknown as Fenetre).bancCoeur.plancherVerification());

@@ -66,23 +66,26 @@ async function principal() {
       base.close();
     }, NOMBRE);
 
-    // Opening: from the click on the shortcut to the full count drawn.
-    const ouverture = await page.evaluate(async (nombre) => {
+    // Opening: from the click on the shortcut to the full count and the first rows drawn (seen in the frame
+    // that paints them), then to the list ready for a search (two frames later, its search texts computed).
+    const { ouverture, prete } = await page.evaluate(async (nombre) => {
       const bouton = [...document.querySelectorAll<HTMLButtonElement>(".acces-rapide button")].find((b) =>
         b.textContent?.includes("Locations"),
       );
       const t0 = performance.now();
       bouton?.click();
-      await new Promise<void>((ok) => {
+      const vue = await new Promise<number>((ok) => {
         const attendre = () => {
           const texte = document.querySelector(".entete-module p")?.textContent ?? "";
-          if (texte.startsWith(`${nombre} `) && document.querySelector("tbody tr[data-ligne]")) ok();
+          if (texte.startsWith(`${nombre} `) && document.querySelector("tbody tr[data-ligne]"))
+            ok(performance.now());
           else requestAnimationFrame(attendre);
         };
         attendre();
       });
       await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
-      return performance.now() - t0;
+      await new Promise((ok) => setTimeout(ok, 0));
+      return { ouverture: vue - t0, prete: performance.now() - t0 };
     }, NOMBRE);
 
     // Floor of the opening: one getAll of the store on a connection already open, nothing else.
@@ -151,6 +154,7 @@ async function principal() {
     const moyenne = (l: number[]) => l.reduce((s, v) => s + v, 0) / l.length;
     console.log(`Fiches dans le module                 : ${NOMBRE}`);
     console.log(`Ouverture de la liste                 : ${ouverture.toFixed(0)} ms (cible ≤ 300 ms)`);
+    console.log(`  liste prête pour une recherche      : ${prete.toFixed(0)} ms`);
     console.log(
       `  plancher : un getAll du store       : ${plancher.toFixed(0)} ms ; ouverture = ${(ouverture / plancher).toFixed(2)} × le plancher`,
     );

@@ -34,6 +34,7 @@ import { estDispositionTelephone, useFenetre, useMarqueClavier } from "../ui/dis
 import {
   chargerComptes,
   chargerStructure,
+  lectureTableauDeBordConnue,
   lireTableauDeBord,
   type Comptages,
   type LectureTableauDeBord,
@@ -129,6 +130,9 @@ export function Application() {
     // A collaborator's counts follow the tables in memory by themselves.
     if (modeCollaborateurRef.current) return;
     const numero = ++derniereLecture.current;
+    // Nothing written since the last read: it is drawn at once, without waiting state.
+    const connue = lectureTableauDeBordConnue();
+    if (connue) return appliquerLecture(numero, connue);
     setTablesLocales(null);
     // Counts stay as they were on a failure; the next change recounts.
     appliquerLecture(numero, await lireTableauDeBord().catch(() => null));

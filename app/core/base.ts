@@ -58,6 +58,45 @@ export type TransactionEcriture = IDBPTransaction<unknown, any, "readwrite">;
 
 let connexion: Promise<Base> | null = null;
 
+const TABLES_MODULES = new Set(catalogue.map((m) => m.table));
+// One counter for every change, and the count at each module store's last one (or the base's replacement).
+let changements = 0;
+let baseRemplacee = 0;
+const derniersChangements = new Map<string, number>();
+// Other pages of the same origin write to the same base: they say which stores through this channel
+// (anything else than a list of stores means any of them).
+const canalModules =
+  typeof BroadcastChannel === "function" ? new BroadcastChannel(`${NOM_BASE}_modules`) : null;
+if (canalModules) {
+  canalModules.onmessage = (e: MessageEvent) => {
+    if (Array.isArray(e.data)) changementModules(e.data.map(String), false);
+    else baseRemplacee = ++changements;
+  };
+  // Under Node (tests) the channel must not keep the process alive.
+  (canalModules as { unref?: () => void }).unref?.();
+}
+
+function changementModules(stores: readonly string[], annoncer: boolean): void {
+  const modules = stores.filter((s) => TABLES_MODULES.has(s));
+  if (!modules.length) return;
+  changements++;
+  for (const s of modules) derniersChangements.set(s, changements);
+  if (annoncer) canalModules?.postMessage(modules);
+}
+
+/** Where the count of changes stands: a read started now sees every change counted so far. */
+export function compteChangements(): number {
+  return changements;
+}
+
+/**
+ * The count at the last write transaction over this module store (here or in another page of the base),
+ * once it ended, kept or not: a read started at a count at least as high still holds what the store holds.
+ */
+export function dernierChangement(table: string): number {
+  return Math.max(baseRemplacee, derniersChangements.get(table) ?? 0);
+}
+
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 type TransactionMiseANiveau = IDBPTransaction<unknown, any, "versionchange">;
 
@@ -99,6 +138,8 @@ function creerStores(db: IDBPDatabase): void {
 /** The shared connection, opened (and its stores created) at first use. */
 export function ouvrirBase(): Promise<Base> {
   if (!connexion) {
+    // A new connection may reach a base replaced meanwhile: nothing read before it is known to hold.
+    baseRemplacee = ++changements;
     let ouverte: Promise<Base>;
     try {
       ouverte = openDB(NOM_BASE, VERSION_BASE, {
@@ -132,6 +173,7 @@ export function ouvrirBase(): Promise<Base> {
 export async function fermerBase(): Promise<void> {
   const c = connexion;
   connexion = null;
+  baseRemplacee = ++changements;
   if (c) (await c.catch(() => null))?.close();
 }
 
@@ -191,6 +233,8 @@ export async function enUneTransaction<T>(
     }
     await tx.done.catch(() => undefined);
     throw erreur;
+  } finally {
+    changementModules(stores, true);
   }
 }
 

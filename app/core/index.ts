@@ -41,6 +41,8 @@ export {
   STORE_CONTENUS_PIECES,
   ouvrirBase,
   fermerBase,
+  compteChangements,
+  dernierChangement,
   indexDuModule,
   lireParametre,
   ecrireParametre,

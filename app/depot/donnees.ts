@@ -1,5 +1,13 @@
 // What the application reads from the record store at start-up and after changes.
-import { catalogue, fichesLisibles, ouvrirBase, STORE_COMPTES, type Fiche } from "../core";
+import {
+  catalogue,
+  fichesLisibles,
+  compteChangements,
+  dernierChangement,
+  ouvrirBase,
+  STORE_COMPTES,
+  type Fiche,
+} from "../core";
 import { fusionnerStructure, lireStructure, type Structure } from "../core/structure";
 import type { Compte } from "../comptes/compte";
 
@@ -30,8 +38,11 @@ export interface LectureTableauDeBord {
 
 /** Every module store in one read-only transaction: one read, however many screens' parts use it. */
 export async function lireTablesModules(): Promise<TablesModules> {
+  return lireStores(catalogue.map((m) => m.table));
+}
+
+async function lireStores(noms: string[]): Promise<TablesModules> {
   const db = await ouvrirBase();
-  const noms = catalogue.map((m) => m.table);
   const tx = db.transaction(noms, "readonly");
   // Booleans are not valid index keys, so training records cannot be left out through an index;
   // one getAll per store is far quicker than walking a cursor.
@@ -51,10 +62,46 @@ export function comptagesDe(tables: TablesModules, formation = false): Comptages
   );
 }
 
-/** The dashboard's one read. */
+// Each store's records as the dashboard last read them, with the count of changes its read started at.
+const connues = new Map<string, { depuis: number; fiches: Fiche[] }>();
+let derniereLecture: LectureTableauDeBord | null = null;
+
+function perimees(): string[] {
+  return catalogue
+    .map((m) => m.table)
+    .filter((t) => {
+      const c = connues.get(t);
+      return !c || dernierChangement(t) > c.depuis;
+    });
+}
+
+/**
+ * The dashboard's last read while no module store was written since it started (here or in another page),
+ * else null. Its counts come as a new object, which tells the sections to look again at what they read.
+ */
+export function lectureTableauDeBordConnue(): LectureTableauDeBord | null {
+  if (!derniereLecture || perimees().length) return null;
+  return { tables: derniereLecture.tables, comptages: { ...derniereLecture.comptages } };
+}
+
+/**
+ * The dashboard's one read: only the stores written since the last one are read again, and the counts
+ * come from the records in hand.
+ */
 export async function lireTableauDeBord(): Promise<LectureTableauDeBord> {
-  const tables = await lireTablesModules();
-  return { tables, comptages: comptagesDe(tables) };
+  const connue = lectureTableauDeBordConnue();
+  if (connue) return connue;
+  // Opened first: a connection opened during the read would make it look stale at once.
+  await ouvrirBase();
+  const depuis = compteChangements();
+  const aLire = perimees();
+  const lues = await lireStores(aLire);
+  for (const t of aLire) connues.set(t, { depuis, fiches: lues[t] });
+  const tables: TablesModules = Object.fromEntries(
+    catalogue.map((m) => [m.table, connues.get(m.table)?.fiches ?? []]),
+  );
+  derniereLecture = { tables, comptages: comptagesDe(tables) };
+  return { tables, comptages: { ...derniereLecture.comptages } };
 }
 
 /** Records per module id: the operational ones, or with `formation` the training ones only. */

@@ -6,9 +6,12 @@ import {
   creerFiltreIncremental,
   enteteCourt,
   entreeIndicateurs,
+  filtrerFiches,
+  joindreComplement,
   listeVisible,
   normaliserRecherche,
   ordreDeChargement,
+  preparerRecherche,
   totauxCompacts,
   trierFiches,
   TOUS,
@@ -104,6 +107,23 @@ describe("liste visible", () => {
         ),
       );
     }
+  });
+
+  it("cherche ce qu'une extension ajoute, texte préparé ou non, même déjà cherché sans lui", () => {
+    const [a, b, c] = [
+      fiche({ code_bien: "BIE-1" }),
+      fiche({ code_bien: "BIE-2" }),
+      fiche({ code_bien: "BIE-3" }),
+    ];
+    const lot = [a, b, c];
+    const nomDuBien = (f: Fiche) => (f === b ? "Résidence Élysée" : "");
+    // Searched once before the extension's part was known (a load that read its references later).
+    expect(filtrerFiches(biens, lot, TOUS, "elysee")).toEqual([]);
+    joindreComplement(lot, nomDuBien);
+    expect(filtrerFiches(biens, lot, TOUS, "elysee")).toEqual([b]);
+    preparerRecherche([c], () => "Villa Élysée");
+    expect(filtrerFiches(biens, lot, TOUS, "ELYSÉE")).toEqual([b, c]);
+    expect(filtrerFiches(biens, lot, TOUS, "bie-1")).toEqual([a]);
   });
 
   it("charge les fiches de la plus récente à la plus ancienne", () => {

@@ -21,6 +21,8 @@ export function normaliserRecherche(texte: string): string {
 
 // Records are immutable once loaded, so their searchable text is computed once per object.
 const textes = new WeakMap<Fiche, string>();
+// What a module's extension adds to a record's searchable text (a referenced record's name…).
+const complements = new WeakMap<Fiche, (fiche: Fiche) => string>();
 
 export function texteRecherche(enr: Fiche): string {
   let t = textes.get(enr);
@@ -30,9 +32,22 @@ export function texteRecherche(enr: Fiche): string {
         .map((v) => (v === undefined || v === null ? "" : String(v)))
         .join(" "),
     );
+    const complement = complements.get(enr);
+    if (complement) t = `${t} ${normaliserRecherche(complement(enr))}`;
     textes.set(enr, t);
   }
   return t;
+}
+
+/**
+ * Gives each record what its module's extension adds to its searchable text: cheap, done at once, so that
+ * a search typed before `preparerRecherche` ran still finds the referenced names.
+ */
+export function joindreComplement(fiches: readonly Fiche[], complement: (fiche: Fiche) => string): void {
+  for (const fiche of fiches) {
+    complements.set(fiche, complement);
+    textes.delete(fiche);
+  }
 }
 
 export function champStatut(config: DefinitionModule): DefinitionChamp | undefined {
@@ -154,18 +169,12 @@ export function creerFiltreIncremental() {
 }
 
 /**
- * Computes the search texts while the list loads, so that no keystroke pays for them: done in slices after the
- * first drawing, a keystroke typed at once still waited for the rest.
+ * Computes the search texts in one go, so that no keystroke pays for them: done in slices, a keystroke typed
+ * at once still waited for the rest. What an extension adds is searched like the record's own values.
  */
 export function preparerRecherche(fiches: readonly Fiche[], complement?: (fiche: Fiche) => string): void {
-  for (const fiche of fiches) {
-    if (!complement) texteRecherche(fiche);
-    else {
-      // What a module's extension adds (a referenced record's name…) is searched like the record's own values.
-      textes.delete(fiche);
-      textes.set(fiche, `${texteRecherche(fiche)} ${normaliserRecherche(complement(fiche))}`);
-    }
-  }
+  if (complement) joindreComplement(fiches, complement);
+  for (const fiche of fiches) texteRecherche(fiche);
 }
 
 /** Newest first by modification time, compared as text. */

@@ -4,7 +4,13 @@ import { useCallback, useMemo, useRef, useState } from "react";
 import type { DefinitionModule, Fiche } from "../core";
 import type { Depot } from "../depot";
 import { complementRecherche, deriverFiches, tablesLieesDuModule } from "./extensions";
-import { creerFiltreIncremental, ordreDeChargement, preparerRecherche, trierFiches } from "./liste";
+import {
+  creerFiltreIncremental,
+  joindreComplement,
+  ordreDeChargement,
+  preparerRecherche,
+  trierFiches,
+} from "./liste";
 import { ecrireMemoireVue, lireMemoireVue, type MemoireVue } from "./memoireVue";
 
 export interface OptionsListeModule {
@@ -15,6 +21,12 @@ export interface OptionsListeModule {
   signalerErreur: (texte: string) => void;
   /** After each load, with the records read (the open sheet takes its fresh copy). */
   apresChargement?: (lues: Fiche[]) => void;
+}
+
+/** Runs `travail` once the next frame is painted. */
+function apresDessin(travail: () => void): void {
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => setTimeout(travail, 0));
+  else setTimeout(travail, 0);
 }
 
 export function useListeModule(o: OptionsListeModule) {
@@ -47,9 +59,14 @@ export function useListeModule(o: OptionsListeModule) {
   const charger = useCallback(async () => {
     setChargement(true);
     try {
-      const refs = await lireReferences();
-      const lues = ordreDeChargement(deriverFiches(config.id, await lireTable(config.table), refs));
-      preparerRecherche(lues, complementRecherche(config.id, refs));
+      // The reference lists are read beside the module's own store, not before it.
+      const [refs, brutes] = await Promise.all([lireReferences(), lireTable(config.table)]);
+      const lues = ordreDeChargement(deriverFiches(config.id, brutes, refs));
+      const complement = complementRecherche(config.id, refs);
+      if (complement) joindreComplement(lues, complement);
+      // The search texts wait for the list to be drawn; a search typed before they are ready computes
+      // the ones it needs, with what the extension adds.
+      apresDessin(() => preparerRecherche(lues));
       setFiches(lues);
       setReferences(refs);
       apres.current?.(lues);

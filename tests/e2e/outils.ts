@@ -139,6 +139,10 @@ export async function deposerFiches(
       tx.onerror = () => ko(tx.error);
     });
     base.close();
+    // Written beside the application, as another page of the same base would: it says so the same way.
+    const canal = new BroadcastChannel("vantro_com_vantro_logivo_modules");
+    canal.postMessage(Object.keys(parTable));
+    canal.close();
   }, lot);
 }
 
