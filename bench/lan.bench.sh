@@ -88,7 +88,7 @@ charge snapshot_5x1000 "http://127.0.0.1:$port_lan/api/wifi/snapshot" -H "Author
 octets=$(curl -s -H "Authorization: Bearer $jeton" "http://127.0.0.1:$port_lan/api/wifi/snapshot" | wc -c)
 
 # shellcheck disable=SC2154 # set by charge through eval
-python3 -c "import sys; print(f'Rapport page vantro-lan / nginx : {float(sys.argv[1]) / float(sys.argv[2]):.2f} (cible >= 0.5)')" \
+python3 -c "import sys; print(f'Rapport page vantro-lan / nginx : {float(sys.argv[1]) / float(sys.argv[2]):.2f} (cible >= 1.0)')" \
   "$rps_page_vantro_lan" "$rps_page_nginx"
 echo "Réponse snapshot : $octets octets (cible p99 <= 50 ms)"
 
@@ -110,4 +110,4 @@ charge info_sous_corps_4mio "http://127.0.0.1:$port_lan/api/wifi/info"
 arreter_gene
 echo "(8 clients de 127.0.0.4 qui envoient sans arrêt des corps de 4 Mio à /api/wifi/login ; cible p99 de info <= 50 ms)"
 echo "Charge de la machine : $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cœurs)"
-echo "Mémoire résidente de vantro-lan après la charge : $(awk '/^VmRSS/ {print $2, $3}' "/proc/$pid_lan/status") (cible <= 64 MB)"
+echo "Mémoire résidente de vantro-lan après la charge : $(awk '/^VmRSS/ {print $2, $3}' "/proc/$pid_lan/status") (cible <= 48 MB)"

@@ -61,4 +61,8 @@ bool octets_aleatoires(unsigned char* octets, std::size_t taille);
 // SHA-256 of the bytes; throws std::runtime_error when the system cannot compute it.
 std::array<unsigned char, 32> sha256(std::string_view octets);
 
+// Gives the pages of freed memory back to the system (glibc keeps them in its heaps otherwise; the Windows
+// C runtime's heap is compacted). Costs about a millisecond: for quiet moments after a burst.
+void rendre_memoire_liberee();
+
 }  // namespace vantro::plateforme

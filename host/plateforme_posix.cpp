@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <malloc.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sys/wait.h>
@@ -168,5 +169,7 @@ std::array<unsigned char, 32> sha256(std::string_view octets) {
     std::copy_n(condensat.begin(), 32, resultat.begin());
     return resultat;
 }
+
+void rendre_memoire_liberee() { malloc_trim(0); }
 
 }  // namespace vantro::plateforme

@@ -11,6 +11,8 @@
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
+// _heapmin
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -184,5 +186,7 @@ std::array<unsigned char, 32> sha256(std::string_view octets) {
     if (!ok) throw std::runtime_error("SHA-256 indisponible");
     return condensat;
 }
+
+void rendre_memoire_liberee() { _heapmin(); }
 
 }  // namespace vantro::plateforme

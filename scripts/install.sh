@@ -14,7 +14,7 @@ PAQUETS=(
   clang clang-format libclang-rt-14-dev
   chromium xvfb xauth xdg-utils dbus-x11
   qpdf poppler-utils python3 zbar-tools librsvg2-bin
-  wrk nginx-light
+  wrk nginx-light curl linux-perf valgrind
   g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev
   nsis icoutils lintian desktop-file-utils appstream
 )

@@ -43,15 +43,15 @@ export function TableauDeBord({
   onOuvrirFiche = () => {},
   tablesLues,
 }: ProprietesTableauDeBord) {
-  const { compte, depot, enLigne, tables: tablesExternes } = useSession();
-  const modeCollaborateur = depot.mode === "collaborateur";
+  const { compte, depot, enLigne } = useSession();
+  const collaborateur = depot.mode === "collaborateur";
   const [enCours, setEnCours] = useState(false);
   const [erreur, setErreur] = useState("");
   const total = totalComptages(comptages);
   const etroit = largeur < 640;
   const pays = paysParCode(structure.paysCode).nom;
   const role = libelleRole(compte.role);
-  const peutCharger = total === 0 && !modeCollaborateur && permissionsDuRole(compte.role).peutEcrire;
+  const peutCharger = total === 0 && !collaborateur && permissionsDuRole(compte.role).peutEcrire;
 
   async function charger() {
     setEnCours(true);
@@ -113,7 +113,7 @@ export function TableauDeBord({
           <p className="carte-titre">Modules intégrés</p>
           <p className="carte-valeur">{modules.length}</p>
         </div>
-        {modeCollaborateur ? (
+        {collaborateur ? (
           <div className="carte carte-indicateur carte-texte">
             <p className="carte-titre">Mode collaborateur</p>
             <p className="carte-valeur">{enLigne ? "Wi-Fi synchronisé" : "Hors ligne"}</p>
@@ -124,13 +124,10 @@ export function TableauDeBord({
         // One section that fails leaves the cards and the other sections in place.
         <LimiteErreur key={id} module={`Tableau de bord (${id})`}>
           <Composant
-            compte={compte}
             structure={structure}
-            modeCollaborateur={modeCollaborateur}
             modeFormation={modeFormation}
             largeur={largeur}
             comptages={comptages}
-            tablesExternes={tablesExternes}
             tablesLues={tablesLues}
             onOuvrirFiche={onOuvrirFiche}
           />

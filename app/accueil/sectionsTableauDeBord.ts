@@ -1,22 +1,18 @@
 // Sections that features add to the dashboard, under its indicator cards. A section gets what the
-// application knows; it reads its own data and re-reads whenever the counts change (after every write and
-// on return).
+// application knows; who is signed in and whether this is a collaborator's copy it reads from the session
+// (app/depot). It reads its own data and re-reads whenever the counts change (after every write and on
+// return).
 import type { ComponentType } from "react";
-import type { Compte } from "../comptes/compte";
 import type { StructureHebergee } from "../ui/contrats";
 import type { Comptages } from "../depot/donnees";
 
 export interface ContexteSectionTableauDeBord {
-  compte: Compte;
   structure: StructureHebergee;
-  modeCollaborateur: boolean;
   /** Training: what a section sends is not journaled, as training writes nothing real. */
   modeFormation?: boolean;
   largeur: number;
   /** A new object after every recount. */
   comptages: Comptages;
-  /** Collaborator mode only: the snapshot tables, read instead of the database. */
-  tablesExternes?: Record<string, Record<string, unknown>[]>;
   /**
    * This device's module records, from the same read as the counts, so that the screen reads the stores
    * once: null while that read is under way (wait for it, keep what is shown), undefined when not given

@@ -192,7 +192,6 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
     ),
     rendu: (c) => (
       <EcranParametres
-        compte={c.compte}
         structure={c.structure}
         onStructureModifiee={c.onStructureModifiee}
         onDonneesModifiees={c.onDonneesModifiees}
@@ -211,7 +210,6 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
     carte: secondaire("equipe", "Équipe & Wi-Fi local", ["menu_modules", "menu_plus"]),
     rendu: (c) => (
       <EcranEquipe
-        compte={c.compte}
         structure={c.structure}
         comptes={c.comptes}
         partage={c.partage}
@@ -228,7 +226,7 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
     menus: { tiroir: "Journal SHA-256", laterale: "Audit", plus: "Audit SHA-256" },
     autorise: (droits) => droits.permissions.peutVoirAudit && surAppareilMaitre(droits),
     carte: secondaire("journal", "Journal d'audit SHA-256", ["menu_modules", "menu_plus"]),
-    rendu: (c) => <EcranJournal compte={c.compte} devise={c.structure.devise} />,
+    rendu: (c) => <EcranJournal devise={c.structure.devise} />,
   },
   {
     cle: "formation",
@@ -242,13 +240,7 @@ export const REGISTRE_ECRANS: readonly EntreeRegistre[] = [
       ["menu_modules", "menu_plus", "module"],
       ["precedent", "accueil", "apercu_pdf"],
     ),
-    rendu: (c) => (
-      <EcranFormation
-        modules={catalogue}
-        apprenant={c.compte.nom_complet}
-        onEntrainer={c.entrainerSurModule}
-      />
-    ),
+    rendu: (c) => <EcranFormation modules={catalogue} onEntrainer={c.entrainerSurModule} />,
   },
   {
     cle: "aide",

@@ -8,7 +8,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { lireJournal, ouvrirBase, STRUCTURE_DEFAUT, TABLE_BAUX, TABLE_LOYERS } from "../core";
 import { baseNeuve } from "../core/outils-test";
 import type { Compte } from "../comptes/compte";
-import { SectionRelancesDuJour } from "./SectionRelancesDuJour";
+import { SectionRelancesDuJourAutonome as SectionRelancesDuJour } from "./SectionRelancesDuJour";
 
 beforeEach(async () => {
   await baseNeuve();

@@ -14,6 +14,7 @@ import {
 } from "../core";
 import type { ContexteSectionTableauDeBord, SectionTableauDeBord, TablesLues } from "../accueil";
 import { bienDansPerimetre } from "../comptes";
+import { autonome, useSession } from "../depot";
 import { BarreMessage, type TypeMessage } from "../ui";
 import { cleAujourdhui, indexerComptes, texte } from "./compte";
 import { BoutonsEtape } from "./BoutonsEtape";
@@ -51,14 +52,14 @@ async function lireTables(tablesLues?: TablesLues): Promise<Record<string, Valeu
 const cle = (e: EtapeDue) => `${texte(e.bail.numero_bail)}|${e.etape}|${e.echeance}`;
 
 export function SectionRelancesDuJour({
-  compte,
   structure,
-  modeCollaborateur,
   modeFormation = false,
   comptages,
   tablesLues,
   onOuvrirFiche,
 }: ContexteSectionTableauDeBord) {
+  const { compte, depot } = useSession();
+  const collaborateur = depot.mode === "collaborateur";
   const [lecture, setLecture] = useState<Lecture | null>(null);
   const [erreur, setErreur] = useState("");
   const [envoyees, setEnvoyees] = useState<ReadonlySet<string>>(new Set());
@@ -67,7 +68,7 @@ export function SectionRelancesDuJour({
 
   useEffect(() => {
     // The stages sent are in this device's journal: a collaborator's browser has none to read.
-    if (modeCollaborateur) return;
+    if (collaborateur) return;
     // The dashboard's read is under way: what is shown stays until it comes.
     if (tablesLues === null) return;
     let annule = false;
@@ -88,9 +89,9 @@ export function SectionRelancesDuJour({
     return () => {
       annule = true;
     };
-  }, [modeCollaborateur, comptages, structure, tablesLues]);
+  }, [collaborateur, comptages, structure, tablesLues]);
 
-  if (modeCollaborateur) return null;
+  if (collaborateur) return null;
 
   const options = (): OptionsEnvoi => ({
     structure,
@@ -171,3 +172,6 @@ export const sectionRelances: SectionTableauDeBord = {
   id: "relances-du-jour",
   Composant: SectionRelancesDuJour,
 };
+
+/** The section drawn alone (its own tests): the session is given as props. */
+export const SectionRelancesDuJourAutonome = autonome(SectionRelancesDuJour);

@@ -4,7 +4,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { enregistrerFiche, STRUCTURE_DEFAUT } from "../core";
 import type { Compte } from "../comptes/compte";
-import { SectionCeMois } from "./SectionCeMois";
+import { SectionCeMoisAutonome as SectionCeMois } from "./SectionCeMois";
 
 afterEach(() => {
   cleanup();

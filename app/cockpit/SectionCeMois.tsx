@@ -6,6 +6,7 @@ import { formaterMontant, type ValeursFiche } from "../core";
 import { relancerBail } from "../baux";
 import { relancerLoyer } from "../loyers";
 import type { ContexteSectionTableauDeBord } from "../accueil";
+import { autonome, useSession } from "../depot";
 import { BarreMessage, type TypeMessage } from "../ui";
 import { GraphiqueTresorerie } from "./GraphiqueTresorerie";
 import {
@@ -125,23 +126,23 @@ function LigneEcheance({
 }
 
 export function SectionCeMois({
-  compte,
-  modeCollaborateur,
   modeFormation = false,
   structure,
   largeur,
   comptages,
-  tablesExternes,
   tablesLues,
   onOuvrirFiche,
 }: ContexteSectionTableauDeBord) {
+  // A collaborator's browser reads the session's snapshot tables.
+  const { compte, depot, tables: instantane } = useSession();
+  const collaborateur = depot.mode === "collaborateur";
   // The dashboard's own read when it gives one (null: still under way, wait for it).
   const source = useMemo(
     () =>
-      tablesExternes || tablesLues !== null
-        ? sourceCockpit(tablesExternes ?? (tablesLues as TablesCockpit | undefined))
+      instantane || tablesLues !== null
+        ? sourceCockpit(instantane ?? (tablesLues as TablesCockpit | undefined))
         : null,
-    [tablesExternes, tablesLues],
+    [instantane, tablesLues],
   );
   const { tables, maintenant, erreur } = useTablesCockpit(source, comptages);
   const devise = structure.devise;
@@ -177,14 +178,14 @@ export function SectionCeMois({
             {
               structure,
               utilisateur: compte.identifiant,
-              journaliser: !modeCollaborateur && !modeFormation,
+              journaliser: !collaborateur && !modeFormation,
             },
           )
         : await relancerLoyer(fiche as ValeursFiche, {
             structure,
             utilisateur: compte.identifiant,
             biens: (tables?.[TABLE_BIENS] ?? []) as ValeursFiche[],
-            journaliser: !modeCollaborateur,
+            journaliser: !collaborateur,
             modeFormation,
           });
       setMessage({ texte: r.message, type: r.ok ? "succes" : "erreur" });
@@ -354,3 +355,6 @@ export function SectionCeMois({
     </section>
   );
 }
+
+/** The section drawn alone (its own tests): the session is given as props. */
+export const SectionCeMoisAutonome = autonome(SectionCeMois);

@@ -17,9 +17,9 @@ export async function lireTablesLocales(): Promise<TablesCockpit> {
 }
 
 /** Tables already in memory (a collaborator's snapshot), or this device's store. */
-export function sourceCockpit(tablesExternes?: Readonly<Record<string, readonly unknown[]>>): SourceCockpit {
-  if (!tablesExternes) return lireTablesLocales;
-  const tables = tablesExternes as TablesCockpit;
+export function sourceCockpit(enMemoire?: Readonly<Record<string, readonly unknown[]>>): SourceCockpit {
+  if (!enMemoire) return lireTablesLocales;
+  const tables = enMemoire as TablesCockpit;
   return async () => tables;
 }
 

@@ -1,7 +1,7 @@
 // The session handed to every screen below the application: who is signed in, and the data access that
 // goes with the device (the owner's store, or a collaborator's snapshot of the main device with its
 // queue). Screens read it here instead of being handed account, role and collaborator flags.
-import { createContext, useContext, useMemo, type ReactNode } from "react";
+import { createContext, useContext, useMemo, type ComponentType, type ReactNode } from "react";
 import type { Compte } from "../comptes/compte";
 import type { EnvoiChangement } from "./changements";
 import { creerDepotCollaborateur, depotProprietaire, type Depot, type TablesInstantane } from "./depot";
@@ -81,4 +81,30 @@ export function SessionDonnee(p: ProprietesSessionDonnee) {
     [compte, collaborateur, onMutationExterne, tablesExternes, enLigne],
   );
   return <FournisseurSession value={session}>{p.children}</FournisseurSession>;
+}
+
+/** A screen's own props, plus its session given piece by piece (a screen drawn alone). */
+export type ProprietesAutonomes<P> = P & Omit<ProprietesSessionDonnee, "children">;
+
+/**
+ * The screen drawn alone, outside the application (its own tests): the session pieces among its props
+ * make its session, the rest are the screen's own props.
+ */
+export function autonome<P extends object>(Ecran: ComponentType<P>): ComponentType<ProprietesAutonomes<P>> {
+  function Autonome(p: ProprietesAutonomes<P>) {
+    const { compte, tablesExternes, onMutationExterne, modeCollaborateur, enLigne, ...propres } = p;
+    return (
+      <SessionDonnee
+        compte={compte}
+        tablesExternes={tablesExternes}
+        onMutationExterne={onMutationExterne}
+        modeCollaborateur={modeCollaborateur}
+        enLigne={enLigne}
+      >
+        <Ecran {...(propres as P)} />
+      </SessionDonnee>
+    );
+  }
+  Autonome.displayName = `Autonome(${Ecran.displayName ?? Ecran.name})`;
+  return Autonome;
 }

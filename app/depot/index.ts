@@ -14,12 +14,14 @@ export {
   type TablesInstantane,
 } from "./depot";
 export {
+  autonome,
   compteDeSession,
   FournisseurSession,
   SessionDonnee,
   useDepot,
   useModeCollaborateur,
   useSession,
+  type ProprietesAutonomes,
   type ProprietesSessionDonnee,
   type Session,
 } from "./contexte";

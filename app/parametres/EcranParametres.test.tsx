@@ -6,7 +6,7 @@ import { useState } from "react";
 import { catalogue, fermerBase, genererExemples, lireFiches, lireJournal } from "../core";
 import { CLE_ORIENTATION } from "../documents";
 import type { Compte } from "../comptes/compte";
-import { EcranParametres } from "./EcranParametres";
+import { EcranParametresAutonome as EcranParametres } from "./EcranParametres";
 import { lireStructure, STRUCTURE_DEFAUT, type Structure } from "../core/structure";
 
 const fichiers: string[] = [];

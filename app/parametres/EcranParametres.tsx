@@ -17,6 +17,7 @@ import {
   restaurerSauvegarde,
   type ModeSauvegarde,
 } from "../protection";
+import { autonome, useSession } from "../depot";
 import { BarreMessage } from "../ui";
 import { estDispositionTelephone, useFenetre } from "../ui/disposition";
 import type { ProprietesEcranParametres } from "./contrats";
@@ -42,7 +43,6 @@ const RUBRIQUES = [
 const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 export function EcranParametres({
-  compte,
   structure: enregistree,
   onStructureModifiee,
   onDonneesModifiees,
@@ -50,6 +50,7 @@ export function EcranParametres({
   onDirtyChange,
   refRetour,
 }: ProprietesEcranParametres<Structure>) {
+  const { compte } = useSession();
   const [message, setMessage] = useState<{ texte: string; erreur: boolean } | null>(null);
   const [dialogue, setDialogueEtat] = useState<{ mode: ModeSauvegarde; fichier?: Blob } | null>(null);
   const telephone = estDispositionTelephone(useFenetre());
@@ -175,3 +176,6 @@ export function EcranParametres({
     </div>
   );
 }
+
+/** The settings drawn alone (their own tests): the session is given as props. */
+export const EcranParametresAutonome = autonome(EcranParametres);

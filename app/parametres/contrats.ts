@@ -1,10 +1,8 @@
-// What the frame gives the settings screen.
-import type { Compte } from "../comptes";
+// What the frame gives the settings screen; who is signed in it reads from the session (app/depot).
 import type { RefRetour, StructureHebergee } from "../ui/contrats";
 
 /** Props of `EcranParametres` (app/parametres). `refRetour` closes its backup dialog first on Back. */
 export interface ProprietesEcranParametres<Structure = StructureHebergee> {
-  compte: Compte;
   structure: Structure;
   /** Called with a profile once it is saved; typed values stay on the screen until then. */
   onStructureModifiee: (structure: Structure) => void;

@@ -13,7 +13,7 @@ import {
   supprimerFiches,
 } from "../core";
 import type { Compte } from "../comptes/compte";
-import { EcranJournal } from "./EcranJournal";
+import { EcranJournalAutonome as EcranJournal } from "./EcranJournal";
 
 const ATTENTE = { timeout: 15_000 };
 const compte = { id: "p1", identifiant: "proprio", role: "proprietaire", actif: true } as Compte;

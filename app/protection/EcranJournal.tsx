@@ -8,6 +8,7 @@ import {
   type EntreeJournal,
 } from "../core";
 import type { ProprietesEcranJournal } from "./contrats";
+import { autonome } from "../depot";
 import { BarreMessage } from "../ui";
 import {
   entreeRetenue,
@@ -193,3 +194,6 @@ export function EcranJournal({ devise }: ProprietesEcranJournal) {
     </section>
   );
 }
+
+/** The journal drawn alone (its own tests): the session is given as props. */
+export const EcranJournalAutonome = autonome(EcranJournal);

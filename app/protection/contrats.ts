@@ -3,7 +3,6 @@ import type { Compte } from "../comptes/compte";
 
 /** Props of `EcranJournal` (app/protection). */
 export interface ProprietesEcranJournal {
-  compte: Compte;
   /** Currency of the amounts in the entries' summaries. */
   devise?: string;
 }

@@ -1,7 +1,7 @@
 // Screen "Équipe & Wi-Fi local" of the main device: local sharing, collaborators and their invitations.
 import { useEffect, useState } from "react";
 import type { EspecesCollaborateur } from "../baux";
-import { useDepot } from "../depot";
+import { useDepot, useSession } from "../depot";
 import { paysParCode, type Structure } from "../core";
 import { PaquetsSync } from "../protection";
 import { BlocInvitation } from "./BlocInvitation";
@@ -27,6 +27,7 @@ export interface ProprietesEcranEquipe extends DependancesEquipe {
 }
 
 export function EcranEquipe(p: ProprietesEcranEquipe) {
+  const { compte } = useSession();
   const e = useEquipe(p);
   const { onRechargerComptes } = p;
   // Each opening from the navigation reads the accounts again.
@@ -72,7 +73,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
           onPerimetre={setPerimetre}
         />
         <PaquetsSync
-          utilisateur={p.compte.identifiant}
+          utilisateur={compte.identifiant}
           onDonneesModifiees={p.onDonneesModifiees}
           onMessage={e.signaler}
           onStructureModifiee={p.onStructureModifiee}
@@ -100,7 +101,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
           collaborateur={remise.collaborateur}
           detenu={remise.detenu}
           devise={p.structure.devise}
-          utilisateur={p.compte.identifiant}
+          utilisateur={compte.identifiant}
           depot={depot}
           fermer={() => setRemise(null)}
           onEnregistree={async (message) => {

@@ -17,13 +17,13 @@ import {
   type SaisieCollaborateur,
 } from "./collaborateurs";
 import type { Compte } from "../comptes/compte";
+import { useSession } from "../depot";
 import type { SessionWifi } from "./hoteWifi";
 import { messageInvitation, messageValidation, type Invitation } from "./invitations";
 import { NOM_APP } from "./instantane";
 import { messageRevocationEnAttente, type PartageWifi } from "./usePartageWifi";
 
 export interface DependancesEquipe {
-  compte: Compte;
   structure: Structure;
   partage: PartageWifi;
   onRechargerComptes: () => void | Promise<void>;
@@ -31,7 +31,8 @@ export interface DependancesEquipe {
 
 const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
-export function useEquipe({ compte, partage, onRechargerComptes }: DependancesEquipe) {
+export function useEquipe({ partage, onRechargerComptes }: DependancesEquipe) {
+  const { compte } = useSession();
   const [message, setMessage] = useState<{ texte: string; type: TypeMessage } | null>(null);
   const [nomWifi, setNomWifi] = useState("Wi-Fi Équipe");
   const [occupe, setOccupe] = useState(false);

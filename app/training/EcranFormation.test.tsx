@@ -7,7 +7,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { catalogue, ouvrirBase, STORE_FORMATION } from "../core";
 import { baseNeuve } from "../core/outils-test";
 import { EcranAide } from "./EcranAide";
-import { EcranFormation } from "./EcranFormation";
+import { EcranFormationAutonome as EcranFormation } from "./EcranFormation";
 import { idProgression, type ProgressionFormation } from "./progression";
 
 const fen = window as unknown as Record<string, unknown>;

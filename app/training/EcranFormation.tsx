@@ -1,6 +1,8 @@
 // Training screen: the learner's progress, one card per module, the evaluation, the diploma and the
 // title viewer.
+import { useMemo } from "react";
 import type { DefinitionModule } from "../core";
+import { autonome, compteDeSession, useSession } from "../depot";
 import { NOM_APPLICATION } from "../ui/marque";
 import { BarreMessage, Icone } from "../ui";
 import { FormulaireEvaluation } from "./FormulaireEvaluation";
@@ -12,8 +14,6 @@ import "./formation.css";
 
 export interface ProprietesEcranFormation {
   modules: readonly DefinitionModule[];
-  /** The signed-in account's full name: progress is kept per name. */
-  apprenant: string;
   /** Switches training mode on and opens the module. */
   onEntrainer: (moduleId: string) => void;
 }
@@ -27,7 +27,9 @@ function badge(p: ProgressionFormation | undefined) {
   );
 }
 
-export function EcranFormation({ modules, apprenant, onEntrainer }: ProprietesEcranFormation) {
+export function EcranFormation({ modules, onEntrainer }: ProprietesEcranFormation) {
+  // Progress is kept per full name of the signed-in account.
+  const apprenant = useSession().compte.nom_complet;
   const f = useFormation(modules, apprenant);
   return (
     <section className="ecran-formation pile" aria-labelledby="titre-formation">
@@ -103,4 +105,15 @@ export function EcranFormation({ modules, apprenant, onEntrainer }: ProprietesEc
       ) : null}
     </section>
   );
+}
+
+const EcranFormationSeul = autonome(EcranFormation);
+
+/** The training screen drawn alone (its own tests), for the learner of that full name. */
+export function EcranFormationAutonome({
+  apprenant,
+  ...p
+}: ProprietesEcranFormation & { apprenant: string }) {
+  const compte = useMemo(() => compteDeSession(apprenant, "proprietaire", apprenant), [apprenant]);
+  return <EcranFormationSeul compte={compte} {...p} />;
 }

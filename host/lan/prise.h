@@ -134,6 +134,46 @@ inline bool non_bloquante(Prise p) {
 #endif
 }
 
+// A listening socket that several threads wait on with accepter_attente.
+inline bool preparer_ecoute(Prise p, int delai_ms) {
+#ifdef _WIN32
+    (void)delai_ms;
+    u_long oui = 1;
+    return ::ioctlsocket(p, FIONBIO, &oui) == 0;
+#else
+    // A blocking accept bounded by the receive time-out: the kernel wakes one waiter per connection,
+    // where a poll would wake every idle thread for each one.
+    const timeval delai{delai_ms / 1000, (delai_ms % 1000) * 1000};
+    return ::setsockopt(p, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai) == 0;
+#endif
+}
+
+// Waits at most about `delai_ms` for a connection; invalide with rien_a_prendre(derniere_erreur()) when
+// none came.
+inline Prise accepter_attente(Prise ecoute, sockaddr_in* pair, int delai_ms) {
+#ifdef _WIN32
+    pollfd attente{ecoute, POLLIN, 0};
+    const int pret = ::WSAPoll(&attente, 1, delai_ms);
+    if (pret == 0) {
+        ::WSASetLastError(WSAEWOULDBLOCK);
+        return invalide;
+    }
+    if (pret < 0) return invalide;
+#else
+    (void)delai_ms;
+#endif
+    return accepter(ecoute, pair);
+}
+
+// Wakes the threads waiting in accepter_attente at once (elsewhere they see the end within their delay).
+inline void reveiller_ecoute(Prise p) {
+#ifdef _WIN32
+    (void)p;
+#else
+    ::shutdown(p, SHUT_RDWR);
+#endif
+}
+
 // Reads and writes that wait longer than this fail instead of holding the thread.
 inline void delais(Prise p, int delai_ms) {
 #ifdef _WIN32

@@ -4,11 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "etat.h"
 #include "options.h"
@@ -42,6 +41,8 @@ inline constexpr auto attente_max_place = std::chrono::seconds(5);
 inline constexpr std::uint64_t taille_max_corps_changement = 1024 * 1024;
 inline constexpr std::uint64_t taille_max_corps_courant = 256 * 1024;
 
+struct Ecoute;
+
 struct WifiRuntime {
     explicit WifiRuntime(OptionsRuntime o = options_depuis_environnement()) : options(std::move(o)) {
         etat.fichier_etat = options.fichier_etat;
@@ -55,15 +56,12 @@ struct WifiRuntime {
 
     std::mutex verrou_demarrage;   // start and stop, never taken by a connection
     std::mutex verrou_gros_corps;  // large request bodies are parsed one at a time
-    std::thread accepteur;
-    std::atomic<int> connexions{0};  // being served or waiting for a thread; at most max_connexions
+    // The listening socket and the threads waiting on it, while the server runs; guarded by
+    // verrou_demarrage.
+    std::shared_ptr<Ecoute> ecoute;
+    std::atomic<int> connexions{0};  // being served; at most max_connexions
 
-    // A connection thread stays a little after its connection ends and takes the next one: on this kind of
-    // machine creating a thread costs more than serving the page.
     std::mutex verrou_ouvriers;
-    std::condition_variable connexion_arrivee;
-    std::deque<std::pair<prise::Prise, std::string>> connexions_en_attente;  // socket and client address
-    int ouvriers_libres = 0;
     std::map<std::string, int>
         connexions_par_adresse;  // requests still being read; guarded by verrou_ouvriers
     int en_lecture = 0;          // their sum in the common places; guarded by verrou_ouvriers
@@ -76,12 +74,6 @@ struct WifiRuntime {
     // verrou_ouvriers.
     std::map<std::string, std::pair<int, int>> reponses_par_compte;
     std::condition_variable place_liberee;
-
-    // The last reference may be dropped on the accept thread itself, which then cannot be joined.
-    ~WifiRuntime() {
-        actif.store(false);
-        if (accepteur.joinable()) accepteur.detach();
-    }
 };
 
 // Runs `travail` on the state under its lock; a state file write it asked for is then awaited with the lock
@@ -112,7 +104,7 @@ struct ResultatDemarrage {
 };
 ResultatDemarrage demarrer_serveur(const std::shared_ptr<WifiRuntime>& runtime, int port,
                                    const std::string& snapshot_json);
-// Clears the running flag and waits for the accept thread (one polling pause at most).
+// Clears the running flag and closes the listening socket once no thread waits on it any more.
 void arreter_serveur(WifiRuntime& runtime);
 
 // First non-loopback, non-link-local IPv4 address that a route would use; "127.0.0.1" when none.

@@ -1,12 +1,15 @@
-// Sockets and threads of the LAN server: start, accept loop, one short-lived thread per connection.
+// Sockets and threads of the LAN server: start, stop, and the connection threads.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <system_error>
-#include <tuple>
+#include <thread>
 
 #include "http.h"
 #include "pieces.h"
+#include "plateforme.h"
 #include "prise.h"
 #include "routeur.h"
 #include "runtime.h"
@@ -133,84 +136,112 @@ void servir_connexion(WifiRuntime& runtime, Prise fd, const std::string& adresse
     runtime.connexions.fetch_sub(1);
 }
 
-constexpr auto repos_ouvrier = std::chrono::seconds(10);
-
-void ouvrier(std::shared_ptr<WifiRuntime> runtime, Prise fd, std::string adresse) {
-    while (true) {
-        servir_connexion(*runtime, fd, adresse);
-        std::unique_lock verrou(runtime->verrou_ouvriers);
-        ++runtime->ouvriers_libres;
-        const bool suivante = runtime->connexion_arrivee.wait_for(
-            verrou, repos_ouvrier, [&] { return !runtime->connexions_en_attente.empty(); });
-        --runtime->ouvriers_libres;
-        if (!suivante) return;
-        std::tie(fd, adresse) = std::move(runtime->connexions_en_attente.front());
-        runtime->connexions_en_attente.pop_front();
-    }
-}
-
 bool adresse_signee(WifiRuntime& runtime, const std::string& adresse) {
     const auto it = runtime.adresses_signees.find(adresse);
     return it != runtime.adresses_signees.end() && horloge::now() - it->second < duree_adresse_signee;
 }
 
-// Counts the connection against its address, then hands it to an idle thread when one waits, else starts a
-// thread for it. A connection beyond the address's share is closed at once.
-void confier(const std::shared_ptr<WifiRuntime>& runtime, Prise fd, const std::string& adresse) {
-    {
-        std::lock_guard verrou(runtime->verrou_ouvriers);
-        int& de_l_adresse = runtime->connexions_par_adresse[adresse];
-        const bool commune =
-            de_l_adresse < max_lectures_par_adresse && runtime->en_lecture < max_en_lecture &&
-            (de_l_adresse == 0 || runtime->en_lecture < max_en_lecture - reserve_nouvelles_adresses);
-        const bool reservee = !commune && runtime->en_reserve < reserve_comptes &&
-                              adresse_signee(*runtime, adresse) &&
-                              runtime->reserve_par_adresse[adresse] < max_reserve_par_adresse;
-        if (!commune && !reservee) {
-            if (de_l_adresse == 0) runtime->connexions_par_adresse.erase(adresse);
-            if (auto it = runtime->reserve_par_adresse.find(adresse);
-                it != runtime->reserve_par_adresse.end() && it->second == 0)
-                runtime->reserve_par_adresse.erase(it);
-            runtime->connexions.fetch_sub(1);
-            prise::fermer(fd);
-            return;
-        }
-        ++de_l_adresse;
-        if (reservee) {
-            ++runtime->reserve_par_adresse[adresse];
-            ++runtime->en_reserve;
-        } else {
-            ++runtime->en_lecture;
-        }
-        if (runtime->ouvriers_libres > static_cast<int>(runtime->connexions_en_attente.size())) {
-            runtime->connexions_en_attente.emplace_back(fd, adresse);
-            runtime->connexion_arrivee.notify_one();
-            return;
-        }
-    }
-    try {
-        std::thread(ouvrier, runtime, fd, adresse).detach();
-    } catch (const std::system_error&) {
-        liberer_place(*runtime, adresse);
-        runtime->connexions.fetch_sub(1);
+// Counts the connection against its address; a connection beyond the address's share is closed at once.
+bool prendre_place_lecture(WifiRuntime& runtime, Prise fd, const std::string& adresse) {
+    std::lock_guard verrou(runtime.verrou_ouvriers);
+    int& de_l_adresse = runtime.connexions_par_adresse[adresse];
+    const bool commune =
+        de_l_adresse < max_lectures_par_adresse && runtime.en_lecture < max_en_lecture &&
+        (de_l_adresse == 0 || runtime.en_lecture < max_en_lecture - reserve_nouvelles_adresses);
+    const bool reservee = !commune && runtime.en_reserve < reserve_comptes &&
+                          adresse_signee(runtime, adresse) &&
+                          runtime.reserve_par_adresse[adresse] < max_reserve_par_adresse;
+    if (!commune && !reservee) {
+        if (de_l_adresse == 0) runtime.connexions_par_adresse.erase(adresse);
+        if (auto it = runtime.reserve_par_adresse.find(adresse);
+            it != runtime.reserve_par_adresse.end() && it->second == 0)
+            runtime.reserve_par_adresse.erase(it);
+        runtime.connexions.fetch_sub(1);
         prise::fermer(fd);
+        return false;
+    }
+    ++de_l_adresse;
+    if (reservee) {
+        ++runtime.reserve_par_adresse[adresse];
+        ++runtime.en_reserve;
+    } else {
+        ++runtime.en_lecture;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Each connection thread takes its connections from the listening socket itself and serves them there: no
+// hand-over between threads, which on this kind of machine cost more than serving the page. When the last
+// waiting thread leaves to serve, it starts another, so a slow client never leaves the socket unwatched; a
+// thread idle for a while ends, but never the last one waiting.
+struct Ecoute {
+    Prise fd = prise::invalide;
+    std::atomic<int> en_attente{0};  // threads between connections, waiting on the socket
+    std::atomic<bool> fermee{false};
+    // Connections were served since the freed memory was last given back, and when that was.
+    std::atomic<bool> memoire_a_rendre{true};
+    std::atomic<std::int64_t> memoire_rendue_ms{0};
+};
+
+namespace {
+
+constexpr int attente_acceptation_ms = 250;
+constexpr auto repos_ouvrier = std::chrono::seconds(10);
+
+void ouvrier(std::shared_ptr<WifiRuntime> runtime, std::shared_ptr<Ecoute> ecoute);
+
+// A burst (a snapshot cache built, large bodies read) leaves freed pages in the allocator's heaps: the first
+// quiet moment after it gives them back, at most once a second.
+void rendre_memoire_si_calme(Ecoute& ecoute) {
+    const std::int64_t maintenant =
+        std::chrono::duration_cast<std::chrono::milliseconds>(horloge::now().time_since_epoch()).count();
+    std::int64_t derniere = ecoute.memoire_rendue_ms.load();
+    if (maintenant - derniere < 1000 || !ecoute.memoire_a_rendre.load()) return;
+    if (!ecoute.memoire_rendue_ms.compare_exchange_strong(derniere, maintenant)) return;
+    ecoute.memoire_a_rendre.store(false);
+    plateforme::rendre_memoire_liberee();
+}
+
+// The new thread is counted among the waiting ones before it exists, so that a stop waits for it.
+void lancer_ouvrier(const std::shared_ptr<WifiRuntime>& runtime, const std::shared_ptr<Ecoute>& ecoute) {
+    ecoute->en_attente.fetch_add(1);
+    try {
+        std::thread(ouvrier, runtime, ecoute).detach();
+    } catch (const std::system_error&) {
+        ecoute->en_attente.fetch_sub(1);
     }
 }
 
-void boucle_acceptation(std::shared_ptr<WifiRuntime> runtime, Prise ecoute) {
-    while (runtime->actif.load()) {
-        pollfd attente{ecoute, POLLIN, 0};
-        const int pret = prise::attendre(&attente, 1, 30);
-        if (pret == 0 || (pret < 0 && prise::interrompu(prise::derniere_erreur()))) continue;
+// Leaves only while another thread still waits on the socket.
+bool quitter_si_pas_le_dernier(Ecoute& ecoute) {
+    int attendent = ecoute.en_attente.load();
+    while (attendent > 1) {
+        if (ecoute.en_attente.compare_exchange_weak(attendent, attendent - 1)) return true;
+    }
+    return false;
+}
+
+void ouvrier(std::shared_ptr<WifiRuntime> runtime, std::shared_ptr<Ecoute> ecoute) {
+    auto derniere_connexion = horloge::now();
+    while (!ecoute->fermee.load()) {
         sockaddr_in pair{};
-        const Prise fd = pret > 0 ? prise::accepter(ecoute, &pair) : prise::invalide;
+        const Prise fd = prise::accepter_attente(ecoute->fd, &pair, attente_acceptation_ms);
         if (fd == prise::invalide) {
             const int code = prise::derniere_erreur();
-            if (!prise::rien_a_prendre(code) && !prise::interrompu(code)) {
+            if (ecoute->fermee.load()) break;
+            if (prise::rien_a_prendre(code) || prise::interrompu(code)) {
+                rendre_memoire_si_calme(*ecoute);
+                if (horloge::now() - derniere_connexion >= repos_ouvrier &&
+                    quitter_si_pas_le_dernier(*ecoute))
+                    return;
+            } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(60));
             }
             continue;
         }
+        derniere_connexion = horloge::now();
         if (runtime->connexions.fetch_add(1) >= max_connexions) {
             runtime->connexions.fetch_sub(1);
             prise::fermer(fd);
@@ -218,9 +249,14 @@ void boucle_acceptation(std::shared_ptr<WifiRuntime> runtime, Prise ecoute) {
         }
         char adresse[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &pair.sin_addr, adresse, sizeof adresse);
-        confier(runtime, fd, adresse);
+        if (!prendre_place_lecture(*runtime, fd, adresse)) continue;
+        if (ecoute->en_attente.fetch_sub(1) == 1) lancer_ouvrier(runtime, ecoute);
+        servir_connexion(*runtime, fd, adresse);
+        if (!ecoute->memoire_a_rendre.load(std::memory_order_relaxed)) ecoute->memoire_a_rendre.store(true);
+        // Counted again before the socket's state is read: a stop either sees this thread or is seen by it.
+        ecoute->en_attente.fetch_add(1);
     }
-    prise::fermer(ecoute);
+    ecoute->en_attente.fetch_sub(1);
 }
 
 // The last error met while opening a listening socket (errno is not where Winsock leaves it).
@@ -344,7 +380,6 @@ ResultatDemarrage demarrer_serveur(const std::shared_ptr<WifiRuntime>& runtime, 
         std::lock_guard verrou(runtime->verrou);
         return {true, compact(statut(runtime->etat, true))};
     }
-    if (runtime->accepteur.joinable()) runtime->accepteur.join();
 
     in_addr adresse{};
     if (::inet_pton(AF_INET, runtime->options.adresse_ecoute.c_str(), &adresse) != 1) {
@@ -370,7 +405,7 @@ ResultatDemarrage demarrer_serveur(const std::shared_ptr<WifiRuntime>& runtime, 
         prise::fermer(ecoute);
         return {false, "Adresse locale indisponible : " + message_systeme(code)};
     }
-    if (!prise::non_bloquante(ecoute)) {
+    if (!prise::preparer_ecoute(ecoute, attente_acceptation_ms)) {
         const int code = prise::derniere_erreur();
         prise::fermer(ecoute);
         return {false, "Configuration socket impossible : " + message_systeme(code)};
@@ -381,8 +416,10 @@ ResultatDemarrage demarrer_serveur(const std::shared_ptr<WifiRuntime>& runtime, 
         runtime->etat.ip_lan = ip;
         runtime->etat.port = ntohs(lie.sin_port);
     }
+    runtime->ecoute = std::make_shared<Ecoute>();
+    runtime->ecoute->fd = ecoute;
     runtime->actif.store(true);
-    runtime->accepteur = std::thread(boucle_acceptation, runtime, ecoute);
+    lancer_ouvrier(runtime, runtime->ecoute);
     std::lock_guard verrou(runtime->verrou);
     return {true, compact(statut(runtime->etat, true))};
 }
@@ -390,9 +427,14 @@ ResultatDemarrage demarrer_serveur(const std::shared_ptr<WifiRuntime>& runtime, 
 void arreter_serveur(WifiRuntime& runtime) {
     std::lock_guard demarrage(runtime.verrou_demarrage);
     runtime.actif.store(false);
-    if (runtime.accepteur.joinable() && runtime.accepteur.get_id() != std::this_thread::get_id()) {
-        runtime.accepteur.join();
-    }
+    const auto ecoute = std::move(runtime.ecoute);
+    if (!ecoute) return;
+    // Threads serving a connection finish it; the others leave at once (or within their wait), and the
+    // port is free again when this returns.
+    ecoute->fermee.store(true);
+    prise::reveiller_ecoute(ecoute->fd);
+    while (ecoute->en_attente.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    prise::fermer(ecoute->fd);
 }
 
 }  // namespace vantro::lan

@@ -86,6 +86,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << demarrage.valeur.get<std::string>() << std::endl;
+    // The snapshot's text is in the server's state now: neither it nor what parsing it left behind is kept.
+    std::string().swap(snapshot);
+    vantro::plateforme::rendre_memoire_liberee();
 
     const auto arreter = [&registre] { registre.appeler("arreter_serveur_wifi", json::object()); };
     vantro::lan::console::lire_commandes(

@@ -522,6 +522,33 @@ TEST_F(Integration, ConnexionsAuDelaDuPlafondFermeesAussitot) {
     EXPECT_EQ(statut, 200);
 }
 
+// A stop frees the port at once while a request is still arriving; that request is still answered, and a
+// start in the same process serves again, many connections in a row.
+TEST_F(Integration, ArretPuisRedemarrageDansLeMemeProcessus) {
+    auto lan = lancer();
+    const int en_cours = connecter_local(lan->port);
+    ASSERT_GE(en_cours, 0);
+    const std::string debut = "GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    send(en_cours, debut.data(), debut.size(), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    EXPECT_EQ(lan->commande({{"commande", "arreter_serveur_wifi"}}), json({{"ok", nullptr}}));
+    EXPECT_EQ(echanger(lan->port, "GET / HTTP/1.1\r\n\r\n"), "connexion refusée");
+    send(en_cours, "\r\n", 2, MSG_NOSIGNAL);
+    std::string recu;
+    char morceau[4096];
+    for (ssize_t n; (n = recv(en_cours, morceau, sizeof morceau, 0)) > 0;)
+        recu.append(morceau, static_cast<std::size_t>(n));
+    close(en_cours);
+    EXPECT_EQ(recu.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << recu;
+
+    const json statut = lan->commande_texte({{"commande", "demarrer_serveur_wifi"}, {"port", lan->port}});
+    EXPECT_EQ(statut["actif"], true);
+    const int port = statut["port"].get<int>();
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(http(port, "GET", "/api/wifi/info").statut, 200) << i;
+    EXPECT_EQ(lan->arreter(), 0);
+}
+
 // The revision that tags snapshot reads never comes back after a restart: a browser holding the tag of the
 // earlier process gets the new tables, never a 304 over stale ones.
 TEST_F(Integration, EtiquetteDuSnapshotNouvelleApresRedemarrage) {
