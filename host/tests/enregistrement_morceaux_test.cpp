@@ -183,7 +183,9 @@ TEST_F(EnMorceaux, LesEnregistrementsDelaissesNeRestentPas) {
     {
         EnregistrementsEnMorceaux locaux;
         for (std::size_t i = 0; i < max_enregistrements_ouverts; ++i) {
-            auto ouvert = locaux.ouvrir("VANTRO", "f" + std::to_string(i) + ".json", base());
+            std::string nom = "f";  // built in steps: GCC 12 warns wrongly on "f" + a temporary
+            nom += std::to_string(i) + ".json";
+            auto ouvert = locaux.ouvrir("VANTRO", nom, base());
             jetons.push_back(std::get<EnregistrementsEnMorceaux::Ouvert>(ouvert).jeton);
         }
         ASSERT_EQ(locaux.ajouter(jetons[0], "QUJD"), std::nullopt);  // now the second is the idlest
