@@ -221,6 +221,9 @@ export async function enUneTransaction<T>(
 ): Promise<T> {
   const db = await ouvrirBase();
   const tx = db.transaction(stores, "readwrite") as TransactionEcriture;
+  // A write requested without a promise of its own may abort the transaction while `corps` still waits
+  // on something else: its end is heard from the start (and still awaited below).
+  tx.done.catch(() => undefined);
   try {
     const resultat = await corps(tx);
     await tx.done;

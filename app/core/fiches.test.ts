@@ -1,4 +1,12 @@
-import { fermerBase, NOM_BASE, lireParametre, ouvrirBase, STORE_META, VERSION_BASE } from "./base";
+import {
+  fermerBase,
+  NOM_BASE,
+  lireParametre,
+  ouvrirBase,
+  STORE_JOURNAL,
+  STORE_META,
+  VERSION_BASE,
+} from "./base";
 import { catalogue, moduleParTable } from "./catalogue";
 import {
   appliquerDonneesRestaurees,
@@ -15,7 +23,7 @@ import {
   MAX_TOMBSTONES,
   supprimerFiches,
 } from "./fiches";
-import { lireJournal, verifierJournal } from "./journal";
+import { chainerEntrees, lireJournal, verifierJournal } from "./journal";
 import { baseNeuve } from "./outils-test";
 import { IDBFactory } from "fake-indexeddb";
 import { openDB } from "idb";
@@ -225,6 +233,56 @@ describe("enregistrerFiche", () => {
     expect(second).toEqual(premier);
     expect((await lireFiches(LOYERS))[0]).toMatchObject({ reference_loyer: "Q1", version_enregistrement: 1 });
     expect(await actions()).toEqual([`CREATION ${LOYERS}:f1 version=1`]);
+  });
+
+  // A new record's save writes without reading first, chaining on the head this page last wrote: whatever
+  // moved the head meanwhile, the entry must still follow the real one and the record be written once.
+  const autre = { utilisateur: "autre", action: "MAJ_PARAMETRES", cible: "structure", details: "x" };
+  it.each<[string, () => Promise<unknown>]>([
+    [
+      "une entrée écrite par un autre onglet",
+      async () => {
+        const [derniere] = (await lireJournal()).slice(-1);
+        await (await ouvrirBase()).add(STORE_JOURNAL, chainerEntrees(derniere, [autre])[0]);
+      },
+    ],
+    [
+      "un journal remplacé par une restauration plus ancienne",
+      async () => {
+        const db = await ouvrirBase();
+        await db.clear(STORE_JOURNAL);
+        for (const e of chainerEntrees(undefined, [autre, autre], "2020-01-01T00:00:00.000Z"))
+          await db.add(STORE_JOURNAL, e);
+      },
+    ],
+    [
+      "une création annulée par l'échec de son journal",
+      async () => {
+        const [derniere] = (await lireJournal()).slice(-1);
+        // Record id, op_uuid, then the entry's id: an id the journal already holds.
+        vi.mocked(nouvelUuid)
+          .mockReturnValueOnce("annulee")
+          .mockReturnValueOnce("op-annulee")
+          .mockReturnValueOnce(derniere.id);
+        await expect(enregistrerFiche(BIENS, { code_bien: "X" }, "proprietaire")).rejects.toThrow();
+        expect(await lireFiches(BIENS)).toHaveLength(1);
+      },
+    ],
+    [
+      "des créations lancées ensemble",
+      () =>
+        Promise.all(
+          Array.from({ length: 6 }, (_, i) => enregistrerFiche(BIENS, { code_bien: `E${i}` }, "awa")),
+        ),
+    ],
+  ])("enchaîne une fiche nouvelle à la vraie tête du journal après %s", async (_cas, entreDeux) => {
+    await enregistrerFiche(BIENS, { code_bien: "B1" }, "proprietaire");
+    await entreDeux();
+    const total = (await lireJournal()).length + 1;
+    const f = await enregistrerFiche(BIENS, { code_bien: "B2" }, "proprietaire");
+    expect(await verifierJournal()).toEqual({ intact: true, total });
+    expect((await lireJournal()).at(-1)?.cible).toBe(`${BIENS}:${f.id}`);
+    expect((await lireFiches(BIENS)).filter((x) => x.code_bien === "B2")).toEqual([f]);
   });
 
   it("recalcule les champs calculés à l'enregistrement, sans jamais de valeur négative", async () => {

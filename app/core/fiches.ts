@@ -15,7 +15,15 @@ import {
   type TransactionEcriture,
 } from "./base";
 import { appliquerCalculs, catalogue, moduleParTable, valeurNumerique } from "./catalogue";
-import { chaineIntacte, chainerEntrees, derniereEntree, journaliserDans } from "./journal";
+import {
+  chaineIntacte,
+  chainerEntrees,
+  confirmerTete,
+  journaliserDans,
+  retenirTete,
+  teteDans,
+  teteSupposee,
+} from "./journal";
 import {
   fichesLisibles,
   profondeur,
@@ -177,6 +185,61 @@ export function texteNonVide(valeur: unknown): string | undefined {
   return t === "" ? undefined : t;
 }
 
+/** A save whose guess of the journal's head proved wrong: its transaction is undone and it reads the head. */
+class TeteDeplacee extends Error {}
+
+/**
+ * A record whose id was drawn here: nothing can be stored or deleted under it yet, so nothing is read
+ * before writing. Its journal entry chains on the head this page remembers, checked by a read requested
+ * with the writes, in the same round: a head that moved undoes the transaction.
+ */
+async function creerDans(
+  tx: TransactionEcriture,
+  fiche: Fiche,
+  table: string,
+  utilisateur: string,
+  formation: boolean,
+): Promise<Fiche> {
+  // add, never put: neither the record nor the entry ever overwrites one.
+  const ajouterFiche = () => tx.objectStore(table).add(fiche);
+  if (formation) {
+    await ajouterFiche();
+    return fiche;
+  }
+  const demande = {
+    utilisateur,
+    action: "CREATION",
+    cible: `${table}:${fiche.id}`,
+    details: `version=${fiche.version_enregistrement}`,
+  };
+  const tete = teteSupposee();
+  if (!tete) {
+    const [entree] = chainerEntrees(await teteDans(tx), [demande]);
+    await toutDemander([ajouterFiche, () => tx.objectStore(STORE_JOURNAL).add(entree)]);
+    retenirTete(entree);
+    return fiche;
+  }
+  const [entree] = chainerEntrees(tete, [demande]);
+  // A save started before this one commits chains on this entry; it is checked all the same.
+  retenirTete(entree);
+  let deplacee = false;
+  try {
+    await toutDemander([
+      () =>
+        confirmerTete(tx, tete).then((tenue) => {
+          if (tenue) return;
+          deplacee = true;
+          tx.abort();
+        }),
+      ajouterFiche,
+      () => tx.objectStore(STORE_JOURNAL).add(entree),
+    ]);
+  } catch (erreur) {
+    throw deplacee ? new TeteDeplacee() : erreur;
+  }
+  return fiche;
+}
+
 /** Save record: idempotent per `op_uuid`, versioned, journalled unless in training mode. */
 export async function enregistrerFiche(
   table: string,
@@ -190,25 +253,38 @@ export async function enregistrerFiche(
   const controle = validerFiche(table, valeurs);
   if (!controle.ok) throw new Error(controle.erreur);
   const maintenant = new Date().toISOString();
-  const id = texteNonVide(valeurs.id) ?? nouvelUuid();
+  const idDonne = texteNonVide(valeurs.id);
+  const id = idDonne ?? nouvelUuid();
   const opUuid = texteNonVide(valeurs.op_uuid) ?? nouvelUuid();
-  return enUneTransaction([table, STORE_JOURNAL, STORE_META], async (tx) => {
+  const stores = [table, STORE_JOURNAL, STORE_META];
+  if (idDonne === undefined) {
+    const fiche = ficheFusionnee(module, undefined, valeurs, { id, opUuid, maintenant, formation });
+    try {
+      return await enUneTransaction(stores, (tx) => creerDans(tx, fiche, table, utilisateur, formation));
+    } catch (erreur) {
+      if (!(erreur instanceof TeteDeplacee)) throw erreur;
+      retenirTete(undefined);
+      return enUneTransaction(stores, (tx) => creerDans(tx, fiche, table, utilisateur, formation));
+    }
+  }
+  return enUneTransaction(stores, async (tx) => {
     const store = tx.objectStore(table);
     // Every read requested at once, then every write: two rounds of waiting instead of one per request.
     const [stockee, listee, precedente] = await Promise.all([
       store.get(id) as Promise<Fiche | undefined>,
       formation ? Promise.resolve(false) : estListeeDans(tx, table, id),
-      formation ? Promise.resolve(undefined) : derniereEntree(tx),
+      formation ? Promise.resolve(undefined) : teteDans(tx),
     ]);
     if (stockee && stockee.op_uuid === opUuid) return stockee;
 
     const fiche = ficheFusionnee(module, stockee, valeurs, { id, opUuid, maintenant, formation });
     const ecritures: (() => Promise<unknown>)[] = [() => store.put(fiche)];
+    let entree: EntreeJournal | undefined;
     if (!formation) {
       // Only a record deleted before, and saved again, reads the whole list to take itself out of it.
       const tombstones = listee ? await lireTombstonesDans(tx) : [];
       const restantes = tombstones.filter((t) => !(t?.table === table && t?.id === id));
-      const [entree] = chainerEntrees(precedente, [
+      [entree] = chainerEntrees(precedente, [
         {
           utilisateur,
           action: stockee ? "MODIFICATION" : "CREATION",
@@ -216,15 +292,17 @@ export async function enregistrerFiche(
           details: `version=${fiche.version_enregistrement}`,
         },
       ]);
+      const ajout = entree;
       ecritures.push(
         // Deleted again after its deletion was archived, it may be both listed and archived: both go.
         () => oublierSuppressionDans(tx, table, id),
         ...(listee ? [() => ecrireTombstonesDans(tx, tombstones, restantes)] : []),
         // add, never put: an existing id is never overwritten.
-        () => tx.objectStore(STORE_JOURNAL).add(entree),
+        () => tx.objectStore(STORE_JOURNAL).add(ajout),
       );
     }
     await toutDemander(ecritures);
+    if (entree) retenirTete(entree);
     return fiche;
   });
 }

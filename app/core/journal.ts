@@ -73,6 +73,55 @@ export async function derniereEntree(tx: LectureJournal): Promise<EntreeJournal 
   return memeInstant.sort(comparerEntrees).at(-1);
 }
 
+/**
+ * The head of the chain as this page last wrote or read it. Only a guess: a save checks it inside its own
+ * transaction (another tab, a restore or an aborted write may have moved the head) and reads the head
+ * afresh when it is wrong, so a stale guess costs a read and never a wrong link.
+ */
+let teteConnue: EntreeJournal | undefined;
+
+/** Remembers the head once a transaction chained `entree` last (or found it there). */
+export function retenirTete(entree: EntreeJournal | undefined): void {
+  teteConnue = entree;
+}
+
+export function teteSupposee(): EntreeJournal | undefined {
+  return teteConnue;
+}
+
+const memeTete = (a: EntreeJournal | undefined, b: EntreeJournal | undefined) =>
+  a !== undefined &&
+  b !== undefined &&
+  a.id === b.id &&
+  a.horodatage === b.horodatage &&
+  a.sequence === b.sequence &&
+  a.hash_courant === b.hash_courant;
+
+/**
+ * Whether `tete` is still the last entry of the chain, in one read: the entries from its timestamp on,
+ * whose last in chain order is the last of the whole chain. Requested before a transaction's writes, it
+ * answers for the store as it was before them.
+ */
+export function confirmerTete(tx: LectureJournal, tete: EntreeJournal): Promise<boolean> {
+  const index = tx.objectStore(STORE_JOURNAL).index("horodatage");
+  return index.getAll(IDBKeyRange.lowerBound(tete.horodatage)).then((suivantes) => {
+    const derniere = (suivantes as EntreeJournal[]).reduce<EntreeJournal | undefined>(
+      (max, e) => (max === undefined || comparerEntrees(e, max) > 0 ? e : max),
+      undefined,
+    );
+    return memeTete(derniere, tete);
+  });
+}
+
+/** The last entry of the chain, inside the caller's transaction: one read when the remembered head holds. */
+export async function teteDans(tx: LectureJournal): Promise<EntreeJournal | undefined> {
+  const tete = teteConnue;
+  if (tete && (await confirmerTete(tx, tete))) return tete;
+  const derniere = await derniereEntree(tx);
+  teteConnue = derniere;
+  return derniere;
+}
+
 /** What one journal entry says, before it is chained. */
 export interface DemandeJournal {
   utilisateur: string;
@@ -80,6 +129,9 @@ export interface DemandeJournal {
   cible: string;
   details: string;
 }
+
+// One set of hashing buffers for every chaining: chainerEntrees is synchronous, so never re-entered.
+const shaChaine = new VerificateurSha256();
 
 /**
  * The entries that follow `precedente`, chained and hashed, without touching the store: a batch works its
@@ -91,7 +143,7 @@ export function chainerEntrees(
   maintenant: string = new Date().toISOString(),
 ): EntreeJournal[] {
   const entrees: EntreeJournal[] = [];
-  const sha = new VerificateurSha256();
+  const sha = shaChaine;
   let avant = precedente;
   for (const d of demandes) {
     // A clock set back must not put the new entry before the last one: the chain would break.
@@ -124,9 +176,10 @@ export async function journaliserDans(
   cible: string,
   details: string,
 ): Promise<EntreeJournal> {
-  const [entree] = chainerEntrees(await derniereEntree(tx), [{ utilisateur, action, cible, details }]);
+  const [entree] = chainerEntrees(await teteDans(tx), [{ utilisateur, action, cible, details }]);
   // add, never put: an existing id is never overwritten.
   await tx.objectStore(STORE_JOURNAL).add(entree);
+  retenirTete(entree);
   return entree;
 }
 

@@ -43,9 +43,11 @@ describe("enregistrement par lot", () => {
       { table: TABLE, id: "q-revenue", deleted_at: "2026-01-01T00:00:00.000Z", deleted_by: "awa" },
       { table: "biens_immobiliers", id: "q-2", deleted_at: "2026-01-01T00:00:00.000Z", deleted_by: "awa" },
     ]);
-    await (
-      await ouvrirBase()
-    ).put(STORE_META, { cle: `${PREFIXE_TOMBSTONE_ARCHIVEE}${TABLE}|q-2`, valeur: "x" });
+    // q-2's deletion was archived; q-revenue's was archived, then it was deleted again and listed.
+    for (const id of ["q-2", "q-revenue"])
+      await (
+        await ouvrirBase()
+      ).put(STORE_META, { cle: `${PREFIXE_TOMBSTONE_ARCHIVEE}${TABLE}|${id}`, valeur: "x" });
 
     const fiches = await enregistrerFichesLot(
       TABLE,
@@ -99,9 +101,9 @@ describe("enregistrement par lot", () => {
     expect(await (await ouvrirBase()).getAllKeys(STORE_META, plage)).toEqual([
       `${PREFIXE_TOMBSTONE_LISTEE}biens_immobiliers|q-2`,
     ]);
-    expect(
-      await (await ouvrirBase()).get(STORE_META, `${PREFIXE_TOMBSTONE_ARCHIVEE}${TABLE}|q-2`),
-    ).toBeUndefined();
+    // Saved again, neither stays deleted in the archive.
+    const archivees = IDBKeyRange.bound(PREFIXE_TOMBSTONE_ARCHIVEE, `${PREFIXE_TOMBSTONE_ARCHIVEE}\uffff`);
+    expect(await (await ouvrirBase()).getAllKeys(STORE_META, archivees)).toEqual([]);
   });
 
   it("en formation, marque les fiches et n'écrit ni journal ni suppression", async () => {

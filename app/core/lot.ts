@@ -21,7 +21,8 @@ import {
   PREFIXE_TOMBSTONE_ARCHIVEE,
   texteNonVide,
 } from "./fiches";
-import { chainerEntrees, derniereEntree, type DemandeJournal } from "./journal";
+import { unwrap } from "idb";
+import { chainerEntrees, retenirTete, teteDans, type DemandeJournal } from "./journal";
 import type { DefinitionModule, EntreeJournal, Fiche, Tombstone, ValeursFiche } from "./types";
 import { nouvelUuid } from "./uuid";
 import { estObjet } from "./valeurs";
@@ -45,6 +46,8 @@ interface Lectures {
   stockees: Map<string, Fiche | undefined>;
   derniere: EntreeJournal | undefined;
   tombstones: Tombstone[];
+  /** Archived deletions of the batch's ids ("tombstone_archivee|table|id"). */
+  archivees: Set<string>;
 }
 
 interface Plan {
@@ -81,19 +84,47 @@ async function lireStockees(store: StoreLu, ids: string[]): Promise<(Fiche | und
   return Promise.all(ids.map((id) => (presentes.has(id) ? une(id) : undefined)));
 }
 
-async function lire(tx: LectureTx, table: string, ids: string[], formation: boolean): Promise<Lectures> {
+/**
+ * The archived deletions among these ids, in one read of the keys between the smallest and the largest:
+ * only those rows are then removed, instead of one removal requested per record.
+ */
+async function lireArchivees(tx: LectureTx, table: string, ids: readonly string[]): Promise<Set<string>> {
+  if (ids.length === 0) return new Set();
+  let [min, max] = [ids[0], ids[0]];
+  for (const id of ids) {
+    if (id < min) min = id;
+    if (id > max) max = id;
+  }
+  const prefixe = `${PREFIXE_TOMBSTONE_ARCHIVEE}${table}|`;
+  const cles = await tx
+    .objectStore(STORE_META)
+    .getAllKeys(IDBKeyRange.bound(`${prefixe}${min}`, `${prefixe}${max}`));
+  const voulues = new Set(ids.map((id) => `${prefixe}${id}`));
+  return new Set(cles.map(String).filter((c) => voulues.has(c)));
+}
+
+/** What the batch depends on; `idsArchives`: the ids whose archived deletions are looked for. */
+async function lire(
+  tx: LectureTx,
+  table: string,
+  ids: string[],
+  formation: boolean,
+  idsArchives: readonly string[] = ids,
+): Promise<Lectures> {
   const store = tx.objectStore(table);
-  const [stockees, derniere, tombstones] = await Promise.all([
+  const [stockees, derniere, tombstones, archivees] = await Promise.all([
     lireStockees(store, ids),
-    derniereEntree(tx),
+    teteDans(tx),
     formation
       ? Promise.resolve(undefined)
       : (tx.objectStore(STORE_META).get(CLE_TOMBSTONES) as Promise<{ valeur?: unknown } | undefined>),
+    formation ? Promise.resolve(new Set<string>()) : lireArchivees(tx, table, idsArchives),
   ]);
   return {
     stockees: new Map(ids.map((id, i) => [id, stockees[i]])),
     derniere,
     tombstones: Array.isArray(tombstones?.valeur) ? (tombstones.valeur as Tombstone[]) : [],
+    archivees,
   };
 }
 
@@ -115,6 +146,8 @@ function memesLectures(a: Lectures, b: Lectures): boolean {
     if (x?.table !== y?.table || x?.id !== y?.id || x?.deleted_at !== y?.deleted_at) return false;
   }
   for (const [id, f] of a.stockees) if (!memeFiche(f, b.stockees.get(id))) return false;
+  if (a.archivees.size !== b.archivees.size) return false;
+  for (const c of a.archivees) if (!b.archivees.has(c)) return false;
   return true;
 }
 
@@ -163,16 +196,16 @@ function calculer(
   // A record saved again is no longer deleted: out of the list, or its archived row removed.
   const ecrites = new Set(aEcrire.keys());
   const restantes = l.tombstones.filter((t) => !(t?.table === module.table && ecrites.has(String(t.id))));
-  const dansLaListe = new Set(l.tombstones.filter((t) => t?.table === module.table).map((t) => String(t.id)));
   return {
     resultats,
     aEcrire: [...aEcrire.values()],
     entrees: chainerEntrees(l.derniere, [...demandes, ...(o.journal ?? [])], maintenant),
     tombstones: restantes.length !== l.tombstones.length ? restantes : null,
     tombstonesLues: l.tombstones,
+    // Deleted again after its deletion was archived, a record may be both listed and archived: both go.
     oublier: [...ecrites]
-      .filter((id) => !dansLaListe.has(id))
-      .map((id) => `${PREFIXE_TOMBSTONE_ARCHIVEE}${module.table}|${id}`),
+      .map((id) => `${PREFIXE_TOMBSTONE_ARCHIVEE}${module.table}|${id}`)
+      .filter((cle) => l.archivees.has(cle)),
   };
 }
 
@@ -217,6 +250,13 @@ export async function enregistrerFichesLot(
 
 class FicheApparue extends Error {}
 
+/** The platform's transaction under the promise wrapping (which may have been applied more than once). */
+function nue(tx: TransactionEcriture): IDBTransaction {
+  let t: unknown = tx;
+  for (let dessous = unwrap(tx as never); dessous; dessous = unwrap(t as never)) t = dessous;
+  return t as IDBTransaction;
+}
+
 async function ecrireLot(
   module: DefinitionModule,
   lignes: readonly Ligne[],
@@ -235,10 +275,16 @@ async function ecrireLot(
   const prevu = calculer(module, lignes, avant, utilisateur, options, maintenant);
   const existantes = ids.filter((id) => avant.stockees.get(id) !== undefined);
 
-  return enUneTransaction(stores, async (tx) => {
+  // A record added by another write meanwhile: its add is refused and the batch is worked out again.
+  let apparue = false;
+  const signalerApparue = (e: Event) => {
+    if ((e.target as IDBRequest).error?.name === "ConstraintError") apparue = true;
+  };
+  let ecrites: EntreeJournal[] = [];
+  const resultats = await enUneTransaction(stores, async (tx) => {
     // Only what can have moved is read again: the chain's head, the tombstones, the records that existed.
     // A record that did not exist is added, never put, so one that appeared meanwhile is not overwritten.
-    const verification = await lire(tx, table, existantes, formation);
+    const verification = await lire(tx, table, existantes, formation, ids);
     let plan = prevu;
     let nouvelles = new Set(ids.filter((id) => avant.stockees.get(id) === undefined));
     if (
@@ -257,28 +303,29 @@ async function ecrireLot(
       );
       nouvelles = new Set();
     }
-    const store = tx.objectStore(table);
-    const journal = tx.objectStore(STORE_JOURNAL);
-    const meta = tx.objectStore(STORE_META);
-    let apparue = false;
-    const ajouter = (f: Fiche) =>
-      store.add(f).catch((e: unknown) => {
-        if (e instanceof DOMException && e.name === "ConstraintError") apparue = true;
-        throw e;
-      });
-    try {
-      await toutDemander([
-        ...plan.aEcrire.map((f) => () => (nouvelles.has(f.id) ? ajouter(f) : store.put(f))),
-        // add, never put: an existing id is never overwritten.
-        ...plan.entrees.map((e) => () => journal.add(e)),
-        ...plan.oublier.map((cle) => () => meta.delete(cle)),
-        ...(plan.tombstones
-          ? [() => ecrireTombstonesDans(tx, plan.tombstonesLues, plan.tombstones ?? [])]
-          : []),
-      ]);
-    } catch (erreur) {
-      throw apparue ? new FicheApparue("Fiche apparue pendant le lot.", { cause: erreur }) : erreur;
+    // The many writes go to the stores as they are, with no promise each: the transaction's end says
+    // whether they all held, and a refused one aborts it with everything else.
+    const brute = nue(tx);
+    const store = brute.objectStore(table);
+    const journal = brute.objectStore(STORE_JOURNAL);
+    for (const f of plan.aEcrire) {
+      if (nouvelles.has(f.id)) store.add(f).onerror = signalerApparue;
+      else store.put(f);
     }
+    // add, never put: an existing id is never overwritten.
+    for (const e of plan.entrees) journal.add(e);
+    const meta = tx.objectStore(STORE_META);
+    await toutDemander([
+      ...plan.oublier.map((cle) => () => meta.delete(cle)),
+      ...(plan.tombstones
+        ? [() => ecrireTombstonesDans(tx, plan.tombstonesLues, plan.tombstones ?? [])]
+        : []),
+    ]);
+    ecrites = plan.entrees;
     return plan.resultats;
+  }).catch((erreur: unknown) => {
+    throw apparue ? new FicheApparue("Fiche apparue pendant le lot.", { cause: erreur }) : erreur;
   });
+  if (ecrites.length) retenirTete(ecrites[ecrites.length - 1]);
+  return resultats;
 }

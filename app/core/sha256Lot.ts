@@ -16,6 +16,9 @@ const INITIAL = new Int32Array([
   0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19,
 ]);
 
+/** Each byte's two hexadecimal digits: a digest is written byte by byte, with no conversion. */
+const HEX = Array.from({ length: 256 }, (_, i) => i.toString(16).padStart(2, "0"));
+
 /** Reusable SHA-256 state. Not reentrant: one checker per loop. */
 export class VerificateurSha256 {
   private octets = new Uint8Array(1024);
@@ -89,7 +92,10 @@ export class VerificateurSha256 {
   hex(texte: string): string {
     this.condenser(texte);
     let s = "";
-    for (let i = 0; i < 8; i++) s += (this.h[i] >>> 0).toString(16).padStart(8, "0");
+    for (let i = 0; i < 8; i++) {
+      const v = this.h[i];
+      s += HEX[(v >>> 24) & 0xff] + HEX[(v >>> 16) & 0xff] + HEX[(v >>> 8) & 0xff] + HEX[v & 0xff];
+    }
     return s;
   }
 

@@ -170,7 +170,8 @@ describe("écran de module", { timeout: 20_000 }, () => {
     await userEvent.click(within(dialogue).getByRole("button", { name: "Confirmer la suppression" }));
     await screen.findByText("1 élément(s) supprimé(s) définitivement.");
     expect(compte()).toBe("2 éléments (exemples)");
-    expect(p.onVueChange).toHaveBeenLastCalledWith("liste");
+    // The view is reported from an effect, which may run just after the message is drawn.
+    await waitFor(() => expect(p.onVueChange).toHaveBeenLastCalledWith("liste"));
   });
 
   it("retrouve recherche, filtre et tri du module en y revenant ; le bouton d'entraînement passe la main", async () => {
