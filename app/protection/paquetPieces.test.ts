@@ -130,6 +130,33 @@ describe("pièces jointes dans les paquets de synchronisation", () => {
     });
   });
 
+  // Another device or an earlier version may send a record whose key is a number: it is stored under that
+  // number, and its files are received like those of a record keyed by text.
+  it.each<[string, unknown]>([
+    ["la pièce nomme la fiche en texte", "7"],
+    ["la pièce nomme la fiche par un nombre", 7],
+  ])("reçoit les pièces d'une fiche à clé numérique (%s)", async (_c, ficheId) => {
+    await sur("a", async () => {
+      await enregistrerFiche(BIENS, { id: "7", code_bien: "B7" }, "proprietaire");
+      await joindre("7", "bail.pdf", PDF, "application/pdf");
+    });
+    const paquet = (await sur("a", () => construirePaquet(Date.now(), { pieces: true }))) as unknown as {
+      tables: Record<string, Record<string, unknown>[]>;
+      pieces_jointes: Record<string, unknown>[];
+    };
+    for (const f of paquet.tables[BIENS]) if (f.id === "7") f.id = 7;
+    paquet.pieces_jointes[0].fiche_id = ficheId;
+    await sur("b", async () => {
+      const r = await importerPaquetSync(JSON.stringify(paquet), "awa");
+      expect(r).toMatchObject({ ajoutes: 1, pieces: 1 });
+      expect(await (await ouvrirBase()).getKey(BIENS, 7)).toBe(7);
+      const [piece] = await listerPieces(BIENS, "7");
+      expect(piece).toMatchObject({ nom: "bail.pdf", fiche_id: "7", cible: `${BIENS}:7` });
+      const octets = await lireOctetsPiece(piece.id);
+      expect(octets && bytesToHex(sha256(octets))).toBe(bytesToHex(sha256(PDF)));
+    });
+  });
+
   type Paquet = { pieces_jointes: Record<string, unknown>[] };
   const nommee = (p: Paquet, nom: string) => p.pieces_jointes.find((x) => x.nom === nom) ?? {};
   const b64 = (o: Uint8Array) => btoa(String.fromCharCode(...o));

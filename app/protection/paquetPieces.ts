@@ -41,6 +41,23 @@ export async function piecesDuPaquet(
 
 const HEX64 = /^[0-9a-f]{64}$/;
 
+/** A record's key as the attachment names it: text, whether the record's key is a text or a number. */
+function cleTexte(cle: unknown): string | undefined {
+  if (typeof cle === "string") return cle === "" ? undefined : cle;
+  return typeof cle === "number" && Number.isFinite(cle) ? String(cle) : undefined;
+}
+
+/**
+ * Whether the store holds the record the attachment names. A record received with a numeric key (from an
+ * earlier version or another device) is stored under that number while the attachment names it as text.
+ */
+async function ficheExisteDans(tx: TransactionEcriture, table: string, ficheId: string): Promise<boolean> {
+  const store = tx.objectStore(table);
+  if ((await store.getKey(ficheId)) !== undefined) return true;
+  const nombre = Number(ficheId);
+  return String(nombre) === ficheId && (await store.getKey(nombre)) !== undefined;
+}
+
 /**
  * Every attachment of a received package, checked before anything is written; a refusal names the file.
  * Absent from older packages and from those exported without them: then none.
@@ -59,8 +76,7 @@ export async function verifierPiecesRecues(brutes: unknown, invalide: string): P
       !vues.has(p.id) &&
       typeof p.table === "string" &&
       moduleParTable(p.table) !== undefined &&
-      typeof p.fiche_id === "string" &&
-      p.fiche_id !== "" &&
+      cleTexte(p.fiche_id) !== undefined &&
       typeof p.nom === "string" &&
       p.nom.trim() !== "" &&
       typeof p.sha256 === "string" &&
@@ -83,7 +99,7 @@ export async function verifierPiecesRecues(brutes: unknown, invalide: string): P
       throw refus(`La pièce jointe « ${nom} » est altérée : son SHA-256 ne correspond pas.`);
     vues.add(p.id as string);
     const table = p.table as string;
-    const ficheId = p.fiche_id as string;
+    const ficheId = cleTexte(p.fiche_id) as string;
     recues.push({
       piece: {
         id: p.id as string,
@@ -115,7 +131,7 @@ export async function ecrirePiecesRecuesDans(
   let n = 0;
   for (const { piece, octets } of recues) {
     if ((await tx.objectStore(STORE_PIECES).getKey(piece.id)) !== undefined) continue;
-    if ((await tx.objectStore(piece.table).getKey(piece.fiche_id)) === undefined) continue;
+    if (!(await ficheExisteDans(tx, piece.table, piece.fiche_id))) continue;
     await ecrirePieceDans(tx, piece, octets, utilisateur);
     n++;
   }
