@@ -3,6 +3,7 @@ import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import { readdirSync } from "node:fs";
+import { URL } from "node:url";
 
 // Imports run one way: core <- plateforme <- comptes <- depot, core <- ui, then the features, then the
 // application that assembles them. A feature reaches another feature through its index only. Tests may
