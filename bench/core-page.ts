@@ -111,6 +111,19 @@ async function verification() {
   await new Promise((ok) => setTimeout(ok, 1500));
   const figeeAuRepos = figee;
   const repos = performance.now() - debutRepos;
+  // Floor of the wait: a worker of the page that only computes for 3 s, with no reading and no message.
+  figee = 0;
+  dernier = performance.now();
+  const calcul = new Worker(
+    URL.createObjectURL(
+      new Blob(["const fin = Date.now() + 3000; while (Date.now() < fin); postMessage(0);"], {
+        type: "text/javascript",
+      }),
+    ),
+  );
+  await new Promise((ok) => (calcul.onmessage = ok));
+  calcul.terminate();
+  const figeeTravailleurQuiCalcule = Math.max(figee, performance.now() - dernier);
   figee = 0;
   dernier = performance.now();
   let lots = 0;
@@ -125,7 +138,16 @@ async function verification() {
   // The same check on the page itself, for comparison.
   const debutPage = performance.now();
   await verifierJournal();
-  return { ms, figee, figeeAuRepos, repos, lots, surLaPage: performance.now() - debutPage, ...resultat };
+  return {
+    ms,
+    figee,
+    figeeAuRepos,
+    repos,
+    figeeTravailleurQuiCalcule,
+    lots,
+    surLaPage: performance.now() - debutPage,
+    ...resultat,
+  };
 }
 
 /**

@@ -15,6 +15,7 @@ interface Fenetre {
       figee: number;
       figeeAuRepos: number;
       repos: number;
+      figeeTravailleurQuiCalcule: number;
       lots: number;
       surLaPage: number;
       intact: boolean;
@@ -80,7 +81,8 @@ async function main(): Promise<void> {
     );
     console.log(
       `  page sans réponse au plus ${verif.figee.toFixed(0)} ms pendant ce temps (cible ≤ 100 ms), ` +
-        `${verif.figeeAuRepos.toFixed(0)} ms au repos pendant ${(verif.repos / 1000).toFixed(1)} s juste avant ; ` +
+        `${verif.figeeAuRepos.toFixed(0)} ms au repos pendant ${(verif.repos / 1000).toFixed(1)} s juste avant, ` +
+        `${verif.figeeTravailleurQuiCalcule.toFixed(0)} ms pendant 3 s de calcul seul dans un travailleur ; ` +
         `la même vérification sur la page : ${(verif.surLaPage / 1000).toFixed(2)} s`,
     );
     const pv = await page.evaluate(() => (globalThis as unknown as Fenetre).bancCoeur.plancherVerification());

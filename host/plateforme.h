@@ -4,10 +4,14 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 namespace vantro::plateforme {
 
@@ -49,6 +53,48 @@ struct OptionsEcriture {
 std::optional<std::string> ecrire_puis_remplacer(const std::filesystem::path& cible, std::string_view contenu,
                                                  const std::string& prefixe_temporaire,
                                                  OptionsEcriture options = {});
+
+// A file written in several steps beside its destination, then put in its place in one step, as
+// ecrire_puis_remplacer does for a content held whole: until `remplacer` succeeds the destination is left as
+// it was. A failed step, `abandonner` or the end of the object removes the temporary file.
+class FichierProvisoire {
+  public:
+    // Creates `<prefixe_temporaire>.<random>.tmp` beside `cible`; answers the system's description of a
+    // failure.
+    static std::variant<std::unique_ptr<FichierProvisoire>, std::string> creer(
+        const std::filesystem::path& cible, const std::string& prefixe_temporaire,
+        OptionsEcriture options = {});
+
+    FichierProvisoire(const FichierProvisoire&) = delete;
+    FichierProvisoire& operator=(const FichierProvisoire&) = delete;
+    ~FichierProvisoire();
+
+    // Appends the bytes; on a failure the temporary file is removed and no further step is possible.
+    std::optional<std::string> ecrire(std::string_view octets);
+    // Flushes, closes and renames onto the destination (a link there is replaced, never followed).
+    std::optional<std::string> remplacer();
+    void abandonner();
+
+    const std::filesystem::path& temporaire() const { return temporaire_; }
+
+  private:
+    FichierProvisoire(std::filesystem::path cible, std::filesystem::path temporaire, std::intptr_t poignee,
+                      OptionsEcriture options)
+        : cible_(std::move(cible)),
+          temporaire_(std::move(temporaire)),
+          poignee_(poignee),
+          options_(options) {}
+
+    std::filesystem::path cible_;
+    std::filesystem::path temporaire_;
+    std::intptr_t poignee_;  // the descriptor (a HANDLE on Windows); ferme once closed
+    OptionsEcriture options_;
+    static constexpr std::intptr_t ferme = -1;
+};
+
+// True where the system itself drops a file name's trailing dots and spaces and opens a device instead of a
+// file for some names (CON, NUL.pdf…): Windows. Names are then adjusted before they are used.
+bool noms_fichiers_windows();
 
 enum class Deplacement { fait, cible_existe, echec };
 

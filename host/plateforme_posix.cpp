@@ -145,6 +145,57 @@ std::optional<std::string> ecrire_puis_remplacer(const fs::path& cible, std::str
     return description_erreur(erreur);
 }
 
+std::variant<std::unique_ptr<FichierProvisoire>, std::string> FichierProvisoire::creer(
+    const fs::path& cible, const std::string& prefixe_temporaire, OptionsEcriture options) {
+    static thread_local std::mt19937_64 alea{std::random_device{}()};
+    fs::path temporaire = cible.parent_path() / (prefixe_temporaire + "." + std::to_string(alea()) + ".tmp");
+    const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          options.prive ? 0600 : 0644);
+    if (fd < 0) return description_erreur(errno);
+    return std::unique_ptr<FichierProvisoire>(
+        new FichierProvisoire(cible, std::move(temporaire), fd, options));
+}
+
+FichierProvisoire::~FichierProvisoire() { abandonner(); }
+
+std::optional<std::string> FichierProvisoire::ecrire(std::string_view octets) {
+    if (poignee_ == ferme) return description_erreur(EBADF);
+    const int fd = static_cast<int>(poignee_);
+    for (std::size_t ecrit = 0; ecrit < octets.size();) {
+        const ssize_t n = ::write(fd, octets.data() + ecrit, octets.size() - ecrit);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int e = n < 0 ? errno : EIO;
+            abandonner();
+            return description_erreur(e);
+        }
+        ecrit += static_cast<std::size_t>(n);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FichierProvisoire::remplacer() {
+    if (poignee_ == ferme) return description_erreur(EBADF);
+    const int fd = static_cast<int>(poignee_);
+    poignee_ = ferme;
+    int erreur = 0;
+    if (options_.synchroniser && ::fsync(fd) != 0) erreur = errno;
+    if (::close(fd) != 0 && erreur == 0) erreur = errno;
+    if (erreur == 0 && ::rename(temporaire_.c_str(), cible_.c_str()) != 0) erreur = errno;
+    if (erreur == 0) return std::nullopt;
+    ::unlink(temporaire_.c_str());
+    return description_erreur(erreur);
+}
+
+void FichierProvisoire::abandonner() {
+    if (poignee_ == ferme) return;
+    ::close(static_cast<int>(poignee_));
+    poignee_ = ferme;
+    ::unlink(temporaire_.c_str());
+}
+
+bool noms_fichiers_windows() { return false; }
+
 Deplacement deplacer_sans_remplacer(const fs::path& source, const fs::path& cible) {
     // link() fails rather than replace a file; the old name goes once the new one holds the file.
     if (::link(source.c_str(), cible.c_str()) == 0) {

@@ -154,6 +154,62 @@ std::optional<std::string> ecrire_puis_remplacer(const fs::path& cible, std::str
     return description_systeme(erreur);
 }
 
+std::variant<std::unique_ptr<FichierProvisoire>, std::string> FichierProvisoire::creer(
+    const fs::path& cible, const std::string& prefixe_temporaire, OptionsEcriture options) {
+    static thread_local std::mt19937_64 alea{std::random_device{}()};
+    fs::path temporaire =
+        cible.parent_path() / chemin_utf8(prefixe_temporaire + "." + std::to_string(alea()) + ".tmp");
+    // CREATE_NEW never opens an existing file or follows a link left there; a private file relies on the
+    // folder's ACL, as in ecrire_puis_remplacer.
+    HANDLE h = CreateFileW(temporaire.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return description_systeme(GetLastError());
+    return std::unique_ptr<FichierProvisoire>(
+        new FichierProvisoire(cible, std::move(temporaire), reinterpret_cast<std::intptr_t>(h), options));
+}
+
+FichierProvisoire::~FichierProvisoire() { abandonner(); }
+
+std::optional<std::string> FichierProvisoire::ecrire(std::string_view octets) {
+    if (poignee_ == ferme) return description_systeme(ERROR_INVALID_HANDLE);
+    HANDLE h = reinterpret_cast<HANDLE>(poignee_);
+    for (std::size_t ecrit = 0; ecrit < octets.size();) {
+        const DWORD morceau = static_cast<DWORD>(std::min<std::size_t>(octets.size() - ecrit, 1u << 30));
+        DWORD n = 0;
+        if (!WriteFile(h, octets.data() + ecrit, morceau, &n, nullptr) || n == 0) {
+            const DWORD e = GetLastError();
+            abandonner();
+            return description_systeme(e ? e : ERROR_WRITE_FAULT);
+        }
+        ecrit += n;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FichierProvisoire::remplacer() {
+    if (poignee_ == ferme) return description_systeme(ERROR_INVALID_HANDLE);
+    HANDLE h = reinterpret_cast<HANDLE>(poignee_);
+    poignee_ = ferme;
+    DWORD erreur = 0;
+    if (options_.synchroniser && !FlushFileBuffers(h)) erreur = GetLastError();
+    if (!CloseHandle(h) && erreur == 0) erreur = GetLastError();
+    if (erreur == 0 &&
+        !MoveFileExW(temporaire_.c_str(), cible_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        erreur = GetLastError();
+    if (erreur == 0) return std::nullopt;
+    DeleteFileW(temporaire_.c_str());
+    return description_systeme(erreur);
+}
+
+void FichierProvisoire::abandonner() {
+    if (poignee_ == ferme) return;
+    CloseHandle(reinterpret_cast<HANDLE>(poignee_));
+    poignee_ = ferme;
+    DeleteFileW(temporaire_.c_str());
+}
+
+bool noms_fichiers_windows() { return true; }
+
 Deplacement deplacer_sans_remplacer(const fs::path& source, const fs::path& cible) {
     // Without MOVEFILE_REPLACE_EXISTING the move fails rather than replace a file.
     if (MoveFileExW(source.c_str(), cible.c_str(), 0)) return Deplacement::fait;

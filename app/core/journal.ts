@@ -14,6 +14,10 @@ export const HASH_GENESE = "0".repeat(64);
 export const TAILLE_JOURNAL_RECENT = 80;
 // Small enough that the first read and the last check, which nothing overlaps, stay short.
 const TAILLE_LOT = 10_000;
+// In the worker, lots ten times smaller: while a worker's read of the base answers, the page waits too
+// (measured: seconds for lots of 10,000 on a loaded machine, against a tenth of a second for a worker
+// that only computes).
+const TAILLE_LOT_TRAVAILLEUR = 1_000;
 
 /** Synchronous SHA-256: usable inside an IndexedDB transaction, which any other await would commit. */
 export function sha256HexSync(texte: string): string {
@@ -204,13 +208,14 @@ export type ProgressionVerification = (verifiees: number, total: number) => void
  */
 export async function verifierJournal(
   surProgression?: ProgressionVerification,
+  tailleLot = TAILLE_LOT,
 ): Promise<ResultatVerification> {
   const sha = new VerificateurSha256();
   let attendu = HASH_GENESE;
   let position = 0;
   const compte = surProgression ? (await ouvrirBase()).count(STORE_JOURNAL) : Promise.resolve(0);
   compte.catch(() => undefined);
-  for await (const lot of lotsDuJournal()) {
+  for await (const lot of lotsDuJournal(tailleLot)) {
     for (const e of lot) {
       if (e.hash_precedent !== attendu || !sha.egal(contenuChaine(e), e.hash_courant)) {
         const total = await (await ouvrirBase()).count(STORE_JOURNAL);
@@ -240,7 +245,10 @@ export interface PorteeVerification {
 export function servirVerification(portee: PorteeVerification): void {
   portee.addEventListener("message", (e) => {
     if ((e.data as { type?: unknown } | null)?.type !== "verifier") return;
-    verifierJournal((verifiees, total) => portee.postMessage({ type: "progression", verifiees, total })).then(
+    verifierJournal(
+      (verifiees, total) => portee.postMessage({ type: "progression", verifiees, total }),
+      TAILLE_LOT_TRAVAILLEUR,
+    ).then(
       (resultat) => portee.postMessage({ type: "resultat", resultat }),
       (erreur: unknown) =>
         portee.postMessage({

@@ -3,6 +3,7 @@
 // screen holds a `Depot` and never asks which one it is given.
 import { lireFiches, supprimerFiches, type DemandeJournal, type Fiche } from "../core";
 import type { EnvoiChangement } from "./changements";
+import { avantEcriture, suivreEcriture } from "./donnees";
 import {
   cheminEnregistrement,
   cheminEnregistrementLot,
@@ -59,11 +60,23 @@ function depotLocal(formation: boolean): Depot {
   return {
     mode: formation ? "formation" : "proprietaire",
     lire: async (table) => (await lireFiches(table)).filter((f) => Boolean(f.est_formation) === formation),
-    enregistrer: (d) => cheminEnregistrement({ ...d, modeFormation: formation }),
-    enregistrerLot: (d) => cheminEnregistrementLot({ ...d, modeFormation: formation }),
+    async enregistrer(d) {
+      const avant = avantEcriture(d.table);
+      const r = await cheminEnregistrement({ ...d, modeFormation: formation });
+      if (r.ok) suivreEcriture(avant, [r.fiche]);
+      return r;
+    },
+    async enregistrerLot(d) {
+      const avant = avantEcriture(d.table);
+      const r = await cheminEnregistrementLot({ ...d, modeFormation: formation });
+      if (r.ok) suivreEcriture(avant, r.fiches);
+      return r;
+    },
     async supprimer(table, ids, utilisateur) {
       try {
+        const avant = avantEcriture(table);
         await supprimerFiches(table, ids, utilisateur);
+        suivreEcriture(avant, [], ids);
         return { ok: true };
       } catch (e) {
         return { ok: false, message: `Suppression impossible : ${texteErreur(e)}` };

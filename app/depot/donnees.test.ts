@@ -7,7 +7,8 @@ import {
   supprimerFiches,
 } from "../core";
 import { baseNeuve } from "../core/outils-test";
-import { lectureTableauDeBordConnue, lireTableauDeBord } from "./donnees";
+import { depotFormation, depotProprietaire } from "./depot";
+import { lectureTableauDeBordConnue, lireTableauDeBord, lireTablesModules } from "./donnees";
 
 const LOYERS = "locations_loyers";
 const BIENS = "biens_immobiliers";
@@ -66,5 +67,66 @@ describe("lecture du tableau de bord", () => {
     expect((await lireTableauDeBord()).comptages[MODULE_LOYERS]).toBe(1);
     await baseNeuve();
     expect((await lireTableauDeBord()).comptages[MODULE_LOYERS]).toBe(0);
+  });
+
+  it("suit les écritures faites par le dépôt sans relire, tant qu'elles sont seules", async () => {
+    const b = await depotProprietaire.enregistrer({
+      table: LOYERS,
+      valeurs: { id: "b", reference_loyer: "LOC-B" },
+      utilisateur: "proprietaire",
+    });
+    await lireTableauDeBord();
+    const suivies = async () => {
+      const connue = lectureTableauDeBordConnue();
+      // What the dashboard holds is what a read of the stores gives, in the same order.
+      expect(connue?.tables).toEqual(await lireTablesModules());
+      return connue?.comptages[MODULE_LOYERS];
+    };
+
+    // Keys before and after the one there, a change, a training record, a batch, a deletion.
+    for (const id of ["c", "a"])
+      await depotProprietaire.enregistrer({
+        table: LOYERS,
+        valeurs: { id, reference_loyer: `LOC-${id}` },
+        utilisateur: "proprietaire",
+      });
+    expect(await suivies()).toBe(3);
+    if (!b.ok) throw new Error("enregistrement refusé");
+    await depotProprietaire.enregistrer({
+      table: LOYERS,
+      valeurs: { ...b.fiche, statut: "Payé" },
+      versionBase: b.fiche.version_enregistrement,
+      utilisateur: "proprietaire",
+    });
+    await depotFormation.enregistrer({
+      table: LOYERS,
+      valeurs: { id: "f", reference_loyer: "LOC-F" },
+      utilisateur: "proprietaire",
+    });
+    await depotProprietaire.enregistrerLot({
+      table: BIENS,
+      lignes: [{ code_bien: "BIE-1" }, { code_bien: "BIE-2" }],
+      utilisateur: "proprietaire",
+    });
+    expect(await suivies()).toBe(3);
+    expect(await depotProprietaire.supprimer(LOYERS, ["a"], "proprietaire")).toEqual({ ok: true });
+    expect(await suivies()).toBe(2);
+
+    // A store already stale before the save is read again, not followed.
+    await ecrireAilleurs(LOYERS, "avant", [LOYERS]);
+    await depotProprietaire.supprimer(LOYERS, ["c"], "proprietaire");
+    expect(lectureTableauDeBordConnue()).toBeNull();
+    expect(await ids(LOYERS)).toEqual(["avant", "b", "f"]);
+
+    // Another write during a save: the store is read again rather than followed.
+    const enCours = depotProprietaire.enregistrer({
+      table: LOYERS,
+      valeurs: { id: "d", reference_loyer: "LOC-D" },
+      utilisateur: "proprietaire",
+    });
+    await ecrireAilleurs(LOYERS, "pendant", [LOYERS]);
+    await enCours;
+    expect(lectureTableauDeBordConnue()).toBeNull();
+    expect(await ids(LOYERS)).toEqual(["avant", "b", "d", "f", "pendant"]);
   });
 });

@@ -104,6 +104,43 @@ export async function lireTableauDeBord(): Promise<LectureTableauDeBord> {
   return { tables, comptages: { ...derniereLecture.comptages } };
 }
 
+/** Where the changes stood before a write made through the depot (see `suivreEcriture`). */
+export interface AvantEcriture {
+  table: string;
+  compte: number;
+  dernier: number;
+}
+
+export function avantEcriture(table: string): AvantEcriture {
+  return { table, compte: compteChangements(), dernier: dernierChangement(table) };
+}
+
+/**
+ * A write made through the depot, ended: when it was the only change since `avant` and the dashboard's
+ * records of its store were current, they follow it (records put in by key, deleted ones taken out) and
+ * the counts are worked out again in memory, so the store is not read again. Otherwise nothing: the next
+ * read reads it.
+ */
+export function suivreEcriture(
+  avant: AvantEcriture,
+  enregistrees: readonly Fiche[],
+  supprimees: readonly unknown[] = [],
+): void {
+  const { table, compte, dernier } = avant;
+  const connue = connues.get(table);
+  const seule = compteChangements() === compte + 1 && dernierChangement(table) === compte + 1;
+  if (!connue || !derniereLecture || connue.depuis < dernier || !seule) return;
+  const parCle = new Map<unknown, Fiche>(connue.fiches.map((f) => [f.id, f]));
+  for (const id of supprimees) parCle.delete(id);
+  // Copies, as a read would give: the screen that saved keeps its own objects.
+  for (const f of fichesLisibles(structuredClone(enregistrees))) parCle.set(f.id, f);
+  // In key order, as a read of the store gives them.
+  const fiches = [...parCle.values()].sort((a, b) => indexedDB.cmp(a.id, b.id));
+  connues.set(table, { depuis: compte + 1, fiches });
+  const tables = { ...derniereLecture.tables, [table]: fiches };
+  derniereLecture = { tables, comptages: comptagesDe(tables) };
+}
+
 /** Records per module id: the operational ones, or with `formation` the training ones only. */
 export async function compterEnregistrements(formation = false): Promise<Comptages> {
   return comptagesDe(await lireTablesModules(), formation);

@@ -1,9 +1,14 @@
 // @vitest-environment jsdom
+import { sha256 } from "@noble/hashes/sha2.js";
+import { bytesToHex } from "@noble/hashes/utils.js";
+import { Blob as BlobNode } from "node:buffer";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   base64VersOctets,
   enregistrerFichier,
+  enregistrerFichierBlob,
   imprimerA4,
+  MORCEAU_ENREGISTREMENT,
   lienWhatsApp,
   lienWhatsAppSupport,
   nomDossierApp,
@@ -77,6 +82,99 @@ describe("Base64 et dossier de l'application", () => {
     ["  ***  ", "VANTRO"],
   ])("nomDossierApp(%j) = %j", (nom, attendu) => {
     expect(nomDossierApp(nom)).toBe(attendu);
+  });
+});
+
+describe("enregistrerFichierBlob dans l'hôte", () => {
+  // Two and a half pieces of varied bytes, so that a piece sent twice, lost or out of order shows.
+  const octets = Uint8Array.from(
+    { length: MORCEAU_ENREGISTREMENT * 2.5 },
+    (_, i) => (i * 7 + (i >> 11)) & 255,
+  );
+  // jsdom's Blob reads no bytes back: Node's, as a browser's, slices and reads them.
+  const blob = new BlobNode([octets]) as unknown as Blob;
+
+  /** A host keeping the pieces it receives; `refus` names the call that fails. */
+  function hoteEnMorceaux(refus?: { nom: string; rang: number }) {
+    const recus: Uint8Array[] = [];
+    const rangs: Record<string, number> = {};
+    const appeler = installerHote(async (nom, args) => {
+      rangs[nom] = (rangs[nom] ?? 0) + 1;
+      if (refus && refus.nom === nom && refus.rang === rangs[nom])
+        throw "Écriture fichier impossible : disque plein";
+      if (nom === "debuter_enregistrement_local") return "a1b2";
+      if (nom === "ajouter_morceau_local") recus.push(base64VersOctets(String(args.contenuBase64)));
+      if (nom === "terminer_enregistrement_local") return "/home/u/Documents/VANTRO Logivo Pro/s.json";
+      return null;
+    });
+    return { appeler, recus, noms: () => appeler.mock.calls.map(([nom]) => nom) };
+  }
+
+  it("envoie le fichier en plusieurs morceaux bornés, dans l'ordre, puis le termine", async () => {
+    const hote = hoteEnMorceaux();
+    const r = await enregistrerFichierBlob("s.json", "application/json", blob);
+    expect(r).toEqual({
+      ok: true,
+      chemin: "/home/u/Documents/VANTRO Logivo Pro/s.json",
+      message: "Fichier enregistré dans : /home/u/Documents/VANTRO Logivo Pro/s.json",
+    });
+    expect(hote.appeler).toHaveBeenCalledWith("debuter_enregistrement_local", {
+      dossierApp: "VANTRO Logivo Pro",
+      nomFichier: "s.json",
+    });
+    expect(hote.noms()).toEqual([
+      "debuter_enregistrement_local",
+      "ajouter_morceau_local",
+      "ajouter_morceau_local",
+      "ajouter_morceau_local",
+      "terminer_enregistrement_local",
+    ]);
+    for (const [, args] of hote.appeler.mock.calls.slice(1)) expect(args).toMatchObject({ jeton: "a1b2" });
+    expect(hote.recus.map((m) => m.length)).toEqual([
+      MORCEAU_ENREGISTREMENT,
+      MORCEAU_ENREGISTREMENT,
+      MORCEAU_ENREGISTREMENT / 2,
+    ]);
+    const ensemble = new Uint8Array(octets.length);
+    hote.recus.reduce((decalage, m) => (ensemble.set(m, decalage), decalage + m.length), 0);
+    // Compared by digest: a deep comparison of millions of bytes takes minutes.
+    expect(bytesToHex(sha256(ensemble))).toBe(bytesToHex(sha256(octets)));
+  });
+
+  it.each([
+    ["un morceau", "ajouter_morceau_local", 2],
+    ["la fin", "terminer_enregistrement_local", 1],
+  ])("annule l'enregistrement quand %s échoue, et le dit", async (_c, nom, rang) => {
+    const hote = hoteEnMorceaux({ nom, rang });
+    const r = await enregistrerFichierBlob("s.json", "application/json", blob);
+    expect(r.ok).toBe(false);
+    expect(r.message).toMatch(/^Échec d'enregistrement \S+ : Écriture fichier impossible : disque plein$/);
+    expect(hote.noms().at(-1)).toBe("annuler_enregistrement_local");
+    expect(hote.appeler).toHaveBeenLastCalledWith("annuler_enregistrement_local", { jeton: "a1b2" });
+    expect(hote.noms().filter((n) => n === "terminer_enregistrement_local")).toHaveLength(
+      nom === "terminer_enregistrement_local" ? 1 : 0,
+    );
+    expect(clics).toHaveLength(0);
+  });
+
+  it("passe par la commande d'un seul envoi quand l'hôte ne connaît pas l'envoi en morceaux", async () => {
+    const appeler = installerHote(async (nom) => {
+      if (nom === "debuter_enregistrement_local") throw new Error(`Commande inconnue : ${nom}`);
+      return "/home/u/Documents/VANTRO Logivo Pro/p.json";
+    });
+    const petit = new Uint8Array([1, 2, 3, 250]);
+    const r = await enregistrerFichierBlob(
+      "p.json",
+      "application/json",
+      new BlobNode([petit]) as unknown as Blob,
+    );
+    expect(r).toMatchObject({ ok: true, chemin: "/home/u/Documents/VANTRO Logivo Pro/p.json" });
+    expect(appeler).toHaveBeenLastCalledWith("enregistrer_fichier_local", {
+      dossierApp: "VANTRO Logivo Pro",
+      nomFichier: "p.json",
+      contenuBase64: "AQID+g==",
+      ouvrirApres: false,
+    });
   });
 });
 

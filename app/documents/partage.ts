@@ -305,22 +305,63 @@ export async function ouvrirWhatsApp(texte: string, numero?: string): Promise<Re
   return { ok: true, url, message };
 }
 
+/** Bytes of the blob sent in one host call: a whole backup never crosses the bridge, nor sits in memory. */
+export const MORCEAU_ENREGISTREMENT = 1024 * 1024;
+
 /**
- * Saves a file built as a Blob (a backup with attachments). A browser downloads the Blob as it stands, so
- * its bytes are never copied into the page's memory; the host and the plug-in take Base64 in one call.
+ * Saves a file built as a Blob (a backup with attachments) without ever holding its bytes whole: the host
+ * takes it in bounded pieces, each read from the Blob when it is sent; a browser downloads the Blob as it
+ * stands. The mobile plug-in takes Base64 in one call.
  */
 export async function enregistrerFichierBlob(
   nom: string,
   type: string,
   blob: Blob,
 ): Promise<ResultatEnregistrement> {
-  if (dansHote() || pluginNatif()?.saveFile) {
+  if (dansHote()) return enregistrerBlobDansHote(nom, type, blob);
+  if (pluginNatif()?.saveFile)
     return enregistrerFichier(nom, type, octetsVersBase64(new Uint8Array(await blob.arrayBuffer())));
-  }
   try {
     telechargerBlob(blob, nom, 60_000);
     return { ok: true, chemin: nom, message: `Fichier « ${nom} » téléchargé.` };
   } catch (e) {
     return { ok: false, message: `Échec du téléchargement : ${texteErreur(e)}` };
+  }
+}
+
+async function enregistrerBlobDansHote(
+  nom: string,
+  type: string,
+  blob: Blob,
+): Promise<ResultatEnregistrement> {
+  const echec = (e: unknown): ResultatEnregistrement => ({
+    ok: false,
+    message: `Échec d'enregistrement ${nomPlateforme()} : ${texteErreur(e)}`,
+  });
+  let jeton: string;
+  try {
+    jeton = String(
+      await appelerHote<string>("debuter_enregistrement_local", {
+        dossierApp: nomDossierApp(),
+        nomFichier: nom,
+      }),
+    );
+  } catch (e) {
+    // A host without the save in pieces takes the file in one call.
+    if (texteErreur(e).startsWith("Commande inconnue"))
+      return enregistrerFichier(nom, type, octetsVersBase64(new Uint8Array(await blob.arrayBuffer())));
+    return echec(e);
+  }
+  try {
+    for (let debut = 0; debut < blob.size; debut += MORCEAU_ENREGISTREMENT) {
+      const morceau = new Uint8Array(await blob.slice(debut, debut + MORCEAU_ENREGISTREMENT).arrayBuffer());
+      await appelerHote("ajouter_morceau_local", { jeton, contenuBase64: octetsVersBase64(morceau) });
+    }
+    const chemin = String(await appelerHote<string>("terminer_enregistrement_local", { jeton }));
+    return { ok: true, chemin, message: `Fichier enregistré dans : ${chemin}` };
+  } catch (e) {
+    // The host drops what it wrote; the previous file of that name stays whole.
+    await appelerHote("annuler_enregistrement_local", { jeton }).catch(() => undefined);
+    return echec(e);
   }
 }

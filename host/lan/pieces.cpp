@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -82,6 +83,23 @@ std::optional<std::string> lire_tout(const fs::path& chemin) {
 std::string argument(const json& arguments, const char* nom) {
     const auto it = arguments.find(nom);
     return it != arguments.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The room check and the write of an upload as one step, so two uploads at once cannot both take the last
+// room.
+std::mutex verrou_depots;
+
+std::uint64_t taille_du_dossier(const fs::path& dossier) {
+    std::uint64_t total = 0;
+    std::error_code ec;
+    for (const auto& entree : fs::directory_iterator(dossier, ec)) {
+        std::error_code ec_fichier;
+        if (entree.is_regular_file(ec_fichier)) {
+            const auto taille = entree.file_size(ec_fichier);
+            if (!ec_fichier) total += taille;
+        }
+    }
+    return total;
 }
 
 fs::path dossier_du_runtime(WifiRuntime& runtime) {
@@ -167,6 +185,11 @@ ReponseHttp deposer_piece(const fs::path& dossier, json description, std::string
     description["taille"] = octets.size();
     description["sha256"] = sha256_hex(octets);
     const std::string id = texte_de(description, "id");
+    std::lock_guard verrou(verrou_depots);
+    if (taille_du_dossier(dossier) + octets.size() > taille_max_attente_pieces)
+        return refus(507,
+                     "Trop de pièces jointes en attente sur l'appareil maître (500 Mo au total) : ouvrez "
+                     "l'application sur l'appareil maître pour les recevoir, puis réessayez.");
     std::error_code ec;
     fs::create_directories(dossier, ec);
     // The bytes first, their description last: only a complete pair is ever listed.

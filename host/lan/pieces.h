@@ -23,6 +23,9 @@ inline constexpr std::uint64_t taille_max_piece = 10 * 1024 * 1024;
 inline constexpr std::size_t max_pieces_par_fenetre = 20;
 inline constexpr std::int64_t fenetre_pieces_ms = 60 * 1000;
 inline constexpr std::size_t taille_max_nom_piece = 120;
+// Everything waiting for the main device at once: beyond this an upload is refused until the main device
+// takes what waits, so phones cannot fill the host's disk while it is away.
+inline constexpr std::uint64_t taille_max_attente_pieces = 500ull * 1024 * 1024;
 
 // "image/jpeg", "image/png", "image/webp" or "application/pdf" read from the bytes; empty for anything else.
 std::string_view type_piece(std::string_view octets);
@@ -38,7 +41,8 @@ std::filesystem::path dossier_pieces(const EtatServeur& etat);
 // the attachment to keep, or the refusal to send.
 std::variant<json, ReponseHttp> autoriser_piece(EtatServeur& etat, const Requete& requete);
 
-// Outside the lock: size and kind of the bytes, then the file and its description written in `dossier`.
+// Outside the lock: size and kind of the bytes, the room left in `dossier` (taille_max_attente_pieces for
+// all its files), then the file and its description written there.
 ReponseHttp deposer_piece(const std::filesystem::path& dossier, json description, std::string_view octets);
 
 // The whole upload (POST "/api/wifi/pieces?table=…&id=…&nom=…", the bytes as body).

@@ -1,4 +1,6 @@
-// The host's own commands: `enregistrer_fichier_local` and `ouvrir_url_externe`.
+// The host's own commands: `enregistrer_fichier_local`, the same save in pieces
+// (`debuter_enregistrement_local`, `ajouter_morceau_local`, `terminer_enregistrement_local`,
+// `annuler_enregistrement_local`) and `ouvrir_url_externe`.
 #pragma once
 
 #include <filesystem>

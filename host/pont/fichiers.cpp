@@ -49,13 +49,17 @@ std::string nettoyer_nom(std::string_view nom, std::string_view defaut) {
     while (fin > debut && propre[fin - 1] == '.') --fin;
     propre = propre.substr(debut, fin - debut);
     if (propre.empty() || propre.find("..") != std::string::npos) return std::string(defaut);
-#ifdef _WIN32
-    // Windows would drop trailing dots and spaces itself; the name answered must be the name written.
-    while (!propre.empty() && (propre.back() == '.' || propre.back() == ' ')) propre.pop_back();
-    if (propre.empty()) return std::string(defaut);
-    propre = sans_nom_reserve(std::move(propre));
-#endif
+    if (plateforme::noms_fichiers_windows()) {
+        propre = nom_pour_windows(std::move(propre));
+        if (propre.empty()) return std::string(defaut);
+    }
     return propre;
+}
+
+std::string nom_pour_windows(std::string nom) {
+    // Windows would drop trailing dots and spaces itself; the name answered must be the name written.
+    while (!nom.empty() && (nom.back() == '.' || nom.back() == ' ')) nom.pop_back();
+    return nom.empty() ? nom : sans_nom_reserve(std::move(nom));
 }
 
 std::string sans_nom_reserve(std::string nom) {
@@ -101,16 +105,14 @@ std::optional<std::string> decoder_base64(std::string_view texte) {
     return sortie;
 }
 
-std::variant<fs::path, std::string> enregistrer(const Enregistrement& demande, const fs::path& base) {
-    const std::string dossier_app = nettoyer_nom(demande.dossier_app, dossier_par_defaut);
-    const std::string nom = nettoyer_nom(demande.nom_fichier, nom_par_defaut);
-    const auto contenu = decoder_base64(demande.contenu_base64);
-    if (!contenu) return std::string(message_base64_invalide);
-
-    const fs::path dossier = base / dossier_app;
-    const fs::path chemin = dossier / nom;
+std::variant<fs::path, std::string> destination(std::string_view dossier_app, std::string_view nom_fichier,
+                                                const fs::path& base) {
+    const std::string dossier_propre = nettoyer_nom(dossier_app, dossier_par_defaut);
+    const std::string nom = nettoyer_nom(nom_fichier, nom_par_defaut);
+    const fs::path dossier = base / plateforme::chemin_utf8(dossier_propre);
+    const fs::path chemin = dossier / plateforme::chemin_utf8(nom);
     // The cleaned names hold no separator, so this cannot fail; kept as a last guard for the folder rule.
-    if (chemin.parent_path() != dossier || chemin.filename() != nom)
+    if (chemin.parent_path() != dossier || chemin.filename() != plateforme::chemin_utf8(nom))
         return std::string("Écriture fichier impossible : ") + plateforme::description_erreur(EINVAL);
 
     std::error_code ec;
@@ -118,11 +120,26 @@ std::variant<fs::path, std::string> enregistrer(const Enregistrement& demande, c
     if (ec || !fs::is_directory(dossier))
         return "Création dossier impossible : " +
                (ec ? ec.message() : plateforme::description_erreur(ENOTDIR));
+    return chemin;
+}
+
+std::variant<fs::path, std::string> enregistrer(const Enregistrement& demande, const fs::path& base) {
+    const auto contenu = decoder_base64(demande.contenu_base64);
+    if (!contenu) return std::string(message_base64_invalide);
+    auto chemin = destination(demande.dossier_app, demande.nom_fichier, base);
+    if (auto* erreur = std::get_if<std::string>(&chemin)) return std::move(*erreur);
+    const fs::path& cible = std::get<fs::path>(chemin);
 
     // Written beside the destination then renamed over it (see the platform layer).
-    if (auto erreur = plateforme::ecrire_puis_remplacer(chemin, *contenu, "." + nom))
+    if (auto erreur = plateforme::ecrire_puis_remplacer(cible, *contenu, prefixe_temporaire(cible)))
         return "Écriture fichier impossible : " + *erreur;
-    return chemin;
+    return cible;
+}
+
+std::string prefixe_temporaire(const fs::path& cible) {
+    std::string prefixe = ".";
+    prefixe += plateforme::texte_utf8(cible.filename());
+    return prefixe;
 }
 
 }  // namespace vantro::fichiers

@@ -107,6 +107,36 @@ TEST_F(Commandes, DossierAccentueRenduEnUtf8) {
     EXPECT_EQ(vantro::plateforme::chemin_utf8(texte), documents / "VANTRO" / "re_u.pdf");
 }
 
+// The save in pieces, as the page's bridge calls it: same destination as the single save, opened afterwards
+// on request; a finished or unknown handle is refused in French.
+TEST_F(Commandes, EnregistreEnMorceauxParLePont) {
+    const auto appel = [this](const std::string& nom, const json& args) {
+        return json::parse(vantro::traiter_appel(registre, json{{"nom", nom}, {"args", args}}.dump()));
+    };
+    const json debut = appel("debuter_enregistrement_local",
+                             {{"dossierApp", "VANTRO Logivo Pro"}, {"nomFichier", "sauvegarde-vantro.json"}});
+    ASSERT_EQ(debut["ok"], true) << debut;
+    const json jeton = debut["valeur"];
+    for (const char* morceau : {"QUJD", "REVG"})
+        EXPECT_EQ(appel("ajouter_morceau_local", {{"jeton", jeton}, {"contenuBase64", morceau}}),
+                  (json{{"ok", true}, {"valeur", nullptr}}));
+    const json fin = appel("terminer_enregistrement_local", {{"jeton", jeton}, {"ouvrirApres", true}});
+    const fs::path attendu = racine / "maison" / "Documents" / "VANTRO Logivo Pro" / "sauvegarde-vantro.json";
+    EXPECT_EQ(fin, (json{{"ok", true}, {"valeur", vantro::plateforme::texte_utf8(attendu)}}));
+    EXPECT_EQ(lire_fichier(attendu), "ABCDEF");
+    EXPECT_EQ(ouvertures, std::vector<std::string>{vantro::plateforme::texte_utf8(attendu)});
+
+    const std::string inconnu =
+        "Enregistrement inconnu, terminé ou annulé : recommencez l'enregistrement du fichier.";
+    for (const auto& [nom, args] : std::vector<std::pair<std::string, json>>{
+             {"terminer_enregistrement_local", {{"jeton", jeton}}},
+             {"ajouter_morceau_local", {{"jeton", jeton}, {"contenuBase64", "QUJD"}}},
+             {"annuler_enregistrement_local", {{"jeton", jeton}}},
+             {"ajouter_morceau_local", json::object()}})
+        EXPECT_EQ(appel(nom, args), (json{{"ok", false}, {"erreur", inconnu}})) << nom;
+    EXPECT_EQ(lire_fichier(attendu), "ABCDEF");
+}
+
 TEST_F(Commandes, LienAutoriseConfieAuBureau) {
     const std::string url = "https://wa.me/242065000000?text=Bonjour";
     auto r = registre.appeler("ouvrir_url_externe", {{"url", url}});

@@ -97,6 +97,18 @@ TEST(NomReserve, SeulsLesPeripheriquesSontPrefixes) {
         EXPECT_EQ(sans_nom_reserve(nom), nom) << nom;
 }
 
+// The Windows rule on its own, whatever the system running the tests.
+TEST(NomPourWindows, CoupeLaFinPuisPrefixeLesPeripheriques) {
+    const std::pair<std::string, std::string> cas[] = {{"rapport.pdf. . .", "rapport.pdf"},
+                                                       {"aux.", "_aux"},
+                                                       {"nul .", "_nul"},
+                                                       {"CON.txt", "_CON.txt"},
+                                                       {"a b", "a b"},
+                                                       {". .", ""},
+                                                       {"", ""}};
+    for (const auto& [nom, attendu] : cas) EXPECT_EQ(nom_pour_windows(nom), attendu) << nom;
+}
+
 struct CasBase64 {
     std::string entree;
     std::string attendu;

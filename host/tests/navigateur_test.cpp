@@ -4,8 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dossier_temporaire.h"
 #include "navigateur/mode_navigateur.h"
 #include "navigateur/service.h"
+#include "plateforme.h"
+#include "pont/commandes_natives.h"
 
 namespace {
 
@@ -97,6 +100,44 @@ TEST_F(Navigateur, UnAppelMalFormeOuInconnuRevientEnTexteFrancais) {
                   200};
     EXPECT_EQ(json::parse(envoyer(cas, "{").corps)["erreur"], "Appel invalide.");
     EXPECT_EQ(json::parse(envoyer(cas, R"({"nom":"rien"})").corps)["erreur"], "Commande inconnue : rien");
+}
+
+// The browser window takes a large file as the GTK one does: in pieces of the page's size (1 MiB, each
+// far below the bridge's body limit), through the same commands.
+TEST(NavigateurEnregistrement, UnGrosFichierPasseParMorceaux) {
+    const auto documents = vantro::essai::creer_dossier_temporaire();
+    vantro::RegistreCommandes natives;
+    vantro::enregistrer_commandes_natives(
+        natives,
+        {[documents] { return documents; }, [](const std::string&) { return std::optional<std::string>(); }});
+    Service service{natives, secret, 41234, {}};
+    const auto appel = [&](const std::string& nom, const json& args) {
+        vantro::lan::Requete r;
+        r.methode = "POST";
+        r.chemin = "/__vantro/pont";
+        r.hote = "app.vantro.invalid";
+        r.origine = "http://app.vantro.invalid";
+        r.jeton = secret;
+        r.type_contenu = "application/json";
+        r.corps = json{{"nom", nom}, {"args", args}}.dump();
+        const auto reponse = vantro::navigateur::repondre(service, r);
+        EXPECT_EQ(reponse.statut, 200) << nom;
+        return json::parse(reponse.corps);
+    };
+    const json debut = appel("debuter_enregistrement_local", {{"nomFichier", "sauvegarde.json"}});
+    ASSERT_EQ(debut["ok"], true) << debut;
+    // 1 MiB of zero bytes is 1,398,104 Base64 characters ("AAAA" for each 3 bytes, then "AA==").
+    const std::string morceau = std::string((1024 * 1024 / 3) * 4, 'A') + "AA==";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(
+            appel("ajouter_morceau_local", {{"jeton", debut["valeur"]}, {"contenuBase64", morceau}})["ok"],
+            true);
+    const json fin = appel("terminer_enregistrement_local", {{"jeton", debut["valeur"]}});
+    ASSERT_EQ(fin["ok"], true) << fin;
+    EXPECT_EQ(std::filesystem::file_size(vantro::plateforme::chemin_utf8(fin["valeur"].get<std::string>())),
+              3u * 1024 * 1024);
+    std::error_code ec;
+    std::filesystem::remove_all(documents, ec);
 }
 
 TEST_F(Navigateur, LaPageEstServieAvecSaPolitiqueEtSonMarqueurALOrigineSeulement) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <variant>
 
 #include "commandes_wifi.h"
@@ -113,6 +115,33 @@ TEST_F(Pieces, GardeChaqueTypeAccepteJusquAuTiragePuisLeRetire) {
     // An id is 32 hexadecimal characters: nothing else names a file.
     EXPECT_FALSE(lire_piece(dossier_pieces(etat), "../wifi_state.json").has_value());
     EXPECT_FALSE(lire_piece(dossier_pieces(etat), std::string(32, 'z')).has_value());
+}
+
+// All that waits for the main device is bounded: the upload that would pass the bound is refused and
+// nothing is written; once the main device has taken a file, the room it held serves again. The folder is
+// filled by a sparse file, which takes no disk.
+TEST_F(Pieces, DossierDAttentePleinRefuseJusquAuTirage) {
+    const std::string alice = connecter("alice");
+    const auto dossier_attente = dossier_pieces(etat);
+    std::filesystem::create_directories(dossier_attente);
+    const auto remplissage = dossier_attente / "remplissage.bin";
+    std::ofstream(remplissage, std::ios::binary).put('x');
+    std::filesystem::resize_file(remplissage, taille_max_attente_pieces - jpeg.size());
+
+    const auto juste = deposer(alice, jpeg);
+    ASSERT_EQ(juste.statut, 200) << juste.corps;
+    const auto refus = deposer(alice, jpeg);
+    EXPECT_EQ(refus.statut, 507);
+    EXPECT_EQ(corps_json(refus),
+              (json{{"ok", false},
+                    {"erreur",
+                     "Trop de pièces jointes en attente sur l'appareil maître (500 Mo au total) : ouvrez "
+                     "l'application sur l'appareil maître pour les recevoir, puis réessayez."}}));
+    const json attente = pieces_en_attente(dossier_attente);
+    ASSERT_EQ(attente.size(), 1u);
+
+    retirer_piece(dossier_attente, attente[0]["id"].get<std::string>());
+    EXPECT_EQ(deposer(alice, jpeg).statut, 200);
 }
 
 // Twenty a minute per account; the next is refused until the oldest leaves the window, and another
