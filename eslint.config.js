@@ -2,6 +2,8 @@ import js from "@eslint/js";
 import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
+import { readdirSync } from "node:fs";
+import { URL } from "node:url";
 
 // Imports run one way: core <- plateforme <- comptes <- depot, core <- ui, then the features, then the
 // application that assembles them. A feature reaches another feature through its index only. Tests may
@@ -13,19 +15,11 @@ const FONDATIONS = {
   depot: ["core", "plateforme", "comptes"],
   ui: ["core"],
 };
-const FONCTIONNALITES = [
-  "accueil",
-  "baux",
-  "cockpit",
-  "documents",
-  "loyers",
-  "modules",
-  "parametres",
-  "pieces",
-  "protection",
-  "team",
-  "training",
-];
+// Every other folder of app/ is a feature: a new feature folder is held by these rules without being listed.
+const FONCTIONNALITES = readdirSync(new URL("./app/", import.meta.url), { withFileTypes: true })
+  .filter((e) => e.isDirectory() && !(e.name in FONDATIONS) && e.name !== "application")
+  .map((e) => e.name)
+  .sort();
 
 function interdire(regex, message) {
   return { "no-restricted-imports": ["error", { patterns: [{ regex, message }] }] };

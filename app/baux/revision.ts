@@ -2,6 +2,7 @@
 // amount. The next revision not yet applied is worked out from the clause; applying it sets the new rent from
 // its date and keeps the rent before it, so a month billed before that date keeps the old amount.
 import {
+  estBissextile,
   formaterMontant,
   mensualiteBail,
   REVISION_MONTANT,
@@ -23,13 +24,12 @@ export interface RevisionPrevue {
 }
 
 const deux = (n: number) => String(n).padStart(2, "0");
-const bissextile = (a: number) => (a % 4 === 0 && a % 100 !== 0) || a % 400 === 0;
 
 /** The same day `ans` years later; 29 February becomes 28 February in a common year. */
 export function dateApresAns(date: string, ans: number): string {
   const [j, m, a] = date.split("/").map(Number);
   const annee = a + ans;
-  const jour = m === 2 && j === 29 && !bissextile(annee) ? 28 : j;
+  const jour = m === 2 && j === 29 && !estBissextile(annee) ? 28 : j;
   return `${deux(jour)}/${deux(m)}/${String(annee).padStart(4, "0")}`;
 }
 

@@ -1,6 +1,6 @@
-// The one screen that serves every module: list, record form and record sheet. It holds which sub-view is
-// shown and wires the parts together; each part (list view, sheet, row actions, deletion, scroll memory,
-// form state, documents, features' extensions) lives in its own file.
+// The one screen that serves every module: list, record form and record sheet. It wires the parts together;
+// each part (sub-view state with its scroll memory, list view, sheet, row actions, deletion, form state,
+// documents, features' extensions) lives in its own file.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { appliquerCalculs, type DefinitionModule, type Fiche } from "../core";
 import { depotDuMode, useSession } from "../depot";
@@ -20,17 +20,16 @@ import { VueListe } from "./VueListe";
 import { champsMasquesDuRole, champsVisibles, cleAffichage, type Valeurs } from "./formulaire";
 import { lireMemoireVue } from "./memoireVue";
 import { enteteFichePour, type ContexteModule } from "./extensions";
-import { useDefilementListe } from "./useDefilementListe";
 import { useMessageModule } from "./useMessageModule";
 import { useListeModule } from "./useListeModule";
 import { useSelection } from "./useSelection";
+import { useSousVue } from "./useSousVue";
 import { useSuppression } from "./useSuppression";
 import { useFormulaireModule } from "./useFormulaireModule";
 import { BoutonsActionsListe, useExtensionsModule } from "./useExtensionsModule";
 import "./modules.css";
 
 export type ProprietesModule = ProprietesEcranModule<DefinitionModule, StructureHebergee>;
-type SousVue = "liste" | "formulaire" | "fiche";
 
 /** "3 éléments", with " (exemples)" when only examples show and " · Lecture seule" for a reader. */
 function texteCompte(visibles: readonly Fiche[], peutEcrire: boolean): string {
@@ -56,11 +55,9 @@ export function EcranModule(props: ProprietesModule) {
   // Below 640 px the list tools sit in the "Outils" drop-down.
   const outilsReplies = fenetre.largeur < 640;
 
-  const [sousVue, setSousVue] = useState<SousVue>("liste");
-  const [ficheOuverte, setFicheOuverte] = useState<Fiche | null>(null);
-  const [actionsLigne, setActionsLigne] = useState<Fiche | null>(null);
+  const vues = useSousVue(config);
+  const { sousVue, ficheOuverte, actionsLigne } = vues;
   const [outilsOuverts, setOutilsOuverts] = useState(false);
-  const defilement = useDefilementListe(config);
   // Closes the document tools' own state (alignment mode, preview); set once those hooks exist.
   const fermerOutilsDocuments = useRef(() => {});
 
@@ -71,15 +68,10 @@ export function EcranModule(props: ProprietesModule) {
     config,
     depot,
     signalerErreur,
-    apresChargement: (lues) => setFicheOuverte((f) => (f ? (lues.find((x) => x.id === f.id) ?? f) : f)),
+    apresChargement: vues.suivreFiches,
   });
   const { fiches, references, chargement, vue, visibles, charger } = liste;
   const selection = useSelection();
-
-  function revenirALaListe() {
-    setSousVue("liste");
-    defilement.revenir();
-  }
 
   const suppression = useSuppression({
     config,
@@ -90,10 +82,7 @@ export function EcranModule(props: ProprietesModule) {
     charger,
     apresSuppression: (ids) => {
       selection.retirer(ids);
-      if (ficheOuverte && ids.includes(ficheOuverte.id)) {
-        setFicheOuverte(null);
-        revenirALaListe();
-      }
+      vues.oublier(ids);
     },
     onDonneesModifiees: props.onDonneesModifiees,
   });
@@ -102,12 +91,9 @@ export function EcranModule(props: ProprietesModule) {
   useEffect(() => {
     const memoire = lireMemoireVue(config);
     liste.setVue(memoire);
-    defilement.reprendre(memoire.scrollY);
-    setSousVue("liste");
-    setFicheOuverte(null);
+    vues.reprendre(memoire);
     selection.vider();
     messages.effacer();
-    setActionsLigne(null);
     suppression.annuler();
     setOutilsOuverts(false);
     fermerOutilsDocuments.current();
@@ -128,14 +114,13 @@ export function EcranModule(props: ProprietesModule) {
     if (chargement || !ficheDemandee.current) return;
     const fiche = fiches.find((f) => f.id === ficheDemandee.current);
     ficheDemandee.current = undefined;
-    if (fiche) {
-      setFicheOuverte(fiche);
-      setSousVue("fiche");
-    }
+    if (fiche) vues.montrerFiche(fiche);
+    // Only the first read is waited for; showing a sheet only sets state.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [chargement, fiches]);
 
   useEffect(() => {
-    if (!chargement) defilement.restaurerSiDemande();
+    if (!chargement) vues.restaurerSiDemande();
     // The scroll memory is read only once the records are drawn.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [chargement]);
@@ -157,12 +142,8 @@ export function EcranModule(props: ProprietesModule) {
     liste,
     informer,
     chemin,
-    ouvrirFormulaire: () => {
-      defilement.memoriser(vue);
-      setActionsLigne(null);
-      setSousVue("formulaire");
-    },
-    revenirALaListe,
+    ouvrirFormulaire: () => vues.ouvrirFormulaire(vue),
+    revenirALaListe: vues.revenirALaListe,
     onDonneesModifiees: props.onDonneesModifiees,
     formulaireOuvert: sousVue === "formulaire",
   });
@@ -234,25 +215,16 @@ export function EcranModule(props: ProprietesModule) {
   };
 
   function demanderSuppression(ids: string[], libelle: string) {
-    setActionsLigne(null);
+    vues.fermerActionsLigne();
     suppression.demander(ids, libelle);
   }
 
   function ouvrirFiche(fiche: Fiche) {
-    defilement.memoriser(vue);
-    setActionsLigne(null);
     messages.garderPour(String(fiche.id));
-    setFicheOuverte(fiche);
-    setSousVue("fiche");
+    vues.ouvrirFiche(fiche, vue);
   }
 
-  function quitterSousVue() {
-    if (sousVue === "formulaire") quitterFormulaire(false);
-    else {
-      setFicheOuverte(null);
-      revenirALaListe();
-    }
-  }
+  const quitterSousVue = () => vues.quitter(() => quitterFormulaire(false));
 
   // Back inside the screen: the innermost open thing closes first.
   const retour = useRef<() => boolean>(() => false);
@@ -263,9 +235,7 @@ export function EcranModule(props: ProprietesModule) {
     if (creationRapide) return (setCreationRapide(null), true);
     if (docs.fermerApercu()) return true;
     if (ext.fermerPanneau()) return true;
-    if (actionsLigne) return (setActionsLigne(null), true);
-    if (sousVue !== "liste") return (quitterSousVue(), true);
-    return false;
+    return vues.retour(() => quitterFormulaire(false));
   };
   const { refRetour } = props;
   useEffect(() => {
@@ -297,7 +267,7 @@ export function EcranModule(props: ProprietesModule) {
       : `${idEdition === null ? "Nouveau" : "Modifier"} · ${config.objetCentral}`;
 
   return (
-    <div ref={defilement.racine} className="ecran-module" data-module={config.id}>
+    <div ref={vues.racine} className="ecran-module" data-module={config.id}>
       <EnteteModule
         nom={config.nom}
         compte={texteCompte(visibles, droits.peutEcrire)}
@@ -332,7 +302,7 @@ export function EcranModule(props: ProprietesModule) {
           onOuvrir={ouvrirFiche}
           onModifier={demarrerEdition}
           onSupprimer={demanderSuppression}
-          onActionsLigne={(f) => setActionsLigne((a) => (a?.id === f.id ? null : f))}
+          onActionsLigne={vues.basculerActionsLigne}
         />
       ) : null}
 
@@ -377,7 +347,7 @@ export function EcranModule(props: ProprietesModule) {
           docs={docs}
           ext={ext}
           ctx={contexte}
-          onFermer={() => setActionsLigne(null)}
+          onFermer={vues.fermerActionsLigne}
           onOuvrir={ouvrirFiche}
           onModifier={demarrerEdition}
           onSupprimer={(f) => demanderSuppression([f.id], cleAffichage(f))}

@@ -65,7 +65,7 @@ export function SectionAffichage(p: ProprietesSectionAffichage) {
   return (
     <section id="parametres-affichage" className="carte pile protection-section">
       <h2>Affichage des formulaires, sauvegardes chiffrées et exemples</h2>
-      <div className="protection-grille">
+      <div className="grille-saisie">
         {CURSEURS.map(({ cle, libelle, bornes }) => (
           <ChampLibelle
             key={`parametres-${cle}`}

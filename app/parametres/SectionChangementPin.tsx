@@ -45,7 +45,7 @@ export function SectionChangementPin({
     <section id="parametres-pin" className="carte protection-section">
       <form className="pile" aria-labelledby={`${id}-titre`} onSubmit={valider} noValidate>
         <h2 id={`${id}-titre`}>Code PIN</h2>
-        <div className="protection-grille">
+        <div className="grille-saisie">
           {CHAMPS.map(([cle, libelle]) => (
             <ChampLibelle key={cle} id={`${id}-${cle}`} libelle={libelle}>
               <input

@@ -30,7 +30,7 @@ export function SectionIdentite({ structure, modifier, onEnregistrer }: Propriet
         }}
       >
         <h2 id="parametres-identite-titre">Identité de votre entreprise et documents A4</h2>
-        <div className="protection-grille">
+        <div className="grille-saisie">
           <ChampLibelle id="parametres-nom" libelle="Entreprise *">
             <input
               id="parametres-nom"

@@ -2,7 +2,7 @@
 // thumbnails, open, rename, delete with confirmation.
 import { useCallback, useEffect, useId, useState, type ChangeEvent } from "react";
 import { dateIsoVersAffichage } from "../core";
-import { BoutonFichier, Dialogue, DialogueConfirmation, Icone } from "../ui";
+import { BoutonFichier, ChampLibelle, Dialogue, DialogueConfirmation, Icone } from "../ui";
 import { estDispositionTelephone, useFenetre } from "../ui/disposition";
 import { estImage, nettoyerNom, texteTaille, TYPES_ACCEPTES } from "./controle";
 import { fichierDuNavigateur } from "./operations";
@@ -270,22 +270,21 @@ function DialogueRenommer({
         </>
       }
     >
-      <label className="libelle" htmlFor={id}>
-        Nouveau nom
-      </label>
-      <input
-        id={id}
-        className="champ"
-        value={nom}
-        maxLength={120}
-        onChange={(e) => {
-          setNom(e.target.value);
-          setErreur("");
-        }}
-        onKeyDown={(e) => {
-          if (e.key === "Enter") valider();
-        }}
-      />
+      <ChampLibelle id={id} libelle="Nouveau nom">
+        <input
+          id={id}
+          className="champ"
+          value={nom}
+          maxLength={120}
+          onChange={(e) => {
+            setNom(e.target.value);
+            setErreur("");
+          }}
+          onKeyDown={(e) => {
+            if (e.key === "Enter") valider();
+          }}
+        />
+      </ChampLibelle>
       {erreur ? (
         <p className="erreur-champ" role="alert">
           {erreur}

@@ -1,7 +1,7 @@
 // The collaborator's connection screen: join with the invitation code, or sign in directly.
 import { useId, type FormEvent, type ReactNode } from "react";
 import { NOM_APPLICATION } from "../protection";
-import { Icone } from "../ui";
+import { ChampLibelle, Icone } from "../ui";
 import type { ApiWifi, ResultatRequete } from "./requetesWifi";
 import { chiffresSeulement, useConnexionEquipe, type Saisies } from "./useConnexionEquipe";
 import "./equipe.css";
@@ -27,10 +27,7 @@ function Champ(p: {
 }) {
   const id = useId();
   return (
-    <div>
-      <label className="libelle" htmlFor={id}>
-        {p.libelle}
-      </label>
+    <ChampLibelle id={id} libelle={p.libelle}>
       <input
         id={id}
         className="champ"
@@ -44,7 +41,7 @@ function Champ(p: {
         value={p.valeur}
         onChange={(e) => p.onChange(p.pin ? chiffresSeulement(e.target.value) : e.target.value)}
       />
-    </div>
+    </ChampLibelle>
   );
 }
 
@@ -120,10 +117,7 @@ export function EcranConnexionEquipe({
               Saisissez le code d&apos;invitation à 6 chiffres (valable 15 minutes) communiqué par le
               Propriétaire de l&apos;appareil maître.
             </p>
-            <div>
-              <label className="libelle" htmlFor={idCode}>
-                Code d&apos;invitation à 6 chiffres *
-              </label>
+            <ChampLibelle id={idCode} libelle="Code d'invitation à 6 chiffres *">
               <input
                 id={idCode}
                 className="champ connexion-equipe-code"
@@ -134,7 +128,7 @@ export function EcranConnexionEquipe({
                 value={c.code}
                 onChange={(e) => c.setCode(e.target.value)}
               />
-            </div>
+            </ChampLibelle>
             <button type="submit" className="btn btn-primaire btn-large" disabled={c.attente}>
               {c.attente ? "Vérification en cours..." : "Valider le code d'invitation"}
             </button>

@@ -50,7 +50,7 @@ export function FormulaireCollaborateur({ telephoneInitial, onCreer }: Propriete
   return (
     <form className="carte pile" aria-labelledby="equipe-creation-titre" onSubmit={soumettre} noValidate>
       <h2 id="equipe-creation-titre">Créer un collaborateur & générer son invitation (15 min)</h2>
-      <div className="protection-grille">
+      <div className="grille-saisie">
         {champ(
           "equipe-nom",
           "Nom complet *",

@@ -20,7 +20,7 @@ export function BoutonFichier(p: ProprietesBoutonFichier) {
     <>
       <input
         ref={choix}
-        className="protection-champ-fichier"
+        className="fichier-cache"
         type="file"
         accept={p.accept}
         aria-label={p.libelleFichier}
