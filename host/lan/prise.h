@@ -102,12 +102,22 @@ inline Prise nouvelle(int type) {
 #endif
 }
 
+// The connection comes back non-blocking: its reads and writes wait in `attendre`, bounded by the caller's
+// own delays, and no time-out has to be set on each new socket.
 inline Prise accepter(Prise ecoute, sockaddr_in* pair) {
     TailleAdresse taille = sizeof *pair;
 #ifdef _WIN32
-    return ::accept(ecoute, reinterpret_cast<sockaddr*>(pair), &taille);
+    const Prise p = ::accept(ecoute, reinterpret_cast<sockaddr*>(pair), &taille);
+    u_long oui = 1;
+    if (p != invalide && ::ioctlsocket(p, FIONBIO, &oui) != 0) {
+        const int code = ::WSAGetLastError();
+        ::closesocket(p);
+        ::WSASetLastError(code);
+        return invalide;
+    }
+    return p;
 #else
-    return ::accept4(ecoute, reinterpret_cast<sockaddr*>(pair), &taille, SOCK_CLOEXEC);
+    return ::accept4(ecoute, reinterpret_cast<sockaddr*>(pair), &taille, SOCK_CLOEXEC | SOCK_NONBLOCK);
 #endif
 }
 

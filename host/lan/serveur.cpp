@@ -36,6 +36,8 @@ constexpr auto fenetre_ecriture = std::chrono::seconds(5);
 constexpr std::size_t octets_min_par_fenetre = 16 * 1024;
 
 // Headers, body and shared tail go out together: no copy of the tail, and no small segment left waiting.
+// The socket is non-blocking: when the client's window is full, the write waits for room until the end of
+// the current window at most.
 void ecrire_reponse(Prise fd, const ReponseHttp& reponse) {
     auto debut_fenetre = horloge::now();
     std::size_t dans_la_fenetre = 0;
@@ -45,13 +47,27 @@ void ecrire_reponse(Prise fd, const ReponseHttp& reponse) {
     std::size_t premiere = 0;
     while (premiere < 3) {
         const long n = prise::envoyer(fd, parties + premiere, static_cast<int>(3 - premiere));
-        if (n < 0 && prise::interrompu(prise::derniere_erreur())) continue;
-        if (n < 0) return;  // write errors are ignored: the socket is closed anyway
-        auto reste = static_cast<std::size_t>(n);
-        dans_la_fenetre += reste;
-        while (premiere < 3 && reste >= parties[premiere].size()) reste -= parties[premiere++].size();
-        if (premiere < 3) parties[premiere].remove_prefix(reste);
-        if (n == 0 && premiere < 3) return;
+        if (n < 0) {
+            const int code = prise::derniere_erreur();
+            if (prise::interrompu(code)) continue;
+            if (!prise::rien_a_prendre(code))
+                return;  // write errors are ignored: the socket is closed anyway
+            const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   debut_fenetre + fenetre_ecriture - horloge::now())
+                                   .count();
+            if (reste > 0) {
+                pollfd attente{fd, POLLOUT, 0};
+                const int pret = prise::attendre(&attente, 1, static_cast<int>(reste));
+                if (pret > 0 || (pret < 0 && prise::interrompu(prise::derniere_erreur()))) continue;
+                if (pret < 0) return;
+            }
+        } else {
+            auto reste = static_cast<std::size_t>(n);
+            dans_la_fenetre += reste;
+            while (premiere < 3 && reste >= parties[premiere].size()) reste -= parties[premiere++].size();
+            if (premiere < 3) parties[premiere].remove_prefix(reste);
+            if (n == 0 && premiere < 3) return;
+        }
         if (premiere < 3 && horloge::now() - debut_fenetre >= fenetre_ecriture) {
             if (dans_la_fenetre < octets_min_par_fenetre) return;  // too slow a reader: the place is freed
             debut_fenetre = horloge::now();
@@ -60,8 +76,9 @@ void ecrire_reponse(Prise fd, const ReponseHttp& reponse) {
     }
 }
 
+// Closes without lingering; what the client may still send is dropped first, since unread bytes at close
+// would reset the connection and could destroy the answer in flight.
 void fermer_proprement(Prise fd) {
-    prise::fin_envoi(fd);
     prise::vider_sans_attendre(fd);
     prise::fermer(fd);
 }
@@ -96,11 +113,17 @@ std::uint64_t limite_corps(WifiRuntime& runtime, const Requete& requete) {
 }
 
 void servir_connexion(WifiRuntime& runtime, Prise fd, const std::string& adresse) {
-    prise::delais(fd, delai_lecture_ms);
     const auto debut = horloge::now();
     auto limite = debut + duree_max_entetes;
+    // The socket is non-blocking: what already came is read at once (on a near client the request is often
+    // there as soon as the connection is), and only then does the thread wait for more.
     const LecteurOctets lire = [fd, &limite](char* tampon, std::size_t taille) -> long {
         while (true) {
+            const long n = prise::recevoir(fd, tampon, taille);
+            if (n >= 0) return n;
+            const int code = prise::derniere_erreur();
+            if (prise::interrompu(code)) continue;
+            if (!prise::rien_a_prendre(code)) return -1;
             const auto reste =
                 std::chrono::duration_cast<std::chrono::milliseconds>(limite - horloge::now()).count();
             if (reste <= 0) return -1;
@@ -109,9 +132,6 @@ void servir_connexion(WifiRuntime& runtime, Prise fd, const std::string& adresse
                 prise::attendre(&attente, 1, static_cast<int>(std::min<long long>(reste, delai_lecture_ms)));
             if (pret < 0 && prise::interrompu(prise::derniere_erreur())) continue;
             if (pret <= 0) return -1;
-            const long n = prise::recevoir(fd, tampon, taille);
-            if (n < 0 && prise::interrompu(prise::derniere_erreur())) continue;
-            return n;
         }
     };
     // The address's share counts connections until their request is read: that is what a slow client
