@@ -19,28 +19,27 @@ function mediane(valeurs: number[]): number {
   return v.length % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
+/** The values of the n-th record saved by the measures. */
+const ficheDeMesure = (n: number) => ({
+  reference_loyer: `QTT-BANC-${n}`,
+  date_echeance: "05/11/2026",
+  code_bien: "KLV-2026-002",
+  locataire_nom: "Locataire de mesure",
+  telephone: "+242 06 000 00 00",
+  periode_loyer: "Novembre 2026",
+  quantite: 1,
+  prix_unitaire: 110000,
+  montant_verse: 65000,
+  statut: "Partiel",
+  est_exemple: false,
+});
+
 /** Median and 95th percentile (ms) of `mesures` Save record calls, after `chauffe` unmeasured ones. */
 async function enregistrements(chauffe: number, mesures: number) {
   const durees: number[] = [];
   for (let i = 0; i < chauffe + mesures; i++) {
     const debut = performance.now();
-    await enregistrerFiche(
-      "locations_loyers",
-      {
-        reference_loyer: `QTT-BANC-${i}`,
-        date_echeance: "05/11/2026",
-        code_bien: "KLV-2026-002",
-        locataire_nom: "Locataire de mesure",
-        telephone: "+242 06 000 00 00",
-        periode_loyer: "Novembre 2026",
-        quantite: 1,
-        prix_unitaire: 110000,
-        montant_verse: 65000,
-        statut: "Partiel",
-        est_exemple: false,
-      },
-      "proprietaire",
-    );
+    await enregistrerFiche("locations_loyers", ficheDeMesure(i), "proprietaire");
     if (i >= chauffe) durees.push(performance.now() - debut);
   }
   const triees = [...durees].sort((a, b) => a - b);
@@ -151,24 +150,43 @@ async function verification() {
 }
 
 /**
- * Floor of a save: one transaction writing a record and a journal entry as the save writes them (same
- * sizes, fresh ids), with no application code around it.
+ * A save against its floor, in alternation so that both see the same machine: batches of `parLot` saves
+ * (as `enregistrements` makes them) and batches of as many floor transactions, each writing a record and
+ * a journal entry of the same sizes, with fresh ids and no application code around them. Each figure is
+ * the median over batches of the time per call (a batch also steps past the page's coarse clock).
  */
-async function plancherEnregistrement(chauffe: number, mesures: number) {
+async function enregistrementsEtPlancher(chauffe: number, lots: number, parLot = 5) {
   const db = await ouvrirBase();
   const [fiche] = (await db.getAll("locations_loyers", null, 1)) as Record<string, unknown>[];
   const [entree] = (await lireJournalRecent(1)) as unknown as Record<string, unknown>[];
-  const durees: number[] = [];
+  // Dated long before the chain, so that no save takes a copy for the head.
+  const copieEntree = { ...entree, horodatage: "2000-01-01T00:00:00.000Z" };
   const copies: string[] = [];
-  for (let i = 0; i < chauffe + mesures; i++) {
+  const plancher = async () => {
     const id = crypto.randomUUID();
     copies.push(id);
-    const debut = performance.now();
     const tx = db.transaction(["locations_loyers", STORE_JOURNAL], "readwrite");
     void tx.objectStore("locations_loyers").put({ ...fiche, id });
-    void tx.objectStore(STORE_JOURNAL).add({ ...entree, id });
+    void tx.objectStore(STORE_JOURNAL).add({ ...copieEntree, id });
     await tx.done;
-    if (i >= chauffe) durees.push(performance.now() - debut);
+  };
+  let n = 0;
+  const enregistrement = () => enregistrerFiche("locations_loyers", ficheDeMesure(n++), "proprietaire");
+  const lot = async (travail: () => Promise<unknown>) => {
+    const debut = performance.now();
+    for (let i = 0; i < parLot; i++) await travail();
+    return (performance.now() - debut) / parLot;
+  };
+  const parEnregistrement: number[] = [];
+  const parPlancher: number[] = [];
+  for (let k = 0; k < chauffe + lots; k++) {
+    // Which goes first changes from one round to the next.
+    const [a, b] = k % 2 ? [enregistrement, plancher] : [plancher, enregistrement];
+    const ta = await lot(a);
+    const tb = await lot(b);
+    if (k < chauffe) continue;
+    parEnregistrement.push(a === enregistrement ? ta : tb);
+    parPlancher.push(a === plancher ? ta : tb);
   }
   // The copies would break the chain: take them out again.
   const nettoyage = db.transaction(["locations_loyers", STORE_JOURNAL], "readwrite");
@@ -177,8 +195,7 @@ async function plancherEnregistrement(chauffe: number, mesures: number) {
     void nettoyage.objectStore(STORE_JOURNAL).delete(id);
   }
   await nettoyage.done;
-  const triees = [...durees].sort((a, b) => a - b);
-  return { mediane: mediane(durees), p95: triees[Math.floor(triees.length * 0.95)] };
+  return { enregistrement: mediane(parEnregistrement), plancher: mediane(parPlancher) };
 }
 
 /**
@@ -208,7 +225,7 @@ Object.assign(globalThis, {
     remplirJournal,
     remplirTombstones,
     verification,
-    plancherEnregistrement,
+    enregistrementsEtPlancher,
     plancherVerification,
   },
 });

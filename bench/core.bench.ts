@@ -21,7 +21,10 @@ interface Fenetre {
       intact: boolean;
       total: number;
     }>;
-    plancherEnregistrement(chauffe: number, mesures: number): Promise<{ mediane: number; p95: number }>;
+    enregistrementsEtPlancher(
+      chauffe: number,
+      lots: number,
+    ): Promise<{ enregistrement: number; plancher: number }>;
     plancherVerification(): Promise<{
       ms: number;
       lecture: number;
@@ -108,12 +111,13 @@ async function main(): Promise<void> {
       `Enregistrer une fiche (journal de ${ENTREES_JOURNAL} entrées et 2000 tombstones) : ` +
         `médiane ${tombes.mediane.toFixed(2)} ms, p95 ${tombes.p95.toFixed(2)} ms (cible ≤ 3 ms)`,
     );
-    const plancher = await page.evaluate(() =>
-      (globalThis as unknown as Fenetre).bancCoeur.plancherEnregistrement(20, 300),
+    const alternes = await page.evaluate(() =>
+      (globalThis as unknown as Fenetre).bancCoeur.enregistrementsEtPlancher(4, 80),
     );
     console.log(
-      `  plancher : une transaction brute (la fiche et une entrée du journal) : médiane ${plancher.mediane.toFixed(2)} ms ; ` +
-        `enregistrement = ${(tombes.mediane / plancher.mediane).toFixed(2)} × le plancher (cible ≤ 1,5)`,
+      `  en alternance avec son plancher, une transaction brute (la fiche et une entrée du journal), par lots de 5 : ` +
+        `${alternes.enregistrement.toFixed(3)} ms contre ${alternes.plancher.toFixed(3)} ms ; ` +
+        `enregistrement = ${(alternes.enregistrement / alternes.plancher).toFixed(2)} × le plancher (cible ≤ 1,5)`,
     );
     console.log(`(${chargeMachine()})`);
   } finally {

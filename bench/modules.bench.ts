@@ -9,7 +9,7 @@ const RECHERCHE = "loc-2026-1";
 async function principal() {
   const { demarrerServeurDist, nouveauContexte, ouvrirApplication, ouvrirNavigateur } =
     await import("../tests/e2e/outils");
-  const { creerCompte } = await import("../tests/e2e/application-outils");
+  const { creerCompte, TITRE_TABLEAU } = await import("../tests/e2e/application-outils");
   exigerDist();
   const serveur = await demarrerServeurDist();
   const navigateur = await ouvrirNavigateur();
@@ -66,27 +66,54 @@ async function principal() {
       base.close();
     }, NOMBRE);
 
+    // As a long-used installation starts: the application opens on its dashboard, which reads the stores.
+    await page.reload();
+    await page.evaluate("globalThis.__name = (f) => f");
+    await page.getByRole("heading", { name: TITRE_TABLEAU }).waitFor();
+    const raccourci = page.locator(".acces-rapide button", { hasText: "Locations" });
+    await raccourci.locator(".badge", { hasText: String(NOMBRE) }).waitFor();
+
     // Opening: from the click on the shortcut to the full count and the first rows drawn (seen in the frame
     // that paints them), then to the list ready for a search (two frames later, its search texts computed).
-    const { ouverture, prete } = await page.evaluate(async (nombre) => {
-      const bouton = [...document.querySelectorAll<HTMLButtonElement>(".acces-rapide button")].find((b) =>
-        b.textContent?.includes("Locations"),
-      );
-      const t0 = performance.now();
-      bouton?.click();
-      const vue = await new Promise<number>((ok) => {
-        const attendre = () => {
-          const texte = document.querySelector(".entete-module p")?.textContent ?? "";
-          if (texte.startsWith(`${nombre} `) && document.querySelector("tbody tr[data-ligne]"))
-            ok(performance.now());
-          else requestAnimationFrame(attendre);
-        };
-        attendre();
-      });
-      await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
-      await new Promise((ok) => setTimeout(ok, 0));
-      return { ouverture: vue - t0, prete: performance.now() - t0 };
-    }, NOMBRE);
+    const ouvrir = () =>
+      page.evaluate(async (nombre) => {
+        const bouton = [...document.querySelectorAll<HTMLButtonElement>(".acces-rapide button")].find((b) =>
+          b.textContent?.includes("Locations"),
+        );
+        const t0 = performance.now();
+        bouton?.click();
+        const vue = await new Promise<number>((ok) => {
+          const attendre = () => {
+            const texte = document.querySelector(".entete-module p")?.textContent ?? "";
+            if (texte.startsWith(`${nombre} `) && document.querySelector("tbody tr[data-ligne]"))
+              ok(performance.now());
+            else requestAnimationFrame(attendre);
+          };
+          attendre();
+        });
+        await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
+        await new Promise((ok) => setTimeout(ok, 0));
+        return { ouverture: vue - t0, prete: performance.now() - t0 };
+      }, NOMBRE);
+    const retourAccueil = async () => {
+      await page
+        .getByRole("navigation", { name: "Navigation principale" })
+        .getByRole("button", { name: "Accueil" })
+        .click();
+      await raccourci.waitFor();
+      await page.waitForTimeout(300);
+    };
+    // The store as the dashboard read it at start-up.
+    const { ouverture, prete } = await ouvrir();
+    // The store written meanwhile by another page of the application: read again on the click.
+    await retourAccueil();
+    await page.evaluate(() => {
+      const canal = new BroadcastChannel("vantro_com_vantro_logivo_modules");
+      canal.postMessage(["locations_loyers"]);
+      canal.close();
+    });
+    await page.waitForTimeout(100);
+    const relue = await ouvrir();
 
     // Floor of the opening: one getAll of the store on a connection already open, nothing else.
     const plancher = await page.evaluate(async () => {
@@ -153,10 +180,15 @@ async function principal() {
     const max = (l: number[]) => Math.max(...l);
     const moyenne = (l: number[]) => l.reduce((s, v) => s + v, 0) / l.length;
     console.log(`Fiches dans le module                 : ${NOMBRE}`);
-    console.log(`Ouverture de la liste                 : ${ouverture.toFixed(0)} ms (cible ≤ 300 ms)`);
+    console.log(
+      `Ouverture de la liste                 : ${ouverture.toFixed(0)} ms (cible ≤ 300 ms ; fiches déjà lues par l'accueil)`,
+    );
     console.log(`  liste prête pour une recherche      : ${prete.toFixed(0)} ms`);
     console.log(
-      `  plancher : un getAll du store       : ${plancher.toFixed(0)} ms ; ouverture = ${(ouverture / plancher).toFixed(2)} × le plancher`,
+      `  store écrit par un autre onglet, relu : ${relue.ouverture.toFixed(0)} ms (prête : ${relue.prete.toFixed(0)} ms)`,
+    );
+    console.log(
+      `  plancher : un getAll du store       : ${plancher.toFixed(0)} ms ; ouverture = ${(ouverture / plancher).toFixed(2)} × le plancher, relue = ${(relue.ouverture / plancher).toFixed(2)} ×`,
     );
     console.log(
       `Frappe → liste dessinée ("${RECHERCHE}") : moyenne ${moyenne(frappes).toFixed(1)} ms, max ${max(frappes).toFixed(1)} ms (cible ≤ 100 ms)`,

@@ -259,6 +259,9 @@ export function Application() {
     if (suivant === nav) return;
     setNav(suivant);
     if (suivant.enAttente) return;
+    // The module's records are asked for now, while its screen is being drawn: the list waits for this
+    // read rather than starting its own once mounted.
+    if (demande.type === "module") void depot.lire(moduleParId(demande.moduleId).table).catch(() => {});
     if (rechoisit(demande)) setRechoixModule((n) => n + 1);
     defilerEnHaut();
     if (suivant.ecran === "accueil") void recompter();

@@ -1,6 +1,7 @@
 import { createHash } from "node:crypto";
 import { ouvrirBase, STORE_JOURNAL } from "./base";
 import {
+  contenuChaine,
   HASH_GENESE,
   journaliser,
   lireJournal,
@@ -169,6 +170,46 @@ describe("verifierJournal", () => {
     expect(await verifierJournal()).toEqual({ intact: false, total: 3, anomalieIndex: 1 });
     await ecrireBrut({ ...entrees[1], hash_courant: 7 as unknown as string });
     expect(await verifierJournal()).toEqual({ intact: false, total: 3, anomalieIndex: 1 });
+  });
+
+  /** Entries chained by hand: any id, any timestamp, each digest right. */
+  const chaineALaMain = (elements: [unknown, string][]): EntreeJournal[] => {
+    let precedent = HASH_GENESE;
+    return elements.map(([id, horodatage], i) => {
+      const sansHash = {
+        id: id as string,
+        horodatage,
+        utilisateur: "proprietaire",
+        action: "MAJ_PARAMETRES",
+        cible: "structure",
+        details: `n${i}`,
+        hash_precedent: precedent,
+        sequence: i + 1,
+      };
+      precedent = sha256Node(contenuChaine(sansHash));
+      return { ...sansHash, hash_courant: precedent };
+    });
+  };
+
+  it("vérifie une chaîne dont les clés sont de tout genre, et la situe quand ses liens contredisent l'ordre", async () => {
+    // Ids of older journals: numbers, texts before, between and after the random ones.
+    const ids: unknown[] = [7, -1, "ANCIEN", "zz-dernier", "00", "ff", "80", "7f-x", 0.5, "a"];
+    const instants = ids.map((_, i) => `2026-11-05T08:30:00.${String(i).padStart(3, "0")}Z`);
+    for (const e of chaineALaMain(ids.map((id, i) => [id, instants[i]]))) await ecrireBrut(e);
+    const progression: [number, number][] = [];
+    expect(await verifierJournal((v, t) => progression.push([v, t]))).toEqual({ intact: true, total: 10 });
+    expect(progression.at(-1)).toEqual([10, 10]);
+
+    // Links whole but the second entry dated before the first (a clock set back, entries rewritten):
+    // in chain order the first entry already breaks it.
+    await baseNeuve();
+    const [a, b] = chaineALaMain([
+      ["a", "2026-11-05T08:30:00.500Z"],
+      ["b", "2026-11-05T08:30:00.100Z"],
+    ]);
+    await ecrireBrut(a);
+    await ecrireBrut(b);
+    expect(await verifierJournal()).toEqual({ intact: false, total: 2, anomalieIndex: 0 });
   });
 
   it("signale une entrée insérée au milieu de la chaîne", async () => {

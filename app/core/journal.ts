@@ -255,13 +255,13 @@ export async function lireJournal(tailleLot = TAILLE_LOT): Promise<EntreeJournal
 export type ProgressionVerification = (verifiees: number, total: number) => void;
 
 /**
- * Walks the whole chain; the first wrong entry's position is reported. Reading dominates: each lot is
- * checked while the next one is being read, with a synchronous digest on reused buffers (a promise per
- * entry would cost more than the digest itself). `surProgression` hears after each lot.
+ * Walks the whole chain in chain order, lot by lot; the first wrong entry's position is reported. Each lot
+ * is checked while the next one is being read, with a synchronous digest on reused buffers (a promise per
+ * entry would cost more than the digest itself).
  */
-export async function verifierJournal(
-  surProgression?: ProgressionVerification,
-  tailleLot = TAILLE_LOT,
+async function verifierEnOrdre(
+  surProgression: ProgressionVerification | undefined,
+  tailleLot: number,
 ): Promise<ResultatVerification> {
   const sha = new VerificateurSha256();
   let attendu = HASH_GENESE;
@@ -280,6 +280,113 @@ export async function verifierJournal(
     if (surProgression) surProgression(position, Math.max(await compte, position));
   }
   return { intact: true, total: position };
+}
+
+/**
+ * Bounds splitting the journal's keys into ranges read all at once: every key falls in exactly one range
+ * whatever its type, and the ids, random UUIDs, spread evenly over them. Small ranges: while a worker's
+ * read answers, the page waits on it too.
+ */
+const BORNES_JOURNAL: readonly string[] = Array.from({ length: 127 }, (_, i) =>
+  (2 * (i + 1)).toString(16).padStart(2, "0"),
+);
+
+function plagesDuJournal(): (IDBKeyRange | null)[] {
+  if (!BORNES_JOURNAL.length) return [null];
+  const plages: IDBKeyRange[] = [IDBKeyRange.upperBound(BORNES_JOURNAL[0], true)];
+  for (let i = 1; i < BORNES_JOURNAL.length; i++)
+    plages.push(IDBKeyRange.bound(BORNES_JOURNAL[i - 1], BORNES_JOURNAL[i], false, true));
+  plages.push(IDBKeyRange.lowerBound(BORNES_JOURNAL[BORNES_JOURNAL.length - 1]));
+  return plages;
+}
+
+/** What the chain's walk keeps of an entry once its own digest is checked. */
+interface Maillon {
+  precedent: string;
+  courant: string;
+  horodatage: string;
+  sequence: number;
+  id: unknown;
+}
+
+const comparerMaillons = (a: Maillon, b: Maillon) =>
+  comparerEntrees(a as unknown as EntreeJournal, b as unknown as EntreeJournal);
+
+/**
+ * The quick proof that the chain is whole: every entry read in key ranges requested together (the base
+ * reads the next ones while this side checks the digests of those in hand), then walked from the genesis
+ * by its links. It answers only "intact": true when the walk meets every entry in chain order, each with
+ * its own digest right, which is exactly when the walk in chain order finds nothing; null on any doubt.
+ */
+async function chaineEntiere(
+  surProgression: ProgressionVerification | undefined,
+  tailleLot: number,
+): Promise<ResultatVerification | null> {
+  const db = await ouvrirBase();
+  const store = db.transaction(STORE_JOURNAL, "readonly").store;
+  const total = surProgression ? store.count() : Promise.resolve(0);
+  const lectures = plagesDuJournal().map((p) => store.getAll(p) as Promise<unknown[]>);
+  for (const l of [total, ...lectures]) l.catch(() => undefined); // still rejects for whoever awaits it
+  const sha = new VerificateurSha256();
+  const maillons: Maillon[] = [];
+  let douteuse = false;
+  let annoncees = 0;
+  for (const [k, lecture] of lectures.entries()) {
+    const lot = (await lecture) as EntreeJournal[];
+    if (douteuse) continue;
+    for (const e of lot) {
+      const { hash_precedent, hash_courant, horodatage } = e;
+      if (
+        typeof hash_precedent !== "string" ||
+        typeof hash_courant !== "string" ||
+        typeof horodatage !== "string" ||
+        !sha.egal(contenuChaine(e), hash_courant)
+      ) {
+        douteuse = true;
+        break;
+      }
+      maillons.push({
+        precedent: hash_precedent,
+        courant: hash_courant,
+        horodatage,
+        sequence: rangSequence(e),
+        id: e.id,
+      });
+    }
+    // Heard about once a lot's worth, as the walk in chain order reports, and at the end of the reading.
+    const fin = k === lectures.length - 1;
+    if (surProgression && !douteuse && (maillons.length - annoncees >= tailleLot || fin)) {
+      annoncees = maillons.length;
+      surProgression(maillons.length, Math.max(await total, maillons.length));
+    }
+  }
+  if (douteuse) return null;
+  const suivant = new Map<string, Maillon>();
+  for (const m of maillons) {
+    if (suivant.has(m.precedent)) return null;
+    suivant.set(m.precedent, m);
+  }
+  let attendu = HASH_GENESE;
+  let avant: Maillon | undefined;
+  for (let i = 0; i < maillons.length; i++) {
+    const m = suivant.get(attendu);
+    if (!m || (avant && comparerMaillons(avant, m) >= 0)) return null;
+    attendu = m.courant;
+    avant = m;
+  }
+  return { intact: true, total: maillons.length };
+}
+
+/**
+ * Checks the whole chain; the first wrong entry's position is reported. The quick proof runs first; a
+ * chain it cannot prove whole is walked again in chain order, which locates the fault. `surProgression`
+ * hears as the entries are checked.
+ */
+export async function verifierJournal(
+  surProgression?: ProgressionVerification,
+  tailleLot = TAILLE_LOT,
+): Promise<ResultatVerification> {
+  return (await chaineEntiere(surProgression, tailleLot)) ?? verifierEnOrdre(surProgression, tailleLot);
 }
 
 /** What the verifying worker answers: its progress, then its result or its failure. */

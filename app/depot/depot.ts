@@ -1,9 +1,9 @@
 // The one way screens read and change records. Three implementations answer it: the owner's store, the
 // training records of this device, and a collaborator's snapshot of the main device with its queue. A
 // screen holds a `Depot` and never asks which one it is given.
-import { lireFiches, supprimerFiches, type DemandeJournal, type Fiche } from "../core";
+import { supprimerFiches, type DemandeJournal, type Fiche } from "../core";
 import type { EnvoiChangement } from "./changements";
-import { avantEcriture, suivreEcriture } from "./donnees";
+import { avantEcriture, lireStoreConnu, suivreEcriture } from "./donnees";
 import {
   cheminEnregistrement,
   cheminEnregistrementLot,
@@ -59,7 +59,8 @@ const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e))
 function depotLocal(formation: boolean): Depot {
   return {
     mode: formation ? "formation" : "proprietaire",
-    lire: async (table) => (await lireFiches(table)).filter((f) => Boolean(f.est_formation) === formation),
+    lire: async (table) =>
+      (await lireStoreConnu(table)).filter((f) => Boolean(f.est_formation) === formation),
     async enregistrer(d) {
       const avant = avantEcriture(d.table);
       const r = await cheminEnregistrement({ ...d, modeFormation: formation });

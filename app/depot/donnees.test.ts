@@ -130,3 +130,41 @@ describe("lecture du tableau de bord", () => {
     expect(await ids(LOYERS)).toEqual(["avant", "b", "d", "f", "pendant"]);
   });
 });
+
+describe("lecture partagée d'un store", () => {
+  it("sert aux écrans les fiches en main tant que rien n'a écrit le store, et les relit sinon", async () => {
+    await enregistrerFiche(LOYERS, { id: "l1", reference_loyer: "LOC-1" }, "proprietaire");
+    await depotFormation.enregistrer({
+      table: LOYERS,
+      valeurs: { id: "f1", reference_loyer: "LOC-F" },
+      utilisateur: "proprietaire",
+    });
+    const tableau = await lireTableauDeBord();
+
+    // What the dashboard read is shared, each mode keeping its records, and nothing is read again.
+    const lues = await depotProprietaire.lire(LOYERS);
+    expect(lues.map((f) => f.id)).toEqual(["l1"]);
+    expect(lues[0]).toBe(tableau.tables[LOYERS].find((f) => f.id === "l1"));
+    expect((await depotFormation.lire(LOYERS)).map((f) => f.id)).toEqual(["f1"]);
+    await ecrireAilleurs(LOYERS, "non-annoncee");
+    expect((await depotProprietaire.lire(LOYERS)).map((f) => f.id)).toEqual(["l1"]);
+
+    // A store written since is read again, once for screens opening together, and the dashboard's
+    // counts follow that read.
+    await ecrireAilleurs(LOYERS, "annoncee", [LOYERS]);
+    const [a, b] = await Promise.all([depotProprietaire.lire(LOYERS), depotProprietaire.lire(LOYERS)]);
+    expect(a.map((f) => f.id)).toEqual(["annoncee", "l1", "non-annoncee"]);
+    expect(a[0]).toBe(b[0]);
+    const connue = lectureTableauDeBordConnue();
+    expect(connue?.comptages[MODULE_LOYERS]).toBe(3);
+    expect(connue?.tables[LOYERS].map((f) => f.id)).toEqual(["annoncee", "f1", "l1", "non-annoncee"]);
+
+    // A read of a store nobody read yet, a write made here, a base replaced: each gives what is stored.
+    expect(await depotProprietaire.lire(BIENS)).toEqual([]);
+    await enregistrerFiche(BIENS, { id: "b1", code_bien: "BIE-1" }, "proprietaire");
+    expect((await depotProprietaire.lire(BIENS)).map((f) => f.id)).toEqual(["b1"]);
+    await baseNeuve();
+    expect(await depotProprietaire.lire(LOYERS)).toEqual([]);
+    expect(await depotProprietaire.lire("store_inconnu")).toEqual([]);
+  });
+});

@@ -4,6 +4,7 @@ import {
   fichesLisibles,
   compteChangements,
   dernierChangement,
+  moduleParTable,
   ouvrirBase,
   STORE_COMPTES,
   type Fiche,
@@ -102,6 +103,49 @@ export async function lireTableauDeBord(): Promise<LectureTableauDeBord> {
   );
   derniereLecture = { tables, comptages: comptagesDe(tables) };
   return { tables, comptages: { ...derniereLecture.comptages } };
+}
+
+// Reads of one store under way, with the count they started at: a screen opening while the read its
+// menu click started is still running waits for that read instead of starting another.
+const enCours = new Map<string, { depuis: number; lecture: Promise<Fiche[]> }>();
+
+/** Keeps a store's read as the one screens share, unless a read started later was kept already. */
+function retenir(table: string, depuis: number, fiches: Fiche[]): void {
+  const connue = connues.get(table);
+  if (connue && connue.depuis > depuis) return;
+  connues.set(table, { depuis, fiches });
+  if (!derniereLecture) return;
+  const tables = { ...derniereLecture.tables, [table]: fiches };
+  derniereLecture = { tables, comptages: comptagesDe(tables) };
+}
+
+/**
+ * One module store's records (training ones included), for any screen: those already in hand while no
+ * write touched the store since they were read (by the dashboard, another screen, or the depot following
+ * its own writes), else one read, which the next screens share in turn. The records are shared: screens
+ * never change them, they save copies. [] for an unknown store.
+ */
+export async function lireStoreConnu(table: string): Promise<Fiche[]> {
+  if (!moduleParTable(table)) return [];
+  const connue = connues.get(table);
+  if (connue && dernierChangement(table) <= connue.depuis) return connue.fiches;
+  const courante = enCours.get(table);
+  if (courante && dernierChangement(table) <= courante.depuis) return courante.lecture;
+  const lecture = (async () => {
+    // Opened first: a connection opened during the read would make it look stale at once.
+    await ouvrirBase();
+    const depuis = compteChangements();
+    const fiches = (await lireStores([table]))[table];
+    retenir(table, depuis, fiches);
+    return fiches;
+  })();
+  const entree = { depuis: compteChangements(), lecture };
+  enCours.set(table, entree);
+  const fin = () => {
+    if (enCours.get(table) === entree) enCours.delete(table);
+  };
+  lecture.then(fin, fin);
+  return lecture;
 }
 
 /** Where the changes stood before a write made through the depot (see `suivreEcriture`). */
