@@ -12,6 +12,9 @@
 #else
 #include <arpa/inet.h>
 #include <fcntl.h>
+#ifdef __linux__
+#include <sys/epoll.h>
+#endif
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -21,6 +24,7 @@
 #include <cerrno>
 #endif
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -102,12 +106,22 @@ inline Prise nouvelle(int type) {
 #endif
 }
 
+// The connection comes back non-blocking: its reads and writes wait in `attendre`, bounded by the caller's
+// own delays, and no time-out has to be set on each new socket.
 inline Prise accepter(Prise ecoute, sockaddr_in* pair) {
     TailleAdresse taille = sizeof *pair;
 #ifdef _WIN32
-    return ::accept(ecoute, reinterpret_cast<sockaddr*>(pair), &taille);
+    const Prise p = ::accept(ecoute, reinterpret_cast<sockaddr*>(pair), &taille);
+    u_long oui = 1;
+    if (p != invalide && ::ioctlsocket(p, FIONBIO, &oui) != 0) {
+        const int code = ::WSAGetLastError();
+        ::closesocket(p);
+        ::WSASetLastError(code);
+        return invalide;
+    }
+    return p;
 #else
-    return ::accept4(ecoute, reinterpret_cast<sockaddr*>(pair), &taille, SOCK_CLOEXEC);
+    return ::accept4(ecoute, reinterpret_cast<sockaddr*>(pair), &taille, SOCK_CLOEXEC | SOCK_NONBLOCK);
 #endif
 }
 
@@ -134,38 +148,79 @@ inline bool non_bloquante(Prise p) {
 #endif
 }
 
-// A listening socket that several threads wait on with accepter_attente.
-inline bool preparer_ecoute(Prise p, int delai_ms) {
-#ifdef _WIN32
-    (void)delai_ms;
-    u_long oui = 1;
-    return ::ioctlsocket(p, FIONBIO, &oui) == 0;
-#else
-    // A blocking accept bounded by the receive time-out: the kernel wakes one waiter per connection,
-    // where a poll would wake every idle thread for each one.
-    const timeval delai{delai_ms / 1000, (delai_ms % 1000) * 1000};
-    return ::setsockopt(p, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai) == 0;
+// The sockets that the connection threads wait on together, each ready one going to a single thread: the
+// listening socket (key 0) and, where the platform can watch many sockets at once, each new connection until
+// its first bytes come. A thread then never sleeps on a connection whose client has not written yet, and a
+// client that sends nothing holds no thread.
+struct Attentes {
+    Prise ecoute = invalide;
+#ifdef __linux__
+    int fd = -1;
 #endif
-}
+};
 
-// Waits at most about `delai_ms` for a connection; invalide with rien_a_prendre(derniere_erreur()) when
-// none came.
-inline Prise accepter_attente(Prise ecoute, sockaddr_in* pair, int delai_ms) {
-#ifdef _WIN32
-    pollfd attente{ecoute, POLLIN, 0};
-    const int pret = ::WSAPoll(&attente, 1, delai_ms);
-    if (pret == 0) {
-        ::WSASetLastError(WSAEWOULDBLOCK);
-        return invalide;
+// Makes the listening socket non-blocking (several threads may be woken for one connection) and watches it.
+inline bool ouvrir_attentes(Attentes& attentes, Prise ecoute) {
+    if (!non_bloquante(ecoute)) return false;
+#ifdef __linux__
+    attentes.fd = ::epoll_create1(EPOLL_CLOEXEC);
+    if (attentes.fd < 0) return false;
+    // One waiting thread is woken per connection, not all of them.
+    epoll_event evenement{};
+    evenement.events = EPOLLIN | EPOLLEXCLUSIVE;
+    evenement.data.u64 = 0;
+    if (::epoll_ctl(attentes.fd, EPOLL_CTL_ADD, ecoute, &evenement) != 0) {
+        const int code = errno;
+        ::close(attentes.fd);
+        attentes.fd = -1;
+        errno = code;
+        return false;
     }
-    if (pret < 0) return invalide;
-#else
-    (void)delai_ms;
 #endif
-    return accepter(ecoute, pair);
+    attentes.ecoute = ecoute;
+    return true;
 }
 
-// Wakes the threads waiting in accepter_attente at once (elsewhere they see the end within their delay).
+inline void fermer_attentes(Attentes& attentes) {
+#ifdef __linux__
+    if (attentes.fd >= 0) ::close(attentes.fd);
+    attentes.fd = -1;
+#endif
+    attentes.ecoute = invalide;
+}
+
+// Watches a new connection (key above 0) until its first bytes come or it closes; its readiness is given to
+// one thread, once. False where the platform cannot: the caller then waits on the connection itself.
+inline bool surveiller(Attentes& attentes, Prise p, std::uint64_t cle) {
+#ifdef __linux__
+    epoll_event evenement{};
+    evenement.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    evenement.data.u64 = cle;
+    return ::epoll_ctl(attentes.fd, EPOLL_CTL_ADD, p, &evenement) == 0;
+#else
+    (void)attentes;
+    (void)p;
+    (void)cle;
+    return false;
+#endif
+}
+
+// Waits at most `delai_ms` for a ready socket: 1 with its key in `cle`, 0 when none came, negative on error.
+inline int attendre_une(Attentes& attentes, std::uint64_t& cle, int delai_ms) {
+#ifdef __linux__
+    epoll_event evenement{};
+    const int n = ::epoll_wait(attentes.fd, &evenement, 1, delai_ms);
+    if (n == 1) cle = evenement.data.u64;
+    return n;
+#else
+    pollfd attente{attentes.ecoute, POLLIN, 0};
+    const int n = attendre(&attente, 1, delai_ms);
+    if (n > 0) cle = 0;
+    return n;
+#endif
+}
+
+// Wakes a thread waiting in attendre_une at once (the others see the end within their delay).
 inline void reveiller_ecoute(Prise p) {
 #ifdef _WIN32
     (void)p;

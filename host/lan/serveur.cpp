@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "http.h"
 #include "pieces.h"
@@ -30,12 +33,16 @@ constexpr int delai_lecture_ms = 5000;
 
 std::string message_systeme(int code) { return prise::message(code); }
 
+void ceder_la_veille();
+
 // Writing an answer must move at least this much in every such window, however slowly a client reads:
 // a client reading a few bytes at a time cannot hold its place for hours.
 constexpr auto fenetre_ecriture = std::chrono::seconds(5);
 constexpr std::size_t octets_min_par_fenetre = 16 * 1024;
 
 // Headers, body and shared tail go out together: no copy of the tail, and no small segment left waiting.
+// The socket is non-blocking: when the client's window is full, the write waits for room until the end of
+// the current window at most.
 void ecrire_reponse(Prise fd, const ReponseHttp& reponse) {
     auto debut_fenetre = horloge::now();
     std::size_t dans_la_fenetre = 0;
@@ -45,13 +52,28 @@ void ecrire_reponse(Prise fd, const ReponseHttp& reponse) {
     std::size_t premiere = 0;
     while (premiere < 3) {
         const long n = prise::envoyer(fd, parties + premiere, static_cast<int>(3 - premiere));
-        if (n < 0 && prise::interrompu(prise::derniere_erreur())) continue;
-        if (n < 0) return;  // write errors are ignored: the socket is closed anyway
-        auto reste = static_cast<std::size_t>(n);
-        dans_la_fenetre += reste;
-        while (premiere < 3 && reste >= parties[premiere].size()) reste -= parties[premiere++].size();
-        if (premiere < 3) parties[premiere].remove_prefix(reste);
-        if (n == 0 && premiere < 3) return;
+        if (n < 0) {
+            const int code = prise::derniere_erreur();
+            if (prise::interrompu(code)) continue;
+            // Write errors are ignored: the socket is closed anyway.
+            if (!prise::rien_a_prendre(code)) return;
+            const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   debut_fenetre + fenetre_ecriture - horloge::now())
+                                   .count();
+            if (reste > 0) {
+                ceder_la_veille();
+                pollfd attente{fd, POLLOUT, 0};
+                const int pret = prise::attendre(&attente, 1, static_cast<int>(reste));
+                if (pret > 0 || (pret < 0 && prise::interrompu(prise::derniere_erreur()))) continue;
+                if (pret < 0) return;
+            }
+        } else {
+            auto reste = static_cast<std::size_t>(n);
+            dans_la_fenetre += reste;
+            while (premiere < 3 && reste >= parties[premiere].size()) reste -= parties[premiere++].size();
+            if (premiere < 3) parties[premiere].remove_prefix(reste);
+            if (n == 0 && premiere < 3) return;
+        }
         if (premiere < 3 && horloge::now() - debut_fenetre >= fenetre_ecriture) {
             if (dans_la_fenetre < octets_min_par_fenetre) return;  // too slow a reader: the place is freed
             debut_fenetre = horloge::now();
@@ -60,8 +82,9 @@ void ecrire_reponse(Prise fd, const ReponseHttp& reponse) {
     }
 }
 
+// Closes without lingering; what the client may still send is dropped first, since unread bytes at close
+// would reset the connection and could destroy the answer in flight.
 void fermer_proprement(Prise fd) {
-    prise::fin_envoi(fd);
     prise::vider_sans_attendre(fd);
     prise::fermer(fd);
 }
@@ -95,23 +118,27 @@ std::uint64_t limite_corps(WifiRuntime& runtime, const Requete& requete) {
     return taille_max_corps_courant;
 }
 
-void servir_connexion(WifiRuntime& runtime, Prise fd, const std::string& adresse) {
-    prise::delais(fd, delai_lecture_ms);
-    const auto debut = horloge::now();
+// The connection's time limits run from `debut`, when it was accepted.
+void servir_connexion(WifiRuntime& runtime, Prise fd, const std::string& adresse, horloge::time_point debut) {
     auto limite = debut + duree_max_entetes;
+    // The socket is non-blocking: what already came is read at once, and only then does the thread wait
+    // (having first left the watch to another thread).
     const LecteurOctets lire = [fd, &limite](char* tampon, std::size_t taille) -> long {
         while (true) {
+            const long n = prise::recevoir(fd, tampon, taille);
+            if (n >= 0) return n;
+            const int code = prise::derniere_erreur();
+            if (prise::interrompu(code)) continue;
+            if (!prise::rien_a_prendre(code)) return -1;
             const auto reste =
                 std::chrono::duration_cast<std::chrono::milliseconds>(limite - horloge::now()).count();
             if (reste <= 0) return -1;
+            ceder_la_veille();
             pollfd attente{fd, POLLIN, 0};
             const int pret =
                 prise::attendre(&attente, 1, static_cast<int>(std::min<long long>(reste, delai_lecture_ms)));
             if (pret < 0 && prise::interrompu(prise::derniere_erreur())) continue;
             if (pret <= 0) return -1;
-            const long n = prise::recevoir(fd, tampon, taille);
-            if (n < 0 && prise::interrompu(prise::derniere_erreur())) continue;
-            return n;
         }
     };
     // The address's share counts connections until their request is read: that is what a slow client
@@ -172,17 +199,35 @@ bool prendre_place_lecture(WifiRuntime& runtime, Prise fd, const std::string& ad
 
 }  // namespace
 
-// Each connection thread takes its connections from the listening socket itself and serves them there: no
-// hand-over between threads, which on this kind of machine cost more than serving the page. When the last
-// waiting thread leaves to serve, it starts another, so a slow client never leaves the socket unwatched; a
-// thread idle for a while ends, but never the last one waiting.
+// The connection threads keep the watch over the listening socket and the connections that have sent nothing
+// yet (counted in their address's share all the same), and serve a connection as soon as its first bytes
+// come, in the thread that sees them: no hand-over between threads, which on this kind of machine cost more
+// than serving the page, and no thread asleep on a client that has not written. A request that is all there
+// and an answer that the socket takes at once are served without leaving the watch. Before any wait that a
+// client can make long (more of its request, room to write, a place among its account's answers), the thread
+// leaves the watch, and starts another when too few remain, so a slow client never leaves the sockets
+// unwatched. A thread idle for a while ends, while enough others stay on watch.
 struct Ecoute {
+    struct Connexion {
+        Prise fd = prise::invalide;
+        std::string adresse;
+        horloge::time_point debut;  // when it was accepted: its time limits run from there
+    };
+
     Prise fd = prise::invalide;
-    std::atomic<int> en_attente{0};  // threads between connections, waiting on the socket
+    prise::Attentes attentes;
+    std::weak_ptr<WifiRuntime> runtime;
+    std::atomic<int> en_attente{0};  // threads on watch: waiting on the sockets, or serving without a wait
     std::atomic<bool> fermee{false};
     // Connections were served since the freed memory was last given back, and when that was.
     std::atomic<bool> memoire_a_rendre{true};
     std::atomic<std::int64_t> memoire_rendue_ms{0};
+    // Accepted connections that have sent nothing yet, by their key among the watched sockets; the thread
+    // that takes one out owns it. Those silent past the headers' delay are closed at the next sweep.
+    std::mutex verrou;
+    std::unordered_map<std::uint64_t, Connexion> silencieuses;
+    std::uint64_t derniere_cle = 0;
+    std::atomic<std::int64_t> prochain_balayage_ms{0};
 };
 
 namespace {
@@ -190,13 +235,24 @@ namespace {
 constexpr int attente_acceptation_ms = 250;
 constexpr auto repos_ouvrier = std::chrono::seconds(10);
 
+// As many threads on watch as the machine has cores: each can serve at once while the others watch.
+int veilleurs_voulus() {
+    static const int nombre = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    return nombre;
+}
+
+using Connexion = Ecoute::Connexion;
+
 void ouvrier(std::shared_ptr<WifiRuntime> runtime, std::shared_ptr<Ecoute> ecoute);
+
+std::int64_t maintenant_ms_monotone() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(horloge::now().time_since_epoch()).count();
+}
 
 // A burst (a snapshot cache built, large bodies read) leaves freed pages in the allocator's heaps: the first
 // quiet moment after it gives them back, at most once a second.
 void rendre_memoire_si_calme(Ecoute& ecoute) {
-    const std::int64_t maintenant =
-        std::chrono::duration_cast<std::chrono::milliseconds>(horloge::now().time_since_epoch()).count();
+    const std::int64_t maintenant = maintenant_ms_monotone();
     std::int64_t derniere = ecoute.memoire_rendue_ms.load();
     if (maintenant - derniere < 1000 || !ecoute.memoire_a_rendre.load()) return;
     if (!ecoute.memoire_rendue_ms.compare_exchange_strong(derniere, maintenant)) return;
@@ -214,27 +270,116 @@ void lancer_ouvrier(const std::shared_ptr<WifiRuntime>& runtime, const std::shar
     }
 }
 
-// Leaves only while another thread still waits on the socket.
-bool quitter_si_pas_le_dernier(Ecoute& ecoute) {
+// What a connection thread needs to leave the watch from wherever a wait begins.
+struct Veille {
+    std::shared_ptr<WifiRuntime> runtime;
+    std::shared_ptr<Ecoute> ecoute;
+    bool de_garde = true;
+};
+thread_local Veille* veille_du_fil = nullptr;
+
+void ceder_la_veille() {
+    Veille* veille = veille_du_fil;
+    if (veille == nullptr || !veille->de_garde) return;
+    veille->de_garde = false;
+    if (veille->ecoute->en_attente.fetch_sub(1) <= veilleurs_voulus())
+        lancer_ouvrier(veille->runtime, veille->ecoute);
+}
+
+// Leaves only while enough other threads stay on watch.
+bool quitter_si_assez_de_veilleurs(Ecoute& ecoute) {
     int attendent = ecoute.en_attente.load();
-    while (attendent > 1) {
+    while (attendent > veilleurs_voulus()) {
         if (ecoute.en_attente.compare_exchange_weak(attendent, attendent - 1)) return true;
     }
     return false;
 }
 
+// A connection that never sent its request leaves like one whose request came too slowly.
+void fermer_silencieuse(WifiRuntime& runtime, const Connexion& connexion) {
+    liberer_place(runtime, connexion.adresse);
+    prise::fermer(connexion.fd);
+    runtime.connexions.fetch_sub(1);
+}
+
+// Closes the connections still silent past the headers' delay, as a thread reading one would; at most a
+// few times a second, by whichever thread passes.
+void fermer_silencieuses_echues(WifiRuntime& runtime, Ecoute& ecoute) {
+    const std::int64_t maintenant = maintenant_ms_monotone();
+    std::int64_t prevu = ecoute.prochain_balayage_ms.load(std::memory_order_relaxed);
+    if (maintenant < prevu ||
+        !ecoute.prochain_balayage_ms.compare_exchange_strong(prevu, maintenant + attente_acceptation_ms))
+        return;
+    std::vector<Connexion> echues;
+    {
+        std::lock_guard verrou(ecoute.verrou);
+        const auto limite = horloge::now() - duree_max_entetes;
+        for (auto it = ecoute.silencieuses.begin(); it != ecoute.silencieuses.end();) {
+            if (it->second.debut > limite) {
+                ++it;
+                continue;
+            }
+            echues.push_back(std::move(it->second));
+            it = ecoute.silencieuses.erase(it);
+        }
+    }
+    for (const Connexion& connexion : echues) fermer_silencieuse(runtime, connexion);
+}
+
+// Takes the waiting connections from the listening socket and counts each against its address. Answers true
+// with one to serve now where the platform cannot watch it; the others wait among the watched sockets.
+bool accepter_connexions(WifiRuntime& runtime, Ecoute& ecoute, Connexion& a_servir) {
+    for (int i = 0; i < 16; ++i) {
+        sockaddr_in pair{};
+        const Prise fd = prise::accepter(ecoute.fd, &pair);
+        if (fd == prise::invalide) return false;  // none left, or taken by another thread
+        if (runtime.connexions.fetch_add(1) >= max_connexions) {
+            runtime.connexions.fetch_sub(1);
+            prise::fermer(fd);
+            continue;
+        }
+        char adresse[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &pair.sin_addr, adresse, sizeof adresse);
+        if (!prendre_place_lecture(runtime, fd, adresse)) continue;
+        std::uint64_t cle = 0;
+        {
+            // Listed before it is watched: its bytes may wake another thread at once.
+            std::lock_guard verrou(ecoute.verrou);
+            cle = ++ecoute.derniere_cle;
+            ecoute.silencieuses.emplace(cle, Connexion{fd, adresse, horloge::now()});
+        }
+        if (prise::surveiller(ecoute.attentes, fd, cle)) continue;
+        std::lock_guard verrou(ecoute.verrou);
+        a_servir = std::move(ecoute.silencieuses.at(cle));
+        ecoute.silencieuses.erase(cle);
+        return true;
+    }
+    return false;
+}
+
+bool reprendre_connexion(Ecoute& ecoute, std::uint64_t cle, Connexion& a_servir) {
+    std::lock_guard verrou(ecoute.verrou);
+    const auto it = ecoute.silencieuses.find(cle);
+    if (it == ecoute.silencieuses.end()) return false;  // already closed as silent too long
+    a_servir = std::move(it->second);
+    ecoute.silencieuses.erase(it);
+    return true;
+}
+
 void ouvrier(std::shared_ptr<WifiRuntime> runtime, std::shared_ptr<Ecoute> ecoute) {
+    Veille veille{runtime, ecoute};
+    veille_du_fil = &veille;
     auto derniere_connexion = horloge::now();
     while (!ecoute->fermee.load()) {
-        sockaddr_in pair{};
-        const Prise fd = prise::accepter_attente(ecoute->fd, &pair, attente_acceptation_ms);
-        if (fd == prise::invalide) {
-            const int code = prise::derniere_erreur();
-            if (ecoute->fermee.load()) break;
-            if (prise::rien_a_prendre(code) || prise::interrompu(code)) {
+        std::uint64_t cle = 0;
+        const int pret = prise::attendre_une(ecoute->attentes, cle, attente_acceptation_ms);
+        if (ecoute->fermee.load()) break;
+        fermer_silencieuses_echues(*runtime, *ecoute);
+        if (pret <= 0) {
+            if (pret == 0 || prise::interrompu(prise::derniere_erreur())) {
                 rendre_memoire_si_calme(*ecoute);
                 if (horloge::now() - derniere_connexion >= repos_ouvrier &&
-                    quitter_si_pas_le_dernier(*ecoute))
+                    quitter_si_assez_de_veilleurs(*ecoute))
                     return;
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(60));
@@ -242,19 +387,17 @@ void ouvrier(std::shared_ptr<WifiRuntime> runtime, std::shared_ptr<Ecoute> ecout
             continue;
         }
         derniere_connexion = horloge::now();
-        if (runtime->connexions.fetch_add(1) >= max_connexions) {
-            runtime->connexions.fetch_sub(1);
-            prise::fermer(fd);
+        Connexion connexion;
+        if (cle == 0 ? !accepter_connexions(*runtime, *ecoute, connexion)
+                     : !reprendre_connexion(*ecoute, cle, connexion))
             continue;
-        }
-        char adresse[INET_ADDRSTRLEN] = {};
-        ::inet_ntop(AF_INET, &pair.sin_addr, adresse, sizeof adresse);
-        if (!prendre_place_lecture(*runtime, fd, adresse)) continue;
-        if (ecoute->en_attente.fetch_sub(1) == 1) lancer_ouvrier(runtime, ecoute);
-        servir_connexion(*runtime, fd, adresse);
+        servir_connexion(*runtime, connexion.fd, connexion.adresse, connexion.debut);
         if (!ecoute->memoire_a_rendre.load(std::memory_order_relaxed)) ecoute->memoire_a_rendre.store(true);
         // Counted again before the socket's state is read: a stop either sees this thread or is seen by it.
-        ecoute->en_attente.fetch_add(1);
+        if (!veille.de_garde) {
+            ecoute->en_attente.fetch_add(1);
+            veille.de_garde = true;
+        }
     }
     ecoute->en_attente.fetch_sub(1);
 }
@@ -288,6 +431,7 @@ std::shared_ptr<void> prendre_place_reponse(WifiRuntime& runtime, const std::str
         if (ecrites >= max_reponses_par_compte) {
             if (en_attente >= max_attentes_par_compte) return nullptr;
             ++en_attente;
+            ceder_la_veille();
             const bool libre = runtime.place_liberee.wait_for(verrou, attente_max_place, [&] {
                 return runtime.reponses_par_compte[compte].first < max_reponses_par_compte;
             });
@@ -405,7 +549,8 @@ ResultatDemarrage demarrer_serveur(const std::shared_ptr<WifiRuntime>& runtime, 
         prise::fermer(ecoute);
         return {false, "Adresse locale indisponible : " + message_systeme(code)};
     }
-    if (!prise::preparer_ecoute(ecoute, attente_acceptation_ms)) {
+    auto surveillance = std::make_shared<Ecoute>();
+    if (!prise::ouvrir_attentes(surveillance->attentes, ecoute)) {
         const int code = prise::derniere_erreur();
         prise::fermer(ecoute);
         return {false, "Configuration socket impossible : " + message_systeme(code)};
@@ -416,10 +561,11 @@ ResultatDemarrage demarrer_serveur(const std::shared_ptr<WifiRuntime>& runtime, 
         runtime->etat.ip_lan = ip;
         runtime->etat.port = ntohs(lie.sin_port);
     }
-    runtime->ecoute = std::make_shared<Ecoute>();
-    runtime->ecoute->fd = ecoute;
+    surveillance->fd = ecoute;
+    surveillance->runtime = runtime;
+    runtime->ecoute = std::move(surveillance);
     runtime->actif.store(true);
-    lancer_ouvrier(runtime, runtime->ecoute);
+    for (int i = 0; i < veilleurs_voulus(); ++i) lancer_ouvrier(runtime, runtime->ecoute);
     std::lock_guard verrou(runtime->verrou);
     return {true, compact(statut(runtime->etat, true))};
 }
@@ -434,6 +580,25 @@ void arreter_serveur(WifiRuntime& runtime) {
     ecoute->fermee.store(true);
     prise::reveiller_ecoute(ecoute->fd);
     while (ecoute->en_attente.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // No thread watches the sockets any more: a connection taken before the stop is still served, as one
+    // being read would be, each in a thread of its own.
+    const auto proprietaire = ecoute->runtime.lock();
+    for (const auto& [cle, connexion] : ecoute->silencieuses) {
+        bool confiee = false;
+        try {
+            if (proprietaire) {
+                std::thread([proprietaire, connexion] {
+                    servir_connexion(*proprietaire, connexion.fd, connexion.adresse, connexion.debut);
+                }).detach();
+                confiee = true;
+            }
+        } catch (const std::system_error&) {
+            // no thread left for it: closed like a silent connection
+        }
+        if (!confiee) fermer_silencieuse(runtime, connexion);
+    }
+    ecoute->silencieuses.clear();
+    prise::fermer_attentes(ecoute->attentes);
     prise::fermer(ecoute->fd);
 }
 

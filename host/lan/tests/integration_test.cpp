@@ -130,9 +130,12 @@ class ProcessusLan {
 };
 
 // A client socket connected to the server on 127.0.0.1; `source` binds it to another loopback address first,
-// so that the server sees another client.
-int connecter_local(int port, const char* source = nullptr) {
+// so that the server sees another client. A small `tampon_reception` makes the server wait to write a
+// large answer.
+int connecter_local(int port, const char* source = nullptr, int tampon_reception = 0) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (tampon_reception > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &tampon_reception, sizeof tampon_reception);
     if (source != nullptr) {
         sockaddr_in local{};
         local.sin_family = AF_INET;
@@ -155,18 +158,23 @@ int connecter_local(int port, const char* source = nullptr) {
     return fd;
 }
 
-// Sends raw bytes, half-closes, and answers everything the server wrote before closing.
-std::string echanger(int port, const std::string& brut, const char* source = nullptr) {
-    const int fd = connecter_local(port, source);
-    if (fd < 0) return "connexion refusée";
-    send(fd, brut.data(), brut.size(), MSG_NOSIGNAL);
-    shutdown(fd, SHUT_WR);
+// Everything the server writes until it closes; the socket is closed then.
+std::string lire_jusqu_a_la_fin(int fd) {
     std::string recu;
     char morceau[65536];
     for (ssize_t n; (n = recv(fd, morceau, sizeof morceau, 0)) > 0;)
         recu.append(morceau, static_cast<std::size_t>(n));
     close(fd);
     return recu;
+}
+
+// Sends raw bytes, half-closes, and answers everything the server wrote before closing.
+std::string echanger(int port, const std::string& brut, const char* source = nullptr) {
+    const int fd = connecter_local(port, source);
+    if (fd < 0) return "connexion refusée";
+    send(fd, brut.data(), brut.size(), MSG_NOSIGNAL);
+    shutdown(fd, SHUT_WR);
+    return lire_jusqu_a_la_fin(fd);
 }
 
 struct Reponse {
@@ -191,6 +199,17 @@ Reponse http(int port, const std::string& methode, const std::string& chemin, co
     const auto debut = recu.find("\r\n\r\n");
     reponse.corps = json::parse(recu.substr(debut + 4), nullptr, false);
     return reponse;
+}
+
+// Gives the server a snapshot of `lignes` properties of 4 kB each.
+void publier_gros_snapshot(ProcessusLan& lan, int lignes) {
+    json gros = essais::snapshot_exemple();
+    json biens = json::array();
+    for (int i = 0; i < lignes; ++i)
+        biens.push_back({{"id", "g" + std::to_string(i)}, {"notes", std::string(4000, 'n')}});
+    gros["tables"]["biens_immobiliers"] = biens;
+    ASSERT_TRUE(
+        lan.commande({{"commande", "maj_snapshot_wifi"}, {"snapshotJson", compact(gros)}}).contains("ok"));
 }
 
 class Integration : public ::testing::Test {
@@ -442,6 +461,44 @@ TEST_F(Integration, ClientLentNeRetardePasLesAutres) {
     }
     entetes.join();
     corps.join();
+}
+
+// Requests already there when the server takes their connection, requests that come in pieces after it, and
+// an answer larger than the socket takes at once, to a client that waits before reading: all answered whole.
+TEST_F(Integration, RequetesEnRafaleEnMorceauxEtGrandeReponse) {
+    auto lan = lancer();
+    const std::string jeton = ouvrir_session(lan->port, "gerard");
+    publier_gros_snapshot(*lan, 1500);
+
+    const std::string info = "GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::vector<int> rafale;
+    for (int i = 0; i < 20; ++i) {
+        rafale.push_back(connecter_local(lan->port));
+        send(rafale.back(), info.data(), info.size(), MSG_NOSIGNAL);
+    }
+    const int grande = connecter_local(lan->port, nullptr, 4096);
+    ASSERT_GE(grande, 0);
+    const std::string lecture =
+        "GET /api/wifi/snapshot HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + jeton + "\r\n\r\n";
+    send(grande, lecture.data(), lecture.size(), MSG_NOSIGNAL);
+    std::vector<int> en_morceaux;
+    for (int i = 0; i < 3; ++i) en_morceaux.push_back(connecter_local(lan->port));
+    for (std::size_t debut = 0; debut < info.size(); debut += 12) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const std::string morceau = info.substr(debut, 12);
+        for (int fd : en_morceaux) send(fd, morceau.data(), morceau.size(), MSG_NOSIGNAL);
+    }
+
+    rafale.insert(rafale.end(), en_morceaux.begin(), en_morceaux.end());
+    for (std::size_t i = 0; i < rafale.size(); ++i) {
+        const std::string recu = lire_jusqu_a_la_fin(rafale[i]);
+        EXPECT_EQ(recu.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << i << " : " << recu;
+    }
+    const std::string recu = lire_jusqu_a_la_fin(grande);
+    ASSERT_EQ(recu.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << recu.substr(0, 200);
+    const json corps = json::parse(recu.substr(recu.find("\r\n\r\n") + 4), nullptr, false);
+    ASSERT_FALSE(corps.is_discarded()) << "réponse tronquée : " << recu.size() << " octets";
+    EXPECT_EQ(corps["tables"]["biens_immobiliers"].size(), 1500u);
 }
 
 TEST_F(Integration, EntreesMalformeesSansPanne) {
@@ -776,30 +833,40 @@ void imbrication_profonde(ProcessusLan& lan, const std::string&) {
     }
 }
 
-void connexions_lentes(ProcessusLan& lan, const std::string&) {
-    // 64 connections from one address, each with one byte of its request line and then nothing.
+// 64 connections from one address, each with `debut` of its request line (perhaps nothing) and then nothing.
+void connexions_lentes(ProcessusLan& lan, const std::string& debut) {
     std::vector<int> lentes;
     for (int i = 0; i < 64; ++i) {
         const int fd = connecter_local(lan.port, ip_lente.c_str());
         ASSERT_GE(fd, 0);
-        send(fd, "G", 1, MSG_NOSIGNAL);
+        send(fd, debut.data(), debut.size(), MSG_NOSIGNAL);
         lentes.push_back(fd);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // Another address is answered at once, long before the slow ones are dropped.
+    // Another address is answered at once, long before the slow ones are dropped; the slow address has
+    // used up its share.
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(http(lan.port, "GET", "/api/wifi/info", nullptr, "", ip_autre.c_str()).statut, 200);
+    EXPECT_EQ(http(lan.port, "GET", "/api/wifi/info", nullptr, "", ip_lente.c_str()).statut, 0);
     // The slow address itself holds only its share; the rest was closed without a word, and the share
     // is closed once the few seconds for the headers have passed.
+    // All within a few seconds more than that delay, not one socket time-out after another.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int fermees = 0;
     char octet;
     for (int fd : lentes) {
-        const ssize_t n = recv(fd, &octet, 1, 0);
+        const auto reste =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+        pollfd attente{fd, POLLIN, 0};
+        poll(&attente, 1, static_cast<int>(std::max<std::int64_t>(reste.count(), 0)));
+        const ssize_t n = recv(fd, &octet, 1, MSG_DONTWAIT);
         // Closed with its byte unread, a connection may end with a reset rather than an orderly end.
         fermees += n == 0 || (n < 0 && errno == ECONNRESET) ? 1 : 0;
         close(fd);
     }
     EXPECT_EQ(fermees, 64);
+    // Each place is given back as its connection is dropped.
+    EXPECT_EQ(http(lan.port, "GET", "/api/wifi/info", nullptr, "", ip_lente.c_str()).statut, 200);
 }
 
 void codes_devines(ProcessusLan& lan, const std::string&) {
@@ -890,27 +957,11 @@ void connexions_en_rafale(ProcessusLan& lan, const std::string& fichier_etat) {
 // answers at a time, a reader that slow loses its place, and everyone else is served all along.
 void lecteurs_lents_d_un_compte(ProcessusLan& lan, const std::string&) {
     const std::string jeton = Integration::ouvrir_session(lan.port, "bob");
-    json gros = essais::snapshot_exemple();
-    json lignes = json::array();
-    for (int i = 0; i < 3000; ++i)
-        lignes.push_back({{"id", "g" + std::to_string(i)}, {"notes", std::string(4000, 'n')}});
-    gros["tables"]["biens_immobiliers"] = lignes;
-    ASSERT_TRUE(
-        lan.commande({{"commande", "maj_snapshot_wifi"}, {"snapshotJson", compact(gros)}}).contains("ok"));
+    publier_gros_snapshot(lan, 3000);
     std::vector<int> lents;
     for (int i = 0; i < 64; ++i) {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int petit = 4096;
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &petit, sizeof petit);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        inet_pton(AF_INET, ip_lente.c_str(), &local.sin_addr);
-        bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(static_cast<std::uint16_t>(lan.port));
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+        const int fd = connecter_local(lan.port, ip_lente.c_str(), 4096);
+        ASSERT_GE(fd, 0);
         const std::string brut =
             "GET /api/wifi/snapshot HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + jeton +
             "\r\n\r\n";
@@ -995,7 +1046,10 @@ void entetes_lents_de_nombreuses_adresses(ProcessusLan& lan, const std::string&)
 INSTANTIATE_TEST_SUITE_P(
     Cas, Attaques,
     ::testing::Values(CasAttaque{"imbrication_profonde", imbrication_profonde},
-                      CasAttaque{"connexions_lentes_d_une_adresse", connexions_lentes},
+                      CasAttaque{"connexions_lentes_d_une_adresse",
+                                 [](ProcessusLan& lan, const std::string&) { connexions_lentes(lan, "G"); }},
+                      CasAttaque{"connexions_muettes_d_une_adresse",
+                                 [](ProcessusLan& lan, const std::string&) { connexions_lentes(lan, ""); }},
                       CasAttaque{"codes_d_invitation_devines", codes_devines},
                       CasAttaque{"verrouillage_d_autrui", verrouillage_d_autrui},
                       CasAttaque{"requetes_d_une_autre_page", requetes_d_une_autre_page},
