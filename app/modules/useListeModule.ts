@@ -1,6 +1,6 @@
 // The module list's state: records and reference lists as loaded, the remembered view (search, filter,
 // sort), and the visible list derived from them.
-import { useCallback, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { DefinitionModule, Fiche } from "../core";
 import type { Depot } from "../depot";
 import { complementRecherche, deriverFiches, tablesLieesDuModule } from "./extensions";
@@ -64,9 +64,6 @@ export function useListeModule(o: OptionsListeModule) {
       const lues = ordreDeChargement(deriverFiches(config.id, brutes, refs));
       const complement = complementRecherche(config.id, refs);
       if (complement) joindreComplement(lues, complement);
-      // The search texts wait for the list to be drawn; a search typed before they are ready computes
-      // the ones it needs, with what the extension adds.
-      apresDessin(() => preparerRecherche(lues));
       setFiches(lues);
       setReferences(refs);
       apres.current?.(lues);
@@ -76,6 +73,13 @@ export function useListeModule(o: OptionsListeModule) {
       setChargement(false);
     }
   }, [config.table, config.id, lireTable, lireReferences, signalerErreur]);
+
+  // The search texts wait for the list to be drawn: asked for once the records are committed, so that the
+  // frame painting them comes first. A search typed before they are ready computes the ones it needs,
+  // with what the extension adds.
+  useEffect(() => {
+    if (fiches.length) apresDessin(() => preparerRecherche(fiches));
+  }, [fiches]);
 
   const changerVue = (modif: Partial<MemoireVue>) => {
     const suivante = { ...vue, ...modif };
