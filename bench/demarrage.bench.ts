@@ -1,4 +1,5 @@
-// Page load → dashboard drawn with its counts, with 10,000 records over the five modules, in Chromium.
+// Page load → dashboard drawn with its counts, with 10,000 records over the first five modules (the leases
+// module stays empty), in Chromium.
 // Prints the figures; the target (at most 1 s) is read, not enforced.
 import { cpus, loadavg } from "node:os";
 import { exigerDist } from "./outils-banc";
@@ -11,6 +12,8 @@ const TABLES = [
   "tresorerie_propriete",
 ];
 const PAR_MODULE = 2000;
+// Every module has its quick-access badge; the leases module's stays at 0.
+const MODULES = TABLES.length + 1;
 const ESSAIS = 5;
 
 async function principal() {
@@ -24,17 +27,24 @@ async function principal() {
     const contexte = await nouveauContexte(navigateur, "bureau");
     const { page } = await ouvrirApplication(contexte, serveur.url);
     await creerCompte(page);
-    /** ms from navigation start until the five quick-access badges show `n`, over ESSAIS reloads. */
+    /** ms from navigation start until the filled modules' badges show `n` (the others 0), over ESSAIS reloads. */
     async function mesurer(n: number): Promise<number[]> {
+      const attendus = [
+        ...Array(TABLES.length).fill(String(n)),
+        ...Array(MODULES - TABLES.length).fill("0"),
+      ].sort();
       const mesures: number[] = [];
       for (let i = 0; i < ESSAIS; i++) {
         await page.reload();
         await page.waitForFunction(
-          (attendu) => {
-            const badges = Array.from(document.querySelectorAll(".acces-rapide .badge"));
-            return badges.length === 5 && badges.every((b) => b.textContent === String(attendu));
+          (attendus) => {
+            const textes = Array.from(
+              document.querySelectorAll(".acces-rapide .badge"),
+              (b) => b.textContent ?? "",
+            );
+            return JSON.stringify(textes.sort()) === JSON.stringify(attendus);
           },
-          n,
+          attendus,
           { polling: "raf", timeout: 30_000 },
         );
         mesures.push(await page.evaluate(() => performance.now()));

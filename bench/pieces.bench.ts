@@ -8,7 +8,10 @@ import { exigerDist } from "./outils-banc";
 const NOMBRE = 20_000;
 const TAILLE_PIECE = 1024;
 
-/** The records, and when asked one small PDF attachment per record, straight into the page's store. */
+/**
+ * The records, and when asked one small PDF attachment per record, straight into the page's store, as
+ * another page of the application would write them.
+ */
 async function deposer(page: Page, avecPieces: boolean) {
   await page.evaluate("globalThis.__name = (f) => f");
   await page.evaluate(
@@ -67,6 +70,11 @@ async function deposer(page: Page, avecPieces: boolean) {
         tx.onerror = () => ko(tx.error);
       });
       base.close();
+      // Announced as another page of the application announces its writes: the list reads the store again.
+      const canal = new BroadcastChannel("vantro_com_vantro_logivo_modules");
+      canal.postMessage(["locations_loyers"]);
+      canal.close();
+      await new Promise((ok) => setTimeout(ok, 100));
     },
     { nombre: NOMBRE, avecPieces, taille: TAILLE_PIECE },
   );
