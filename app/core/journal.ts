@@ -291,8 +291,7 @@ const BORNES_JOURNAL: readonly string[] = Array.from({ length: 127 }, (_, i) =>
   (2 * (i + 1)).toString(16).padStart(2, "0"),
 );
 
-function plagesDuJournal(): (IDBKeyRange | null)[] {
-  if (!BORNES_JOURNAL.length) return [null];
+function plagesDuJournal(): IDBKeyRange[] {
   const plages: IDBKeyRange[] = [IDBKeyRange.upperBound(BORNES_JOURNAL[0], true)];
   for (let i = 1; i < BORNES_JOURNAL.length; i++)
     plages.push(IDBKeyRange.bound(BORNES_JOURNAL[i - 1], BORNES_JOURNAL[i], false, true));
