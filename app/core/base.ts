@@ -92,9 +92,27 @@ export function compteChangements(): number {
 /**
  * The count at the last write transaction over this module store (here or in another page of the base),
  * once it ended, kept or not: a read started at a count at least as high still holds what the store holds.
+ * While this page writes the store, Infinity: no read in hand holds it, and a read started now waits for
+ * the write to end (IndexedDB orders a transaction after the read-write ones created before it).
  */
 export function dernierChangement(table: string): number {
+  if (ecrituresEnCours.has(table)) return Infinity;
   return Math.max(baseRemplacee, derniersChangements.get(table) ?? 0);
+}
+
+// Module stores with this page's write transactions not yet ended, and how many.
+const ecrituresEnCours = new Map<string, number>();
+
+function ecritureCommencee(modules: readonly string[]): void {
+  for (const s of modules) ecrituresEnCours.set(s, (ecrituresEnCours.get(s) ?? 0) + 1);
+}
+
+function ecritureFinie(modules: readonly string[]): void {
+  for (const s of modules) {
+    const n = (ecrituresEnCours.get(s) ?? 1) - 1;
+    if (n > 0) ecrituresEnCours.set(s, n);
+    else ecrituresEnCours.delete(s);
+  }
 }
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
@@ -219,6 +237,17 @@ export async function enUneTransaction<T>(
   stores: string[],
   corps: (tx: TransactionEcriture) => Promise<T>,
 ): Promise<T> {
+  const modules = stores.filter((s) => TABLES_MODULES.has(s));
+  ecritureCommencee(modules);
+  try {
+    return await ecrire(stores, corps);
+  } finally {
+    ecritureFinie(modules);
+    changementModules(modules, true);
+  }
+}
+
+async function ecrire<T>(stores: string[], corps: (tx: TransactionEcriture) => Promise<T>): Promise<T> {
   const db = await ouvrirBase();
   const tx = db.transaction(stores, "readwrite") as TransactionEcriture;
   // A write requested without a promise of its own may abort the transaction while `corps` still waits
@@ -236,8 +265,6 @@ export async function enUneTransaction<T>(
     }
     await tx.done.catch(() => undefined);
     throw erreur;
-  } finally {
-    changementModules(stores, true);
   }
 }
 

@@ -1,5 +1,6 @@
 import {
   enregistrerFiche,
+  enUneTransaction,
   MODULE_BIENS,
   MODULE_LOYERS,
   NOM_BASE,
@@ -166,5 +167,22 @@ describe("lecture partagée d'un store", () => {
     await baseNeuve();
     expect(await depotProprietaire.lire(LOYERS)).toEqual([]);
     expect(await depotProprietaire.lire("store_inconnu")).toEqual([]);
+  });
+
+  it("ne sert pas les fiches en main d'un store que cette page est en train d'écrire", async () => {
+    await enregistrerFiche(LOYERS, { id: "l1", reference_loyer: "LOC-1" }, "proprietaire");
+    await lireTableauDeBord();
+    expect((await depotProprietaire.lire(LOYERS)).map((f) => f.id)).toEqual(["l1"]);
+
+    // A screen opening while examples are being written: its read waits for that write and sees it.
+    const ecriture = enUneTransaction([LOYERS], async (tx) => {
+      await tx.objectStore(LOYERS).put({ id: "l2", est_formation: false });
+    });
+    expect(lectureTableauDeBordConnue()).toBeNull();
+    const pendant = depotProprietaire.lire(LOYERS);
+    await ecriture;
+    expect((await pendant).map((f) => f.id)).toEqual(["l1", "l2"]);
+    expect((await depotProprietaire.lire(LOYERS)).map((f) => f.id)).toEqual(["l1", "l2"]);
+    expect((await lireTableauDeBord()).comptages[MODULE_LOYERS]).toBe(2);
   });
 });

@@ -42,11 +42,12 @@
     await cliquer("Créer le compte et démarrer");
     await titre("Tableau de bord");
     // The button names how many modules the examples fill; that count grows with the application.
+    // Disabled while the examples are written, gone once they are.
     const exemples = () =>
-      [...document.querySelectorAll("button")].find(
-        (b) => /^Charger des exemples \(\d+ modules\)$/.test(texte(b)) && !b.disabled,
+      [...document.querySelectorAll("button")].find((b) =>
+        /^Charger des exemples \(\d+ modules\)$/.test(texte(b)),
       );
-    (await attendre(exemples, "bouton absent : Charger des exemples")).click();
+    (await attendre(() => !exemples()?.disabled && exemples(), "bouton absent : Charger des exemples")).click();
     await attendre(() => !exemples(), "exemples jamais chargés");
     const acces = await attendre(
       () =>
