@@ -71,19 +71,41 @@ charge() {  # name, url, extra wrk arguments…
   local nom=$1 url=$2
   shift 2
   wrk -t2 -c"$CONNEXIONS" -d"$DUREE" --latency -H "Connection: close" "$@" "$url" > "$T/$nom.wrk"
-  local rps p50 p90 p99 erreurs
+  local rps moy p50 p90 p99 erreurs
   rps=$(awk '/^Requests\/sec:/ {print $2}' "$T/$nom.wrk")
+  moy=$(awk '$1=="Latency" {print $2; exit}' "$T/$nom.wrk")
   p50=$(awk '$1=="50%" {print $2}' "$T/$nom.wrk")
   p90=$(awk '$1=="90%" {print $2}' "$T/$nom.wrk")
   p99=$(awk '$1=="99%" {print $2}' "$T/$nom.wrk")
   erreurs=$(grep -E 'Socket errors|Non-2xx' "$T/$nom.wrk" | tr -s ' ' | paste -sd ';' || true)
-  printf '%-28s %10s req/s   p50 %-9s p90 %-9s p99 %-9s %s\n' "$nom" "$rps" "$p50" "$p90" "$p99" "$erreurs"
+  printf '%-28s %10s req/s   moy %-9s p50 %-9s p90 %-9s p99 %-9s %s\n' "$nom" "$rps" "$moy" "$p50" "$p90" "$p99" \
+    "$erreurs"
   eval "rps_$nom=$rps"
 }
 
-echo "Connexions $CONNEXIONS, durée $DUREE, \"Connection: close\", 127.0.0.1"
-charge page_nginx "http://127.0.0.1:$port_nginx/index.html"
-charge page_vantro_lan "http://127.0.0.1:$port_lan/"
+# The page and nginx's in alternation, nginx-vantro-lan then vantro-lan-nginx, each half the time: the
+# machine's drift over the run falls on both alike. The ratio is that of their mean rates.
+DUREE_TOUR=${DUREE_TOUR:-5s}
+echo "Connexions $CONNEXIONS, \"Connection: close\", 127.0.0.1 ; la page en 2 tours de $DUREE_TOUR par serveur, le reste $DUREE"
+tour_page() {  # round, server…
+  local tour=$1 serveur
+  shift
+  for serveur in "$@"; do
+    if [ "$serveur" = nginx ]; then
+      charge "page_nginx_$tour" "http://127.0.0.1:$port_nginx/index.html" -d"$DUREE_TOUR"
+    else
+      charge "page_vantro_lan_$tour" "http://127.0.0.1:$port_lan/" -d"$DUREE_TOUR"
+    fi
+  done
+}
+tour_page 1 nginx vantro
+tour_page 2 vantro nginx
+moyenne() { python3 -c "import sys; print((float(sys.argv[1]) + float(sys.argv[2])) / 2)" "$@"; }
+# shellcheck disable=SC2154 # set by charge through eval
+rps_page_nginx=$(moyenne "$rps_page_nginx_1" "$rps_page_nginx_2")
+# shellcheck disable=SC2154
+rps_page_vantro_lan=$(moyenne "$rps_page_vantro_lan_1" "$rps_page_vantro_lan_2")
+printf 'page : nginx %.0f req/s, vantro-lan %.0f req/s en moyenne sur les deux tours\n' "$rps_page_nginx" "$rps_page_vantro_lan"
 charge snapshot_5x1000 "http://127.0.0.1:$port_lan/api/wifi/snapshot" -H "Authorization: Bearer $jeton"
 octets=$(curl -s -H "Authorization: Bearer $jeton" "http://127.0.0.1:$port_lan/api/wifi/snapshot" | wc -c)
 
