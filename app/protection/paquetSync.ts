@@ -25,7 +25,7 @@ import {
   type Tombstone,
   estObjet,
 } from "../core";
-import { enregistrerFichier, texteVersBase64 } from "../documents";
+import { enregistrerFichierBlob } from "../documents";
 import { fusionnerStructure, lireStructure, STRUCTURE_DEFAUT, type Structure } from "../core";
 import { chiffrerSauvegarde, dechiffrerSauvegarde, serialiserEnveloppe } from "./enveloppe";
 import { CHAMPS_ENVELOPPE, versionDe } from "../depot/comparaisonConflit";
@@ -178,11 +178,13 @@ export async function exporterPaquetSync(
   options: OptionsPaquet = {},
 ): Promise<{ ok: boolean; message: string }> {
   const paquet = await construirePaquet(ms, options);
-  const r = await enregistrerFichier(
+  // As a blob: the browser downloads it as it is and the host takes it in pieces, where a Base64 copy of
+  // the whole text would hold the page for as long as it takes to encode it, then decode it again.
+  const texte = await texteFichierPaquet(paquet, phrase);
+  const r = await enregistrerFichierBlob(
     nomFichierPaquet(ms),
     "application/json",
-    texteVersBase64(await texteFichierPaquet(paquet, phrase)),
-    false,
+    new Blob([texte], { type: "application/json" }),
   );
   return r.ok
     ? {
