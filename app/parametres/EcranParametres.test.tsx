@@ -12,8 +12,15 @@ import { lireStructure, STRUCTURE_DEFAUT, type Structure } from "../core/structu
 const fichiers: string[] = [];
 vi.mock("../documents", async (original) => ({
   ...(await original<typeof import("../documents")>()),
-  enregistrerFichier: async (nom: string, _type: string, base64: string) => {
-    fichiers.push(Buffer.from(base64, "base64").toString("utf8"));
+  enregistrerFichierBlob: async (nom: string, _type: string, blob: Blob) => {
+    fichiers.push(
+      await new Promise<string>((ok, ko) => {
+        const lecteur = new FileReader();
+        lecteur.onload = () => ok(String(lecteur.result));
+        lecteur.onerror = () => ko(lecteur.error);
+        lecteur.readAsText(blob);
+      }),
+    );
     return { ok: true, chemin: nom, message: `Fichier enregistré dans : /docs/${nom}` };
   },
 }));

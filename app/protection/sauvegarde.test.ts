@@ -23,13 +23,13 @@ import {
 } from "./sauvegarde";
 import { STRUCTURE_DEFAUT } from "../core/structure";
 
-const enregistres: { nom: string; type: string; base64: string; ouvrir: boolean }[] = [];
+const enregistres: { nom: string; type: string; texte: string }[] = [];
 let refus: string | null = null;
 vi.mock("../documents", async (original) => ({
   ...(await original<typeof import("../documents")>()),
-  enregistrerFichier: async (nom: string, type: string, base64: string, ouvrir: boolean) => {
+  enregistrerFichierBlob: async (nom: string, type: string, blob: Blob) => {
     if (refus) return { ok: false, message: refus };
-    enregistres.push({ nom, type, base64, ouvrir });
+    enregistres.push({ nom, type, texte: await blob.text() });
     return { ok: true, chemin: `/docs/${nom}`, message: `Fichier enregistré dans : /docs/${nom}` };
   },
 }));
@@ -68,10 +68,9 @@ describe("export then restore on another device", () => {
     expect(enregistres[0]).toMatchObject({
       nom: "klv-sauvegarde-1765612800123.vantro.json",
       type: "application/json",
-      ouvrir: false,
     });
     expect((await lireJournal()).length).toBe(journalAvant);
-    const fichier = Buffer.from(enregistres[0].base64, "base64").toString("utf8");
+    const fichier = enregistres[0].texte;
 
     await nouvelAppareil();
     await genererExemples("autre");
@@ -133,7 +132,7 @@ describe("a backup of the whole device", () => {
     await journaliser("proprio", "MAJ_PARAMETRES", "structure", "nom");
     const journalAvant = await lireJournal();
     await exporterSauvegarde(structure, "phrase-longue", 5);
-    const fichier = Buffer.from(enregistres[0].base64, "base64").toString("utf8");
+    const fichier = enregistres[0].texte;
 
     // A new computer: its own first steps, then the backup.
     await nouvelAppareil();

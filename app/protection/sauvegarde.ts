@@ -10,7 +10,7 @@ import {
   STORE_PARAMETRES,
   type ResultatRestauration,
 } from "../core";
-import { enregistrerFichier, enregistrerFichierBlob, texteVersBase64 } from "../documents";
+import { enregistrerFichierBlob } from "../documents";
 import { toutesLesPieces } from "../pieces";
 import {
   chiffrerSauvegarde,
@@ -87,19 +87,14 @@ export async function exporterSauvegarde(
 ): Promise<{ ok: boolean; message: string }> {
   const pieces = await toutesLesPieces();
   const chargeUtile = await construireChargeUtile(structure, ms);
-  // Without attachments the file stays the one every version reads.
-  const r = pieces.length
-    ? await enregistrerFichierBlob(
-        nomFichierSauvegarde(ms),
-        "application/json",
-        await fichierSauvegardeAvecPieces(chargeUtile, pieces, phrase),
-      )
-    : await enregistrerFichier(
-        nomFichierSauvegarde(ms),
-        "application/json",
-        texteVersBase64(serialiserEnveloppe(await chiffrerSauvegarde(chargeUtile, phrase))),
-        false,
-      );
+  // Without attachments the file stays the one every version reads. Either goes out as a blob: a
+  // download as it is, the host in pieces, never a Base64 copy of the whole file held by the page.
+  const fichier = pieces.length
+    ? await fichierSauvegardeAvecPieces(chargeUtile, pieces, phrase)
+    : new Blob([serialiserEnveloppe(await chiffrerSauvegarde(chargeUtile, phrase))], {
+        type: "application/json",
+      });
+  const r = await enregistrerFichierBlob(nomFichierSauvegarde(ms), "application/json", fichier);
   return r.ok
     ? { ok: true, message: `Sauvegarde chiffrée AES-256-GCM créée. ${r.message}` }
     : { ok: false, message: r.message };

@@ -5,13 +5,9 @@ import { chiffrerSauvegarde, serialiserEnveloppe } from "./enveloppe";
 import { construireChargeUtile, exporterSauvegarde, restaurerSauvegarde } from "./sauvegarde";
 import { STRUCTURE_DEFAUT } from "../core/structure";
 
-const fichiers: { nom: string; contenu: Blob | string }[] = [];
+const fichiers: { nom: string; contenu: Blob }[] = [];
 vi.mock("../documents", async (original) => ({
   ...(await original<typeof import("../documents")>()),
-  enregistrerFichier: async (nom: string, _type: string, base64: string) => {
-    fichiers.push({ nom, contenu: Buffer.from(base64, "base64").toString("utf8") });
-    return { ok: true, chemin: `/docs/${nom}`, message: `Fichier enregistré dans : /docs/${nom}` };
-  },
   enregistrerFichierBlob: async (nom: string, _type: string, blob: Blob) => {
     fichiers.push({ nom, contenu: blob });
     return { ok: true, chemin: `/docs/${nom}`, message: `Fichier enregistré dans : /docs/${nom}` };
@@ -73,12 +69,12 @@ describe("sauvegarde avec pièces jointes", () => {
     expect(nom).toBe("klv-sauvegarde-42.vantro.json");
     expect(contenu).toBeInstanceOf(Blob);
     // Still one JSON value, and nothing of the files in clear.
-    const texte = await (contenu as Blob).text();
+    const texte = await contenu.text();
     expect(JSON.parse(texte)).toMatchObject({ version: 2, algorithme: "AES-256-GCM", iterations: 600000 });
     expect(texte).not.toContain("etat-des-lieux");
 
     await nouvelAppareil();
-    const r = await restaurerSauvegarde(contenu as Blob, PHRASE, "autre");
+    const r = await restaurerSauvegarde(contenu, PHRASE, "autre");
     expect(r).toMatchObject({ tables: 6, lignes: 18 });
     expect(await lireFiches(catalogue[0].table)).toEqual(fiches);
     const apres = await etatPieces();
@@ -115,8 +111,8 @@ describe("sauvegarde avec pièces jointes", () => {
   it("écrit une sauvegarde sans pièce jointe comme avant", async () => {
     await genererExemples("proprietaire");
     await exporterSauvegarde(structure, PHRASE, 1);
-    expect(typeof fichiers[0].contenu).toBe("string");
-    expect(JSON.parse(fichiers[0].contenu as string)).toMatchObject({ version: 1 });
+    // One JSON envelope, as every version reads it.
+    expect(JSON.parse(await fichiers[0].contenu.text())).toMatchObject({ version: 1 });
   });
 
   it.each([
@@ -156,7 +152,7 @@ describe("sauvegarde avec pièces jointes", () => {
   ])("refuse %s sans rien changer", async (_cas, alterer, phrase) => {
     await avecPieces();
     await exporterSauvegarde(structure, PHRASE, 1);
-    const texte = await (fichiers[0].contenu as Blob).text();
+    const texte = await fichiers[0].contenu.text();
     await nouvelAppareil();
     await enregistrerFiche(catalogue[0].table, { code_bien: "A-GARDER" }, "proprietaire", false);
     const avant = [await lireFiches(catalogue[0].table), await etatPieces(), (await lireJournal()).length];
