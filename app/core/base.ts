@@ -1,6 +1,6 @@
 // The one local database: name, stores and indexes. Stores are only ever added: a new catalogue module
 // raises the version, and the upgrade creates the stores that are missing and touches nothing else.
-import { openDB, type IDBPDatabase, type IDBPTransaction } from "idb";
+import { openDB, unwrap, type IDBPDatabase, type IDBPTransaction } from "idb";
 import { catalogue } from "./catalogue";
 import type { DefinitionModule } from "./types";
 
@@ -227,6 +227,13 @@ export function lireMeta<T = unknown>(cle: string): Promise<T | undefined> {
 
 export function ecrireMeta(cle: string, valeur: unknown): Promise<void> {
   return ecrireCle(STORE_META, cle, valeur);
+}
+
+/** The platform's transaction under the promise wrapping (which may have been applied more than once). */
+export function transactionBrute(tx: TransactionEcriture): IDBTransaction {
+  let t: unknown = tx;
+  for (let dessous = unwrap(tx as never); dessous; dessous = unwrap(t as never)) t = dessous;
+  return t as IDBTransaction;
 }
 
 /**

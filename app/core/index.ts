@@ -49,6 +49,7 @@ export {
   lireMeta,
   ecrireMeta,
   enUneTransaction,
+  transactionBrute,
   type Base,
   type TransactionEcriture,
 } from "./base";

@@ -11,6 +11,7 @@ import {
   STORE_JOURNAL,
   STORE_META,
   toutDemander,
+  transactionBrute,
   type TransactionEcriture,
 } from "./base";
 import {
@@ -21,7 +22,6 @@ import {
   PREFIXE_TOMBSTONE_ARCHIVEE,
   texteNonVide,
 } from "./fiches";
-import { unwrap } from "idb";
 import { chainerEntrees, retenirTete, teteDans, type DemandeJournal } from "./journal";
 import type { DefinitionModule, EntreeJournal, Fiche, Tombstone, ValeursFiche } from "./types";
 import { nouvelUuid } from "./uuid";
@@ -250,13 +250,6 @@ export async function enregistrerFichesLot(
 
 class FicheApparue extends Error {}
 
-/** The platform's transaction under the promise wrapping (which may have been applied more than once). */
-function nue(tx: TransactionEcriture): IDBTransaction {
-  let t: unknown = tx;
-  for (let dessous = unwrap(tx as never); dessous; dessous = unwrap(t as never)) t = dessous;
-  return t as IDBTransaction;
-}
-
 async function ecrireLot(
   module: DefinitionModule,
   lignes: readonly Ligne[],
@@ -305,7 +298,7 @@ async function ecrireLot(
     }
     // The many writes go to the stores as they are, with no promise each: the transaction's end says
     // whether they all held, and a refused one aborts it with everything else.
-    const brute = nue(tx);
+    const brute = transactionBrute(tx);
     const store = brute.objectStore(table);
     const journal = brute.objectStore(STORE_JOURNAL);
     for (const f of plan.aEcrire) {

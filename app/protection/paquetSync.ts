@@ -19,10 +19,12 @@ import {
   STORE_JOURNAL,
   STORE_META,
   STORES_PIECES,
+  transactionBrute,
   validerFiches,
   validerTombstones,
   type Fiche,
   type Tombstone,
+  type TransactionEcriture,
   estObjet,
 } from "../core";
 import { enregistrerFichierBlob } from "../documents";
@@ -288,15 +290,22 @@ const LOT_ECRITURE = 500;
  * A refused put aborts the transaction: the requests already made then fail too, and each of their
  * rejections is handled here.
  */
-async function ecrireTout(store: { put(valeur: unknown): Promise<unknown> }, fiches: Fiche[]): Promise<void> {
+/**
+ * Puts the records by lots: each lot's requests go as they are, with no promise each, and only the
+ * lot's last one is awaited (a transaction answers its requests in order), so the page still gets its
+ * turns between lots. A refused put aborts the transaction, and the last request then fails too.
+ */
+async function ecrireTout(tx: TransactionEcriture, table: string, fiches: Fiche[]): Promise<void> {
+  const store = transactionBrute(tx).objectStore(table);
   for (let debut = 0; debut < fiches.length; debut += LOT_ECRITURE) {
-    const ecritures: Promise<unknown>[] = [];
-    try {
-      for (const f of fiches.slice(debut, debut + LOT_ECRITURE)) ecritures.push(store.put(f));
-    } finally {
-      for (const e of ecritures) e.catch(() => undefined);
-    }
-    await Promise.all(ecritures);
+    let derniere: IDBRequest | undefined;
+    for (const f of fiches.slice(debut, debut + LOT_ECRITURE)) derniere = store.put(f);
+    const requete = derniere;
+    if (requete)
+      await new Promise<void>((ok, echec) => {
+        requete.onsuccess = () => ok();
+        requete.onerror = () => echec(requete.error);
+      });
   }
 }
 
@@ -345,7 +354,7 @@ export async function importerPaquetSync(
           }
           ajoutes.push(f);
         }
-        await ecrireTout(store, [...ajoutes, ...fusion.remplaces]);
+        await ecrireTout(tx, table, [...ajoutes, ...fusion.remplaces]);
         resultat.ajoutes += ajoutes.length;
         resultat.remplaces += fusion.remplaces.length;
         resultat.conflits.push(...fusion.conflits);
