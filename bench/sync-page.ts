@@ -2,6 +2,9 @@
 // real IndexedDB.
 import { catalogue, ouvrirBase, type Fiche } from "../app/core";
 import { exporterPaquetSync, importerPaquetSync } from "../app/protection/paquetSync";
+import { chiffrerSauvegarde, serialiserEnveloppe } from "../app/protection/enveloppe";
+import { construireChargeUtile, restaurerSauvegarde } from "../app/protection/sauvegarde";
+import { STRUCTURE_DEFAUT } from "../app/core/structure";
 
 function fiches(table: string, nombre: number, version: number, remplissage = ""): Fiche[] {
   const module = catalogue.find((m) => m.table === table);
@@ -95,6 +98,21 @@ async function exporter() {
   return { ms: m.ms, blocage: m.blocage, ok: m.resultat.ok };
 }
 
+/** A backup of what the base holds now (few key iterations: the writes are measured), restored over it. */
+async function restaurer() {
+  const charge = await construireChargeUtile(STRUCTURE_DEFAUT, Date.now());
+  const texte = serialiserEnveloppe(await chiffrerSauvegarde(charge, "phrase du banc", 1000));
+  const m = await mesurer(() => restaurerSauvegarde(texte, "phrase du banc", "proprietaire"));
+  return {
+    ms: m.ms,
+    blocage: m.blocage,
+    ajoutes: m.resultat.lignes,
+    remplaces: 0,
+    ok: true,
+    octets: texte.length,
+  };
+}
+
 Object.assign(globalThis, {
-  bancSync: { preparerVersionsInferieures, preparerGrosPaquet, importer, exporter },
+  bancSync: { preparerVersionsInferieures, preparerGrosPaquet, importer, exporter, restaurer },
 });

@@ -1,5 +1,6 @@
 // Sync packages in Debian's Chromium on the real IndexedDB: import of 5 × 2000 records over older
-// versions, export of the same, and a 50 MB package. Prints figures; asserts nothing.
+// versions, export of the same, a backup of them restored, and a 50 MB package. Prints figures; asserts
+// nothing.
 import { chargeMachine, executerBancPage, tempsCpuNavigateur } from "./outils-banc";
 
 const PAR_MODULE = 2000;
@@ -10,6 +11,7 @@ interface Mesure {
   ajoutes: number;
   remplaces: number;
   ok: boolean;
+  octets?: number;
 }
 
 // What bench/sync-page.ts puts on the page (functions passed to page.evaluate run there, not here).
@@ -19,6 +21,7 @@ interface Fenetre {
     preparerGrosPaquet(mo: number): Promise<number>;
     importer(): Promise<Mesure>;
     exporter(): Promise<Mesure>;
+    restaurer(): Promise<Mesure>;
   };
 }
 
@@ -57,6 +60,13 @@ executerBancPage("sync-page.ts", "bancSync", async (page) => {
   console.log(
     `Export des mêmes 5 × ${PAR_MODULE} fiches${exp.ok ? "" : " (ÉCHEC de l'enregistrement)"} : ` +
       `${exp.texte} (cible ≤ 1 s)`,
+  );
+  const rest = await mesurer(() =>
+    page.evaluate(() => (globalThis as unknown as Fenetre).bancSync.restaurer()),
+  );
+  console.log(
+    `Restauration d'une sauvegarde de ces fiches et de leur journal ` +
+      `(${mo(rest.octets ?? 0)}, ${rest.ajoutes} fiches) : ${rest.texte}`,
   );
   const grosse = await page.evaluate(() =>
     (globalThis as unknown as Fenetre).bancSync.preparerGrosPaquet(50),

@@ -236,6 +236,32 @@ export function transactionBrute(tx: TransactionEcriture): IDBTransaction {
   return t as IDBTransaction;
 }
 
+const LOT_ECRITURE = 500;
+
+/**
+ * Puts many values into a store of the caller's transaction, by lots: each lot's requests go as they are,
+ * with no promise each, and only its last one is awaited (a transaction answers its requests in order),
+ * so the page still gets its turns between lots. A value refused on the spot throws before the next is
+ * asked for; one refused later aborts the transaction, and the lot's last request then fails too.
+ */
+export async function ecrireParLots(
+  tx: TransactionEcriture,
+  store: string,
+  valeurs: readonly unknown[],
+): Promise<void> {
+  const brut = transactionBrute(tx).objectStore(store);
+  for (let debut = 0; debut < valeurs.length; debut += LOT_ECRITURE) {
+    let derniere: IDBRequest | undefined;
+    for (const v of valeurs.slice(debut, debut + LOT_ECRITURE)) derniere = brut.put(v);
+    const requete = derniere;
+    if (requete)
+      await new Promise<void>((ok, echec) => {
+        requete.onsuccess = () => ok();
+        requete.onerror = () => echec(requete.error);
+      });
+  }
+}
+
 /**
  * Runs `corps` in one read-write transaction over `stores`; any error aborts it, so none of its writes
  * is kept. `corps` must await only IndexedDB requests, or the transaction commits early.

@@ -5,6 +5,7 @@ import { estObjet } from "./valeurs";
 import {
   CLE_TOMBSTONES,
   cleTombstoneListee,
+  ecrireParLots,
   enUneTransaction,
   ouvrirBase,
   STORE_COMPTES,
@@ -557,10 +558,8 @@ export async function appliquerDonneesRestaurees(
   return enUneTransaction(stores, async (tx) => {
     let lignes = 0;
     const remplacer = async (nom: string, lignesStore: readonly unknown[]) => {
-      const store = tx.objectStore(nom);
-      await store.clear();
-      // One at a time: a record that cannot be stored throws before any later request is pending.
-      for (const f of lignesStore) await store.put(f);
+      await tx.objectStore(nom).clear();
+      await ecrireParLots(tx, nom, lignesStore);
     };
     for (const module of aRemplacer) {
       const fiches = listes.get(module.table) ?? [];

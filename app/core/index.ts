@@ -49,6 +49,7 @@ export {
   lireMeta,
   ecrireMeta,
   enUneTransaction,
+  ecrireParLots,
   transactionBrute,
   type Base,
   type TransactionEcriture,

@@ -19,12 +19,11 @@ import {
   STORE_JOURNAL,
   STORE_META,
   STORES_PIECES,
-  transactionBrute,
+  ecrireParLots,
   validerFiches,
   validerTombstones,
   type Fiche,
   type Tombstone,
-  type TransactionEcriture,
   estObjet,
 } from "../core";
 import { enregistrerFichierBlob } from "../documents";
@@ -283,32 +282,12 @@ export function lirePaquet(donnees: unknown): PaquetLu {
 }
 
 // Records put before the page gets a turn: a large package then never freezes the screen for long.
-const LOT_ECRITURE = 500;
 
 /**
  * Puts the records lot by lot, without waiting for each one; awaiting a lot keeps the transaction open.
  * A refused put aborts the transaction: the requests already made then fail too, and each of their
  * rejections is handled here.
  */
-/**
- * Puts the records by lots: each lot's requests go as they are, with no promise each, and only the
- * lot's last one is awaited (a transaction answers its requests in order), so the page still gets its
- * turns between lots. A refused put aborts the transaction, and the last request then fails too.
- */
-async function ecrireTout(tx: TransactionEcriture, table: string, fiches: Fiche[]): Promise<void> {
-  const store = transactionBrute(tx).objectStore(table);
-  for (let debut = 0; debut < fiches.length; debut += LOT_ECRITURE) {
-    let derniere: IDBRequest | undefined;
-    for (const f of fiches.slice(debut, debut + LOT_ECRITURE)) derniere = store.put(f);
-    const requete = derniere;
-    if (requete)
-      await new Promise<void>((ok, echec) => {
-        requete.onsuccess = () => ok();
-        requete.onerror = () => echec(requete.error);
-      });
-  }
-}
-
 /**
  * Import, all or nothing: tombstones, added and replaced records go into the database in one transaction
  * with the journal, so a package that fails part-way leaves everything as it was.
@@ -354,7 +333,7 @@ export async function importerPaquetSync(
           }
           ajoutes.push(f);
         }
-        await ecrireTout(tx, table, [...ajoutes, ...fusion.remplaces]);
+        await ecrireParLots(tx, table, [...ajoutes, ...fusion.remplaces]);
         resultat.ajoutes += ajoutes.length;
         resultat.remplaces += fusion.remplaces.length;
         resultat.conflits.push(...fusion.conflits);

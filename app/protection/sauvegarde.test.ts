@@ -1,4 +1,4 @@
-import { IDBFactory } from "fake-indexeddb";
+import { IDBFactory, IDBObjectStore } from "fake-indexeddb";
 import {
   catalogue,
   enregistrerFiche,
@@ -205,6 +205,51 @@ describe("restore", () => {
     ]);
     expect((await lireJournal()).at(-1)?.utilisateur).toBe("proprietaire");
     expect((await verifierJournal()).intact).toBe(true);
+  });
+
+  it.each<[string, (store: IDBObjectStore, valeur: unknown) => IDBRequest]>([
+    [
+      "refused on the spot",
+      () => {
+        throw new DOMException("Écriture refusée", "DataError");
+      },
+    ],
+    // Answered with an error once the earlier requests of its lot are done: "x" is already stored.
+    ["refused later", (store, valeur) => store.add({ ...(valeur as object), id: "x" })],
+  ])("a record %s half-way through the restore changes nothing", async (_cas, refuser) => {
+    await genererExemples("proprietaire");
+    const [m1, m2] = catalogue;
+    const fichier = serialiserEnveloppe(
+      await chiffrerSauvegarde(
+        {
+          [m1.table]: [{ id: "a" }],
+          [m2.table]: [
+            { id: "x" },
+            ...Array.from({ length: 700 }, (_, i) => ({ id: `y${i}` })),
+            { id: "boum" },
+          ],
+        },
+        "phrase-longue",
+        1000,
+      ),
+    );
+    const avant = await contenuModules();
+    const journal = await lireJournal();
+    const put = IDBObjectStore.prototype.put;
+    vi.spyOn(IDBObjectStore.prototype, "put").mockImplementation(function (
+      this: IDBObjectStore,
+      valeur: unknown,
+      cle?: IDBValidKey,
+    ) {
+      return (valeur as { id?: unknown }).id === "boum" ? refuser(this, valeur) : put.call(this, valeur, cle);
+    });
+    try {
+      await expect(restaurerSauvegarde(fichier, "phrase-longue", "p")).rejects.toThrow();
+    } finally {
+      vi.restoreAllMocks();
+    }
+    expect(await contenuModules()).toEqual(avant);
+    expect(await lireJournal()).toEqual(journal);
   });
 
   it("restores a backup made before the leases' module and keeps the leases held here", async () => {
