@@ -82,6 +82,8 @@ Object.assign(globalThis, {
   bancBaux: {
     async preparer(n: number) {
       const baux = Array.from({ length: n }, (_, i) => bail(i));
+      // The base is open, as in the application, where the leases screen has read it already.
+      await ouvrirBase();
       const debut = performance.now();
       const quittances = (await lireFiches("locations_loyers")) as Fiche[];
       const mouvements = (await lireFiches("tresorerie_propriete")) as Fiche[];
