@@ -1,4 +1,4 @@
-import { IDBFactory, IDBObjectStore } from "fake-indexeddb";
+import { IDBFactory } from "fake-indexeddb";
 import {
   catalogue,
   enregistrerFiche,
@@ -12,7 +12,7 @@ import {
   type Fiche,
   type Tombstone,
 } from "../core";
-import { baseNeuve } from "../core/outils-test";
+import { baseNeuve, refuserPut } from "../core/outils-test";
 import { enregistrerStructure, lireStructure, STRUCTURE_DEFAUT, type Structure } from "../core";
 import { chiffrerSauvegarde, serialiserEnveloppe } from "./enveloppe";
 import {
@@ -307,14 +307,8 @@ describe("importerPaquetSync", () => {
   it("un échec d'écriture en cours d'import laisse la base exactement comme avant", async () => {
     await poser([fiche("a", 1), fiche("b", 1)], BIENS, [tombe("vieille")]);
     const avant = await etatComplet();
-    const put = IDBObjectStore.prototype.put;
-    vi.spyOn(IDBObjectStore.prototype, "put").mockImplementation(function (
-      this: IDBObjectStore,
-      valeur: unknown,
-      cle?: IDBValidKey,
-    ) {
-      if ((valeur as Fiche).id === "boum") throw new DOMException("Écriture refusée", "DataError");
-      return put.call(this, valeur, cle);
+    refuserPut("boum", () => {
+      throw new DOMException("Écriture refusée", "DataError");
     });
     // Tombstones applied, one store written, then the last store fails.
     const texte = paquet(

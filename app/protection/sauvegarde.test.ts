@@ -1,4 +1,5 @@
-import { IDBFactory, IDBObjectStore } from "fake-indexeddb";
+import { IDBFactory } from "fake-indexeddb";
+import { refuserPut } from "../core/outils-test";
 import {
   catalogue,
   enregistrerFiche,
@@ -235,14 +236,7 @@ describe("restore", () => {
     );
     const avant = await contenuModules();
     const journal = await lireJournal();
-    const put = IDBObjectStore.prototype.put;
-    vi.spyOn(IDBObjectStore.prototype, "put").mockImplementation(function (
-      this: IDBObjectStore,
-      valeur: unknown,
-      cle?: IDBValidKey,
-    ) {
-      return (valeur as { id?: unknown }).id === "boum" ? refuser(this, valeur) : put.call(this, valeur, cle);
-    });
+    refuserPut("boum", refuser);
     try {
       await expect(restaurerSauvegarde(fichier, "phrase-longue", "p")).rejects.toThrow();
     } finally {
