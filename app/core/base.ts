@@ -63,6 +63,9 @@ const TABLES_MODULES = new Set(catalogue.map((m) => m.table));
 let changements = 0;
 let baseRemplacee = 0;
 const derniersChangements = new Map<string, number>();
+// Told of each ended write over module stores, here or announced by another page.
+const ecouteursModules = new Set<(stores: readonly string[]) => void>();
+
 // Other pages of the same origin write to the same base: they say which stores through this channel
 // (anything else than a list of stores means any of them).
 const canalModules =
@@ -70,7 +73,10 @@ const canalModules =
 if (canalModules) {
   canalModules.onmessage = (e: MessageEvent) => {
     if (Array.isArray(e.data)) changementModules(e.data.map(String), false);
-    else baseRemplacee = ++changements;
+    else {
+      baseRemplacee = ++changements;
+      for (const r of [...ecouteursModules]) r([...TABLES_MODULES]);
+    }
   };
   // Under Node (tests) the channel must not keep the process alive.
   (canalModules as { unref?: () => void }).unref?.();
@@ -82,6 +88,17 @@ function changementModules(stores: readonly string[], annoncer: boolean): void {
   changements++;
   for (const s of modules) derniersChangements.set(s, changements);
   if (annoncer) canalModules?.postMessage(modules);
+  for (const e of [...ecouteursModules]) e(modules);
+}
+
+/**
+ * Calls back, at once, after each write transaction over module stores ends, whoever made it: this page
+ * (its screens, the local-network exchange, an import) or another page of the base that announced it.
+ * Returns the way to stop listening.
+ */
+export function ecouterModules(rappel: (stores: readonly string[]) => void): () => void {
+  ecouteursModules.add(rappel);
+  return () => void ecouteursModules.delete(rappel);
 }
 
 /** Where the count of changes stands: a read started now sees every change counted so far. */

@@ -43,6 +43,7 @@ export {
   fermerBase,
   compteChangements,
   dernierChangement,
+  ecouterModules,
   indexDuModule,
   lireParametre,
   ecrireParametre,

@@ -1,7 +1,7 @@
 // The one way screens read and change records. Three implementations answer it: the owner's store, the
 // training records of this device, and a collaborator's snapshot of the main device with its queue. A
 // screen holds a `Depot` and never asks which one it is given.
-import { supprimerFiches, type DemandeJournal, type Fiche } from "../core";
+import { ecouterModules, supprimerFiches, type DemandeJournal, type Fiche } from "../core";
 import type { EnvoiChangement } from "./changements";
 import { avantEcriture, lireStoreConnu, suivreEcriture } from "./donnees";
 import {
@@ -56,35 +56,75 @@ function ecouteurs(rappels: Rappels) {
 
 const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
+/** How long a change made from outside the screens waits, so that a run of them makes one read. */
+export const ATTENTE_CHANGEMENT_EXTERIEUR_MS = 100;
+
+// Module stores this device's depots are writing, and how many times: the screen that writes reads again
+// after its write, which then shows whatever else changed meanwhile.
+const ecrituresDuDepot = new Map<string, number>();
+
+async function parLeDepot<T>(table: string, ecrire: () => Promise<T>): Promise<T> {
+  ecrituresDuDepot.set(table, (ecrituresDuDepot.get(table) ?? 0) + 1);
+  try {
+    return await ecrire();
+  } finally {
+    const n = (ecrituresDuDepot.get(table) ?? 1) - 1;
+    if (n > 0) ecrituresDuDepot.set(table, n);
+    else ecrituresDuDepot.delete(table);
+  }
+}
+
+/**
+ * The records of this device changed from outside the screens: a collaborator's change applied by the
+ * local-network exchange, another window of the base, a batch of receipts prepared. Calls back once for a
+ * run of such changes.
+ */
+function ecouterExterieur(rappel: () => void): () => void {
+  let minuterie: ReturnType<typeof setTimeout> | undefined;
+  const arreter = ecouterModules((stores) => {
+    if (stores.every((s) => ecrituresDuDepot.has(s)) || minuterie !== undefined) return;
+    minuterie = setTimeout(() => {
+      minuterie = undefined;
+      rappel();
+    }, ATTENTE_CHANGEMENT_EXTERIEUR_MS);
+  });
+  return () => {
+    arreter();
+    clearTimeout(minuterie);
+  };
+}
+
 function depotLocal(formation: boolean): Depot {
   return {
     mode: formation ? "formation" : "proprietaire",
     lire: async (table) =>
       (await lireStoreConnu(table)).filter((f) => Boolean(f.est_formation) === formation),
-    async enregistrer(d) {
-      const avant = avantEcriture(d.table);
-      const r = await cheminEnregistrement({ ...d, modeFormation: formation });
-      if (r.ok) suivreEcriture(avant, [r.fiche]);
-      return r;
-    },
-    async enregistrerLot(d) {
-      const avant = avantEcriture(d.table);
-      const r = await cheminEnregistrementLot({ ...d, modeFormation: formation });
-      if (r.ok) suivreEcriture(avant, r.fiches);
-      return r;
-    },
-    async supprimer(table, ids, utilisateur) {
-      try {
-        const avant = avantEcriture(table);
-        await supprimerFiches(table, ids, utilisateur);
-        suivreEcriture(avant, [], ids);
-        return { ok: true };
-      } catch (e) {
-        return { ok: false, message: `Suppression impossible : ${texteErreur(e)}` };
-      }
-    },
-    // This device's store changes only through its own screens, which reload after their writes.
-    ecouter: ecouteurs(new Set()),
+    enregistrer: (d) =>
+      parLeDepot(d.table, async () => {
+        const avant = avantEcriture(d.table);
+        const r = await cheminEnregistrement({ ...d, modeFormation: formation });
+        if (r.ok) suivreEcriture(avant, [r.fiche]);
+        return r;
+      }),
+    enregistrerLot: (d) =>
+      parLeDepot(d.table, async () => {
+        const avant = avantEcriture(d.table);
+        const r = await cheminEnregistrementLot({ ...d, modeFormation: formation });
+        if (r.ok) suivreEcriture(avant, r.fiches);
+        return r;
+      }),
+    supprimer: (table, ids, utilisateur) =>
+      parLeDepot(table, async () => {
+        try {
+          const avant = avantEcriture(table);
+          await supprimerFiches(table, ids, utilisateur);
+          suivreEcriture(avant, [], ids);
+          return { ok: true };
+        } catch (e) {
+          return { ok: false, message: `Suppression impossible : ${texteErreur(e)}` };
+        }
+      }),
+    ecouter: ecouterExterieur,
   };
 }
 

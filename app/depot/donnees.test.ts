@@ -8,7 +8,7 @@ import {
   supprimerFiches,
 } from "../core";
 import { baseNeuve } from "../core/outils-test";
-import { depotFormation, depotProprietaire } from "./depot";
+import { ATTENTE_CHANGEMENT_EXTERIEUR_MS, depotFormation, depotProprietaire } from "./depot";
 import { lectureTableauDeBordConnue, lireTableauDeBord, lireTablesModules } from "./donnees";
 
 const LOYERS = "locations_loyers";
@@ -184,5 +184,43 @@ describe("lecture partagée d'un store", () => {
     expect((await pendant).map((f) => f.id)).toEqual(["l1", "l2"]);
     expect((await depotProprietaire.lire(LOYERS)).map((f) => f.id)).toEqual(["l1", "l2"]);
     expect((await lireTableauDeBord()).comptages[MODULE_LOYERS]).toBe(2);
+  });
+});
+
+describe("changements venus d'ailleurs", () => {
+  const attendre = () => new Promise((ok) => setTimeout(ok, ATTENTE_CHANGEMENT_EXTERIEUR_MS + 50));
+
+  it("préviennent l'écran une fois pour une suite de changements, pas pour ses propres écritures", async () => {
+    const rappel = vi.fn();
+    const arreter = depotProprietaire.ecouter(rappel);
+    // The base's own scheduling is left alone: only the wait before the call is in the test's hands.
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      // Changes applied one by one, as the exchange applies a collaborator's batch: one call, after the wait.
+      for (const n of [1, 2, 3]) await enregistrerFiche(BIENS, { code_bien: `B-${n}` }, "awa");
+      expect(rappel).not.toHaveBeenCalled();
+      vi.advanceTimersByTime(ATTENTE_CHANGEMENT_EXTERIEUR_MS);
+      expect(rappel).toHaveBeenCalledTimes(1);
+
+      // What the screen writes through its depot, it reads again by itself.
+      await depotProprietaire.enregistrer({ table: BIENS, valeurs: { code_bien: "B-4" }, utilisateur: "p" });
+      await depotProprietaire.supprimer(BIENS, [(await depotProprietaire.lire(BIENS))[0].id], "p");
+      vi.advanceTimersByTime(ATTENTE_CHANGEMENT_EXTERIEUR_MS);
+      expect(rappel).toHaveBeenCalledTimes(1);
+    } finally {
+      vi.useRealTimers();
+    }
+
+    // Another window's write, named or not; nothing once the screen stopped listening.
+    await ecrireAilleurs(LOYERS, "l-ailleurs", [LOYERS]);
+    await attendre();
+    expect(rappel).toHaveBeenCalledTimes(2);
+    await ecrireAilleurs(LOYERS, "l-ailleurs-2", null);
+    await attendre();
+    expect(rappel).toHaveBeenCalledTimes(3);
+    arreter();
+    await enregistrerFiche(BIENS, { code_bien: "B-5" }, "awa");
+    await attendre();
+    expect(rappel).toHaveBeenCalledTimes(3);
   });
 });

@@ -8,6 +8,7 @@ import {
   EcranModuleAutonome as EcranModule,
   type ProprietesModuleAutonome as ProprietesModule,
 } from "./EcranModuleAutonome";
+import { appliquerMutation } from "../team/echange";
 import { enregistrerExtensionModule, type ContexteModule } from "./extensions";
 import { oublierMemoiresVue } from "./memoireVue";
 
@@ -172,6 +173,29 @@ describe("écran de module", { timeout: 20_000 }, () => {
     expect(compte()).toBe("2 éléments (exemples)");
     // The view is reported from an effect, which may run just after the message is drawn.
     await waitFor(() => expect(p.onVueChange).toHaveBeenLastCalledWith("liste"));
+  });
+
+  it("la liste ouverte montre le changement d'un collaborateur appliqué par l'échange, sans repasser par le chargement", async () => {
+    await genererExemples("proprio");
+    render(<EcranModule {...proprietes()} />);
+    await waitFor(() => expect(compte()).toBe("3 éléments (exemples)"));
+    const ouverte = screen.getByRole("table");
+
+    const changement = {
+      type: "upsert",
+      table: "biens_immobiliers",
+      utilisateur: "awa",
+      record: { id: "bien-awa", code_bien: "B-AWA", designation_bien: "Studio Awa" },
+    };
+    expect(await appliquerMutation(changement)).toBe(true);
+    let chargementVu = false;
+    await waitFor(() => {
+      chargementVu ||= screen.queryByText("Chargement des données locales...") !== null;
+      expect(screen.getByText("Studio Awa")).toBeTruthy();
+    });
+    expect(chargementVu).toBe(false);
+    expect(screen.getByRole("table")).toBe(ouverte);
+    expect(compte()).toMatch(/^4 éléments/);
   });
 
   it("retrouve recherche, filtre et tri du module en y revenant ; le bouton d'entraînement passe la main", async () => {

@@ -70,7 +70,7 @@ export function EcranModule(props: ProprietesModule) {
     signalerErreur,
     apresChargement: vues.suivreFiches,
   });
-  const { fiches, references, chargement, vue, visibles, charger } = liste;
+  const { fiches, references, chargement, vue, visibles, charger, rafraichir } = liste;
   const selection = useSelection();
 
   const suppression = useSuppression({
@@ -105,8 +105,9 @@ export function EcranModule(props: ProprietesModule) {
   useEffect(() => {
     void charger();
   }, [charger]);
-  // Records changed from outside (a collaborator's snapshot after a pull): the list reads them again.
-  useEffect(() => depot.ecouter(() => void charger()), [depot, charger]);
+  // Records changed from outside (a collaborator's change applied here, another window, a collaborator's
+  // snapshot after a pull): the list reads them again.
+  useEffect(() => depot.ecouter(() => void rafraichir()), [depot, rafraichir]);
 
   // A record asked for from outside the screen opens on its sheet once, after the first read.
   const ficheDemandee = useRef(props.ficheAOuvrir);

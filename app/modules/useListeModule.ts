@@ -56,23 +56,36 @@ export function useListeModule(o: OptionsListeModule) {
     return refs;
   }, [tablesReferencees, lireTable]);
 
-  const charger = useCallback(async () => {
-    setChargement(true);
-    try {
-      // The reference lists are read beside the module's own store, not before it.
-      const [refs, brutes] = await Promise.all([lireReferences(), lireTable(config.table)]);
-      const lues = ordreDeChargement(deriverFiches(config.id, brutes, refs));
-      const complement = complementRecherche(config.id, refs);
-      if (complement) joindreComplement(lues, complement);
-      setFiches(lues);
-      setReferences(refs);
-      apres.current?.(lues);
-    } catch (e) {
-      signalerErreur(`Lecture des données impossible : ${e instanceof Error ? e.message : String(e)}`);
-    } finally {
-      setChargement(false);
-    }
-  }, [config.table, config.id, lireTable, lireReferences, signalerErreur]);
+  // Only the latest read is drawn: an earlier one that answers later would bring older records back.
+  const derniereLecture = useRef(0);
+  const lire = useCallback(
+    async (enFond: boolean) => {
+      const numero = ++derniereLecture.current;
+      const derniere = () => numero === derniereLecture.current;
+      if (!enFond) setChargement(true);
+      try {
+        // The reference lists are read beside the module's own store, not before it.
+        const [refs, brutes] = await Promise.all([lireReferences(), lireTable(config.table)]);
+        if (!derniere()) return;
+        const lues = ordreDeChargement(deriverFiches(config.id, brutes, refs));
+        const complement = complementRecherche(config.id, refs);
+        if (complement) joindreComplement(lues, complement);
+        setFiches(lues);
+        setReferences(refs);
+        apres.current?.(lues);
+      } catch (e) {
+        if (derniere())
+          signalerErreur(`Lecture des données impossible : ${e instanceof Error ? e.message : String(e)}`);
+      } finally {
+        if (derniere()) setChargement(false);
+      }
+    },
+    [config.table, config.id, lireTable, lireReferences, signalerErreur],
+  );
+  const charger = useCallback(() => lire(false), [lire]);
+  // Records changed from outside the screen: read again without the loading state, the list staying
+  // as it is until the new one is drawn.
+  const rafraichir = useCallback(() => lire(true), [lire]);
 
   // The search texts wait for the list to be drawn: asked for once the records are committed, so that the
   // frame painting them comes first. A search typed before they are ready computes the ones it needs,
@@ -110,6 +123,7 @@ export function useListeModule(o: OptionsListeModule) {
     lireTable,
     lireReferences,
     charger,
+    rafraichir,
   };
 }
 

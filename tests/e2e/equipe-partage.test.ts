@@ -141,6 +141,19 @@ it("creates a collaborator who joins through the server, changes a record, then 
   expect(rejoint.corps).toMatchObject({ ok: true, identifiant: "awa", premier_acces: true });
   const nouveauSel = "0f".repeat(16);
   let jeton = await connecter(collab, { sel: nouveauSel, code });
+
+  // Within one exchange: the device is listed, under her name, with her chosen secrets.
+  await page.getByRole("cell", { name: "Awa Diallo (awa)" }).waitFor({ timeout: 3000 });
+  await ligne.getByText("Personnalisé").waitFor({ timeout: 3000 });
+
+  // The owner has the properties open when her change arrives: the list shows it within one exchange.
+  await page
+    .getByRole("navigation", { name: "Navigation principale" })
+    .getByRole("button", { name: "Accueil", exact: true })
+    .click();
+  await page.getByRole("heading", { name: TITRE_TABLEAU }).waitFor();
+  await ouvrirModule(page, "Biens", "Biens, lots et titres fonciers");
+  await page.getByText("Aucun élément enregistré dans Biens, lots et titres fonciers.").waitFor();
   const change = await api(
     collab,
     "/api/wifi/mutate",
@@ -153,17 +166,7 @@ it("creates a collaborator who joins through the server, changes a record, then 
     jeton,
   );
   expect(change.corps.ok).toBe(true);
-
-  // Within one exchange: the device is listed and the record is in the owner's store, under her name.
-  await page.getByRole("cell", { name: "Awa Diallo (awa)" }).waitFor({ timeout: 3000 });
-  await ligne.getByText("Personnalisé").waitFor({ timeout: 3000 });
-  await page
-    .getByRole("navigation", { name: "Navigation principale" })
-    .getByRole("button", { name: "Accueil", exact: true })
-    .click();
-  await page.getByRole("heading", { name: TITRE_TABLEAU }).waitFor();
-  await ouvrirModule(page, "Biens", "Biens, lots et titres fonciers");
-  await page.getByText("Studio Awa").first().waitFor();
+  await page.getByText("Studio Awa").first().waitFor({ timeout: 5000 });
   await page
     .getByRole("navigation", { name: "Navigation principale" })
     .getByRole("button", { name: "Audit", exact: true })
