@@ -20,11 +20,15 @@ describe("nouvelUuid", () => {
       [0x5a, "5a5a5a5a-5a5a-4a5a-9a5a-5a5a5a5a5a5a"],
     ];
     for (const [octet, attendu] of cas) {
-      const espion = vi.spyOn(crypto, "getRandomValues").mockImplementationOnce((t: ArrayBufferView) => {
+      const espion = vi.spyOn(crypto, "getRandomValues").mockImplementation((t: ArrayBufferView) => {
         new Uint8Array(t.buffer).fill(octet);
         return t;
       });
-      expect(nouvelUuid()).toBe(attendu);
+      // Bytes are drawn for 256 ids at a time: by the 257th id, they come from a draw made here.
+      let dernier = "";
+      for (let i = 0; i < 257; i++) dernier = nouvelUuid();
+      expect(espion).toHaveBeenCalled();
+      expect(dernier).toBe(attendu);
       espion.mockRestore();
     }
   });

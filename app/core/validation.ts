@@ -87,6 +87,15 @@ function selonChamp(champ: DefinitionChamp, v: string | number | boolean | null)
   return { ok: true, valeur: typeof v === "string" ? v : String(v) };
 }
 
+// Each module's fields by key, made once: a batch checks thousands of records of the same module.
+const parModule = new WeakMap<DefinitionModule, Map<string, DefinitionChamp>>();
+
+function champsParCle(module: DefinitionModule): Map<string, DefinitionChamp> {
+  let champs = parModule.get(module);
+  if (!champs) parModule.set(module, (champs = new Map(module.champs.map((c) => [c.cle, c]))));
+  return champs;
+}
+
 function designation(module: DefinitionModule, valeurs: Record<string, unknown>): string {
   const id = valeurs.id;
   const court = typeof id === "string" || typeof id === "number" ? String(id).slice(0, 40) : "";
@@ -110,9 +119,11 @@ export function validerFiche(
       ok: false,
       erreur: `Fiche refusée pour « ${module.nom} » : ce n'est pas une fiche (valeurs des champs attendues).`,
     };
-  const ou = designation(module, valeurs);
-  const refus = (raison: string) => ({ ok: false as const, erreur: `Fiche refusée (${ou}) : ${raison}.` });
-  const champs = new Map(module.champs.map((c) => [c.cle, c]));
+  const refus = (raison: string) => ({
+    ok: false as const,
+    erreur: `Fiche refusée (${designation(module, valeurs)}) : ${raison}.`,
+  });
+  const champs = champsParCle(module);
   const fiche: ValeursFiche = {};
   let taille = 0;
   let supplementaires = 0;
@@ -122,29 +133,29 @@ export function validerFiche(
     if (CLES_INTERDITES.has(cle) || cle.length > LONGUEUR_MAX_CLE)
       return refus(`nom de champ refusé « ${cle.slice(0, 40)} »`);
     const champ = champs.get(cle);
-    const nom = champ ? `le champ « ${champ.libelle} »` : `le champ « ${cle} »`;
     if (brute === undefined) continue;
+    const nom = () => (champ ? `le champ « ${champ.libelle} »` : `le champ « ${cle} »`);
     if (!estValeurSimple(brute)) {
       return refus(
         typeof brute === "number"
-          ? `${nom} contient un nombre illisible`
-          : `${nom} contient une valeur composée (objet ou liste) ; seuls du texte, un nombre, oui/non ou le vide sont acceptés`,
+          ? `${nom()} contient un nombre illisible`
+          : `${nom()} contient une valeur composée (objet ou liste) ; seuls du texte, un nombre, oui/non ou le vide sont acceptés`,
       );
     }
     taille += cle.length + (typeof brute === "string" ? brute.length : 8);
     if (taille > TAILLE_MAX_FICHE) return refus("la fiche dépasse 256 Ko");
     if (champ) {
       const c = selonChamp(champ, brute);
-      if (!c.ok) return refus(`${nom} ${c.raison}`);
+      if (!c.ok) return refus(`${nom()} ${c.raison}`);
       fiche[cle] = c.valeur;
       continue;
     }
     if ((CHAMPS_IDENTIFIANTS as readonly string[]).includes(cle)) {
       if (brute === null || brute === "") continue;
-      if (typeof brute === "boolean") return refus(`${nom} doit être un texte`);
+      if (typeof brute === "boolean") return refus(`${nom()} doit être un texte`);
       const t = String(brute);
       if (t.length > LONGUEUR_MAX_IDENTIFIANT)
-        return refus(`${nom} dépasse ${LONGUEUR_MAX_IDENTIFIANT} caractères`);
+        return refus(`${nom()} dépasse ${LONGUEUR_MAX_IDENTIFIANT} caractères`);
       fiche[cle] = cle === "id" && typeof brute === "number" ? brute : t;
       continue;
     }
@@ -158,7 +169,7 @@ export function validerFiche(
     }
     if ((CHAMPS_DATES as readonly string[]).includes(cle)) {
       if (brute === null) continue;
-      if (typeof brute !== "string" || brute.length > 64) return refus(`${nom} n'est pas une date lisible`);
+      if (typeof brute !== "string" || brute.length > 64) return refus(`${nom()} n'est pas une date lisible`);
       fiche[cle] = brute;
       continue;
     }
