@@ -4,6 +4,7 @@
 import { createElement } from "react";
 import { createRoot } from "react-dom/client";
 import { flushSync } from "react-dom";
+import { unwrap } from "idb";
 import { lireFiches, ouvrirBase, STORE_JOURNAL, type Fiche, type ValeursFiche } from "../app/core";
 import { produirePdfDepuis } from "../app/documents/pdf";
 import { compteDuBail, indexerComptes } from "../app/baux/compte";
@@ -58,28 +59,47 @@ function dixAns() {
 
 /**
  * The floor of the month's writes: the receipts and journal entries just written, taken out, then written
- * back as they are in one transaction, with no application code.
+ * back as they are in one transaction, with no application code and no promise per request.
  */
 async function plancherEcriture(): Promise<number> {
   const db = await ouvrirBase();
   const fiches = ((await db.getAll("locations_loyers")) as Fiche[]).filter(
     (f) => f.periode_loyer === "Décembre 2026",
   );
-  const entrees = await db.getAll(STORE_JOURNAL);
+  // The month's entries only: the journal also holds the leases' own.
+  const cibles = new Set(fiches.map((f) => `locations_loyers:${f.id}`));
+  const entrees = ((await db.getAll(STORE_JOURNAL)) as { id: string; cible: string }[]).filter((e) =>
+    cibles.has(e.cible),
+  );
   const effacer = db.transaction(["locations_loyers", STORE_JOURNAL], "readwrite");
   for (const f of fiches) void effacer.objectStore("locations_loyers").delete(f.id);
-  void effacer.objectStore(STORE_JOURNAL).clear();
+  for (const e of entrees) void effacer.objectStore(STORE_JOURNAL).delete(e.id);
   await effacer.done;
   const debut = performance.now();
-  const tx = db.transaction(["locations_loyers", STORE_JOURNAL], "readwrite");
-  for (const f of fiches) void tx.objectStore("locations_loyers").put(f);
-  for (const e of entrees) void tx.objectStore(STORE_JOURNAL).add(e);
-  await tx.done;
+  // Bare requests, as the month's own writes go: no promise per request.
+  const tx = unwrap(db).transaction(["locations_loyers", STORE_JOURNAL], "readwrite");
+  for (const f of fiches) tx.objectStore("locations_loyers").put(f);
+  for (const e of entrees) tx.objectStore(STORE_JOURNAL).add(e);
+  await new Promise((ok, ko) => {
+    tx.oncomplete = ok;
+    tx.onabort = () => ko(tx.error);
+  });
   return performance.now() - debut;
 }
 
 Object.assign(globalThis, {
   bancBaux: {
+    /** The landlord's leases, stored in an earlier visit: the month is then prepared on a base made before. */
+    async amorcer(n: number) {
+      const baux = Array.from({ length: n }, (_, i) => bail(i));
+      const r = await cheminEnregistrementLot({
+        table: "baux_locataires",
+        lignes: baux,
+        utilisateur: "proprio",
+        modeFormation: false,
+      });
+      if (!r.ok) throw new Error(r.message);
+    },
     async preparer(n: number) {
       const baux = Array.from({ length: n }, (_, i) => bail(i));
       // The base is open, as in the application, where the leases screen has read it already.

@@ -6,6 +6,7 @@ const BAUX = 1000;
 
 interface Fenetre {
   bancBaux: {
+    amorcer(n: number): Promise<void>;
     preparer(n: number): Promise<{ calculMs: number; totalMs: number; creees: number; plancherMs: number }>;
     dessinerFiche(): { ms: number; lignes: number };
     releve(): Promise<{ premier: { ms: number }; suivant: { ms: number; octets: number }; lignes: number }>;
@@ -15,6 +16,10 @@ const banc = () => (globalThis as unknown as Fenetre).bancBaux;
 
 executerBancPage("baux-page.ts", "bancBaux", async (page) => {
   console.log(`(${chargeMachine()})`);
+  // The base is the landlord's, made in an earlier visit: the leases are stored, then the page opens again.
+  await page.evaluate((n) => (globalThis as unknown as Fenetre).bancBaux.amorcer(n), BAUX);
+  await page.reload();
+  await page.waitForFunction(() => "bancBaux" in globalThis);
   let cpu = tempsCpuNavigateur();
   const p = await page.evaluate((n) => (globalThis as unknown as Fenetre).bancBaux.preparer(n), BAUX);
   cpu = tempsCpuNavigateur() - cpu;
