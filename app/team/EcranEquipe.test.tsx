@@ -320,6 +320,45 @@ describe("Équipe screen: what the server's side reports", () => {
       ["b2"],
     );
   });
+  it("the cash a collaborator holds follows his payment as soon as the exchange applies it", async () => {
+    // The first pull brings nothing; the next one, with the screen open, brings his cash payment.
+    hote([
+      [],
+      [
+        {
+          op_uuid: "o1",
+          type: "upsert",
+          table: "tresorerie_propriete",
+          utilisateur: "jean",
+          record: {
+            id: "m1",
+            categorie_flux: "Loyer encaissé",
+            type_mouvement: "Entrée",
+            quittance_id: "q1",
+            code_bien: "KLV-001",
+            date_mvt: "02/03/2026",
+            mode_paiement: "Espèces",
+            montant_mvt: 50000,
+            statut: "Encaissé",
+            encaisse_par: "jean",
+          },
+        },
+      ],
+    ]);
+    await demarrer();
+    await ouvrirEquipe();
+    await screen.findByText("Actif · http://192.0.2.5:47820");
+    expect(screen.queryByRole("table", { name: "Espèces détenues" })).toBeNull();
+    await waitFor(
+      () =>
+        expect(
+          within(screen.getByRole("table", { name: "Espèces détenues" })).getByRole("row", { name: /jean/ })
+            .textContent,
+        ).toMatch(/50\s000 FCFA0 FCFA50\s000 FCFA/),
+      { timeout: 6000 },
+    );
+  });
+
   it("gives a collaborator its properties, published with the access rules; shows the cash he holds and records a handover", async () => {
     const db = await ouvrirBase();
     await db.put(STORE_COMPTES, compte("c2", "jean", "operateur"));

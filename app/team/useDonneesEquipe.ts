@@ -25,5 +25,7 @@ export function useDonneesEquipe(depot: Depot) {
   useEffect(() => {
     void recharger();
   }, [recharger]);
+  // A collaborator's payment applied by the exchange changes the cash he holds while the screen is open.
+  useEffect(() => depot.ecouter(() => void recharger()), [depot, recharger]);
   return { biens, especes, recharger };
 }
