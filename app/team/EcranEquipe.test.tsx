@@ -236,6 +236,20 @@ describe("Équipe screen", () => {
   });
 });
 
+/** A rent payment that jean collected in cash. */
+const PAIEMENT_ESPECES_JEAN = {
+  id: "m1",
+  categorie_flux: "Loyer encaissé",
+  type_mouvement: "Entrée",
+  quittance_id: "q1",
+  code_bien: "KLV-001",
+  date_mvt: "02/03/2026",
+  mode_paiement: "Espèces",
+  montant_mvt: 50000,
+  statut: "Encaissé",
+  encaisse_par: "jean",
+};
+
 describe("Équipe screen: what the server's side reports", () => {
   /** A host whose publishes fail while `publication.cassee` holds; pulls hand out `lots` in turn. */
   function hote(lots: unknown[][] = []) {
@@ -330,18 +344,7 @@ describe("Équipe screen: what the server's side reports", () => {
           type: "upsert",
           table: "tresorerie_propriete",
           utilisateur: "jean",
-          record: {
-            id: "m1",
-            categorie_flux: "Loyer encaissé",
-            type_mouvement: "Entrée",
-            quittance_id: "q1",
-            code_bien: "KLV-001",
-            date_mvt: "02/03/2026",
-            mode_paiement: "Espèces",
-            montant_mvt: 50000,
-            statut: "Encaissé",
-            encaisse_par: "jean",
-          },
+          record: PAIEMENT_ESPECES_JEAN,
         },
       ],
     ]);
@@ -375,19 +378,7 @@ describe("Équipe screen: what the server's side reports", () => {
       designation_bien: "Villa",
       ...enveloppe,
     });
-    await db.put("tresorerie_propriete", {
-      id: "m1",
-      categorie_flux: "Loyer encaissé",
-      type_mouvement: "Entrée",
-      quittance_id: "q1",
-      code_bien: "KLV-001",
-      date_mvt: "02/03/2026",
-      mode_paiement: "Espèces",
-      montant_mvt: 50000,
-      statut: "Encaissé",
-      encaisse_par: "jean",
-      ...enveloppe,
-    });
+    await db.put("tresorerie_propriete", { ...PAIEMENT_ESPECES_JEAN, ...enveloppe });
     await demarrer();
     await ouvrirEquipe();
     const u = userEvent.setup();
