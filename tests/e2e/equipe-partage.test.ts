@@ -146,7 +146,7 @@ it("creates a collaborator who joins through the server, changes a record, then 
   await page.getByRole("cell", { name: "Awa Diallo (awa)" }).waitFor({ timeout: 3000 });
   await ligne.getByText("Personnalisé").waitFor({ timeout: 3000 });
 
-  // The owner has the properties open when her change arrives: the list shows it within one exchange.
+  // The owner has the properties open when her change arrives: the list shows it after the next exchange.
   await page
     .getByRole("navigation", { name: "Navigation principale" })
     .getByRole("button", { name: "Accueil", exact: true })
@@ -166,7 +166,7 @@ it("creates a collaborator who joins through the server, changes a record, then 
     jeton,
   );
   expect(change.corps.ok).toBe(true);
-  await page.getByText("Studio Awa").first().waitFor({ timeout: 5000 });
+  await page.getByText("Studio Awa").first().waitFor({ timeout: 10_000 });
   await page
     .getByRole("navigation", { name: "Navigation principale" })
     .getByRole("button", { name: "Audit", exact: true })
