@@ -75,7 +75,7 @@ if (canalModules) {
     if (Array.isArray(e.data)) changementModules(e.data.map(String), false);
     else {
       baseRemplacee = ++changements;
-      for (const r of [...ecouteursModules]) r([...TABLES_MODULES]);
+      prevenir([...TABLES_MODULES]);
     }
   };
   // Under Node (tests) the channel must not keep the process alive.
@@ -88,6 +88,10 @@ function changementModules(stores: readonly string[], annoncer: boolean): void {
   changements++;
   for (const s of modules) derniersChangements.set(s, changements);
   if (annoncer) canalModules?.postMessage(modules);
+  prevenir(modules);
+}
+
+function prevenir(modules: readonly string[]): void {
   for (const e of [...ecouteursModules]) e(modules);
 }
 
@@ -113,24 +117,36 @@ export function compteChangements(): number {
  * the write to end (IndexedDB orders a transaction after the read-write ones created before it).
  */
 export function dernierChangement(table: string): number {
-  if (ecrituresEnCours.has(table)) return Infinity;
+  if (ecrituresEnCours.tient(table)) return Infinity;
   return Math.max(baseRemplacee, derniersChangements.get(table) ?? 0);
 }
 
-// Module stores with this page's write transactions not yet ended, and how many.
-const ecrituresEnCours = new Map<string, number>();
-
-function ecritureCommencee(modules: readonly string[]): void {
-  for (const s of modules) ecrituresEnCours.set(s, (ecrituresEnCours.get(s) ?? 0) + 1);
+/** Keys held by work under way, each as many times as it is taken: a key is held until given back as often. */
+export interface CompteurParCle {
+  prendre(cles: readonly string[]): void;
+  rendre(cles: readonly string[]): void;
+  tient(cle: string): boolean;
 }
 
-function ecritureFinie(modules: readonly string[]): void {
-  for (const s of modules) {
-    const n = (ecrituresEnCours.get(s) ?? 1) - 1;
-    if (n > 0) ecrituresEnCours.set(s, n);
-    else ecrituresEnCours.delete(s);
-  }
+export function compteurParCle(): CompteurParCle {
+  const fois = new Map<string, number>();
+  return {
+    prendre(cles) {
+      for (const c of cles) fois.set(c, (fois.get(c) ?? 0) + 1);
+    },
+    rendre(cles) {
+      for (const c of cles) {
+        const n = (fois.get(c) ?? 1) - 1;
+        if (n > 0) fois.set(c, n);
+        else fois.delete(c);
+      }
+    },
+    tient: (c) => fois.has(c),
+  };
 }
+
+// Module stores with this page's write transactions not yet ended.
+const ecrituresEnCours = compteurParCle();
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 type TransactionMiseANiveau = IDBPTransaction<unknown, any, "versionchange">;
@@ -288,11 +304,11 @@ export async function enUneTransaction<T>(
   corps: (tx: TransactionEcriture) => Promise<T>,
 ): Promise<T> {
   const modules = stores.filter((s) => TABLES_MODULES.has(s));
-  ecritureCommencee(modules);
+  ecrituresEnCours.prendre(modules);
   try {
     return await ecrire(stores, corps);
   } finally {
-    ecritureFinie(modules);
+    ecrituresEnCours.rendre(modules);
     changementModules(modules, true);
   }
 }

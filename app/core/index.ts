@@ -44,6 +44,8 @@ export {
   compteChangements,
   dernierChangement,
   ecouterModules,
+  compteurParCle,
+  type CompteurParCle,
   indexDuModule,
   lireParametre,
   ecrireParametre,

@@ -1,7 +1,7 @@
 // The one way screens read and change records. Three implementations answer it: the owner's store, the
 // training records of this device, and a collaborator's snapshot of the main device with its queue. A
 // screen holds a `Depot` and never asks which one it is given.
-import { ecouterModules, supprimerFiches, type DemandeJournal, type Fiche } from "../core";
+import { compteurParCle, ecouterModules, supprimerFiches, type DemandeJournal, type Fiche } from "../core";
 import type { EnvoiChangement } from "./changements";
 import { avantEcriture, lireStoreConnu, suivreEcriture } from "./donnees";
 import {
@@ -59,18 +59,16 @@ const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e))
 /** How long a change made from outside the screens waits, so that a run of them makes one read. */
 export const ATTENTE_CHANGEMENT_EXTERIEUR_MS = 100;
 
-// Module stores this device's depots are writing, and how many times: the screen that writes reads again
-// after its write, which then shows whatever else changed meanwhile.
-const ecrituresDuDepot = new Map<string, number>();
+// Module stores this device's depots are writing: the screen that writes reads again after its write,
+// which then shows whatever else changed meanwhile.
+const ecrituresDuDepot = compteurParCle();
 
 async function parLeDepot<T>(table: string, ecrire: () => Promise<T>): Promise<T> {
-  ecrituresDuDepot.set(table, (ecrituresDuDepot.get(table) ?? 0) + 1);
+  ecrituresDuDepot.prendre([table]);
   try {
     return await ecrire();
   } finally {
-    const n = (ecrituresDuDepot.get(table) ?? 1) - 1;
-    if (n > 0) ecrituresDuDepot.set(table, n);
-    else ecrituresDuDepot.delete(table);
+    ecrituresDuDepot.rendre([table]);
   }
 }
 
@@ -82,7 +80,7 @@ async function parLeDepot<T>(table: string, ecrire: () => Promise<T>): Promise<T
 function ecouterExterieur(rappel: () => void): () => void {
   let minuterie: ReturnType<typeof setTimeout> | undefined;
   const arreter = ecouterModules((stores) => {
-    if (stores.every((s) => ecrituresDuDepot.has(s)) || minuterie !== undefined) return;
+    if (stores.every((s) => ecrituresDuDepot.tient(s)) || minuterie !== undefined) return;
     minuterie = setTimeout(() => {
       minuterie = undefined;
       rappel();
