@@ -60,6 +60,21 @@ interface Colonne {
   detail?: string[];
 }
 
+/**
+ * An amount kept on one line, or on a phone's narrow column with the currency allowed on a second line:
+ * "110 000 FCFA" rather than "110 000 F…". The text stays the same.
+ */
+function Montant({ texte, coupable }: { texte: string; coupable: boolean }) {
+  const espace = texte.lastIndexOf(" ");
+  if (!coupable || espace < 0) return <span className="montant">{texte}</span>;
+  return (
+    <>
+      <span className="montant">{texte.slice(0, espace)}</span>{" "}
+      <span className="montant">{texte.slice(espace + 1)}</span>
+    </>
+  );
+}
+
 /** A cell's content: example mark on the first column, status badge, amount or plain text. */
 function contenuCellule(f: Fiche, c: Colonne, marqueExemple: string | null, devise: string, petit: boolean) {
   const v = f[c.cle];
@@ -72,7 +87,7 @@ function contenuCellule(f: Fiche, c: Colonne, marqueExemple: string | null, devi
       {c.estStatut && enTexte(v) ? (
         <BadgeStatut valeur={v} petit={petit} />
       ) : c.estMontant ? (
-        <span className="montant">{formaterMontant(v, devise)}</span>
+        <Montant texte={formaterMontant(v, devise)} coupable={petit} />
       ) : (
         enTexte(v)
       )}
@@ -136,7 +151,7 @@ export function TableModule(p: ProprietesTableModule) {
           <td
             key={c.cle}
             {...mep}
-            className={`${mep.className ?? ""} cellule-coupee`}
+            className={`${mep.className ?? ""} cellule-coupee${compact && c.estMontant ? " cellule-montant" : ""}`}
             title={
               compact && !c.estMontant
                 ? [enTexte(f[c.cle]), texteDetail(f, c.detail)].filter(Boolean).join(" — ")

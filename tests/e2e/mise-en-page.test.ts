@@ -11,14 +11,15 @@ const MODULES: [string, string, RegExp][] = [
   ["Travaux", "Travaux, entretien et artisans", /^Travaux/],
   ["Taxes & Impôts", "Taxes, impôts fonciers et assurances", /^Taxes/],
   ["Rentabilité", "Trésorerie et rentabilité immobilière", /^(Rentabilité(?! par bien)|Trésorerie)/],
+  ["Baux", "Locataires et baux", /^(Baux|Locataires)/],
 ];
 
 /**
  * Texts of the elements that are cut off sideways: past the window's edge, or past the edge of a box
- * that clips or scrolls what it holds.
+ * that clips or scrolls what it holds. Waits for the first of them unless told the page is drawn.
  */
-async function coupes(page: Page, elements: Locator): Promise<string[]> {
-  await elements.first().waitFor();
+async function coupes(page: Page, elements: Locator, attendre = true): Promise<string[]> {
+  if (attendre) await elements.first().waitFor();
   // The size asked for, not the window's: a phone's window widens itself to fit a page that overflows.
   const largeur = page.viewportSize()?.width ?? 0;
   return elements.evaluateAll(
@@ -36,6 +37,19 @@ async function coupes(page: Page, elements: Locator): Promise<string[]> {
         })
         .map((el) => `${el.textContent ?? ""} ${el.getAttribute("aria-label") ?? ""}`.trim()),
     largeur,
+  );
+}
+
+/** Column headers of the module's table that run past their own column into the next one. */
+function entetesDebordantes(page: Page): Promise<string[]> {
+  return page.locator(".ecran-module thead .entete-tri").evaluateAll((boutons) =>
+    boutons
+      .filter((b) => {
+        const cellule = b.closest("th")!.getBoundingClientRect();
+        const r = b.getBoundingClientRect();
+        return r.left < cellule.left - 0.5 || r.right > cellule.right + 0.5;
+      })
+      .map((b) => b.textContent ?? ""),
   );
 }
 
@@ -80,6 +94,9 @@ describe("mise en page", () => {
     for (const [court, nom] of MODULES) {
       await ouvrirModule(page, court, nom);
       expect(await coupes(page, page.getByRole("button", { name: /^Actions pour / })), nom).toEqual([]);
+      expect(await entetesDebordantes(page), nom).toEqual([]);
+      // Rows are drawn by now (their "⋮" was checked); some lists show no amount on a phone.
+      expect(await coupes(page, page.locator(".ecran-module tbody .montant"), false), nom).toEqual([]);
       await page.goBack(); // the device's Back button: the application takes it back to the dashboard
       await acces.waitFor();
     }
