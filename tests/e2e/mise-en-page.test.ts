@@ -2,7 +2,7 @@
 // phone widths. Every row action must be reachable without scrolling sideways.
 import { describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
-import { demarrerAvecExemples, environnementNavigateur, ouvrirModule } from "./parcours";
+import { choisirDansMenuPlus, demarrerAvecExemples, environnementNavigateur, ouvrirModule } from "./parcours";
 
 // Short name (phone shortcuts), full name, and the side bar's entry whichever name it shows.
 const MODULES: [string, string, RegExp][] = [
@@ -102,6 +102,40 @@ describe("mise en page", () => {
     }
     expect(erreurs).toEqual([]);
     await contexte.close();
+  });
+
+  it("« Rentabilité par bien » : toutes ses colonnes dans la fenêtre du bureau ; sur un téléphone, le code du bien reste à gauche quand le tableau défile", async () => {
+    // The report's box and where each row's first cell stands, after the box is scrolled to its far right.
+    const releve = (page: Page) =>
+      page.locator(".rapport-rentabilite .tableau-defilant").evaluate((boite) => {
+        const debordement = boite.scrollWidth - boite.clientWidth;
+        boite.scrollLeft = debordement;
+        const gauche = boite.getBoundingClientRect().left + boite.clientLeft;
+        const ecarts = [...boite.querySelectorAll("tr > :first-child")].map(
+          (c) => c.getBoundingClientRect().left - gauche,
+        );
+        return { debordement, ecarts };
+      });
+    const bureau = await demarrerAvecExemples(env, taille(1200, 800));
+    await bureau.page
+      .getByRole("navigation", { name: "Navigation principale" })
+      .getByRole("button", { name: "Rentabilité par bien" })
+      .click();
+    await bureau.page.getByRole("table", { name: /^Rentabilité par bien en / }).waitFor();
+    expect((await releve(bureau.page)).debordement).toBeLessThanOrEqual(0);
+    expect(bureau.erreurs).toEqual([]);
+    await bureau.contexte.close();
+
+    const telephone = await demarrerAvecExemples(env, taille(390, 844, true));
+    await choisirDansMenuPlus(telephone.page, "Rentabilité par bien");
+    await telephone.page.getByRole("table", { name: /^Rentabilité par bien en / }).waitFor();
+    const { debordement, ecarts } = await releve(telephone.page);
+    expect(debordement).toBeGreaterThan(0);
+    // Header, three properties, totals: each at the box's left edge, not scrolled away.
+    expect(ecarts).toHaveLength(5);
+    for (const ecart of ecarts) expect(Math.abs(ecart)).toBeLessThan(1);
+    expect(telephone.erreurs).toEqual([]);
+    await telephone.contexte.close();
   });
 
   it("choisir le module déjà ouvert depuis sa fiche ramène à sa liste", async () => {
