@@ -642,6 +642,8 @@ const module6: DefinitionModule = {
     notes("Observations"),
   ],
   colonnes: ["numero_bail", "locataire_nom", "code_bien", "lot", "loyer_mensuel", "date_fin", "statut"],
+  // On a phone the lease's number, rent and status alone do not say whose lease it is.
+  detailCompact: ["locataire_nom", "lot", "code_bien"],
   triDefaut: { colonne: "code_bien", sens: "asc" },
   indicateurs: [
     indicateurNombre("Baux en cours", (fiches) => {

@@ -171,9 +171,15 @@ describe("liste compacte du téléphone", () => {
     ).toBe(attendu);
   });
 
-  it("une quittance dit sous son numéro à qui, pour quel lot et quel bien elle est, quand c'est connu", () => {
+  it("une quittance ou un bail dit sous son numéro à qui, pour quel lot et quel bien il est, quand c'est connu", () => {
     const [premiere, ...autres] = colonnesCompactes(locations);
     expect([premiere.detail, autres.map((c) => c.detail)]).toEqual([
+      ["locataire_nom", "lot", "code_bien"],
+      [undefined, undefined],
+    ]);
+    const [bail, ...suiteBail] = colonnesCompactes(moduleParId("module6"));
+    expect([bail.cle, bail.detail, suiteBail.map((c) => c.detail)]).toEqual([
+      "numero_bail",
       ["locataire_nom", "lot", "code_bien"],
       [undefined, undefined],
     ]);
