@@ -46,6 +46,16 @@ describe("catalogue", () => {
     expect(moduleParId(id).id).toBe(attendu);
   });
 
+  it("un module qui liste son statut le met parmi les six colonnes que montre sa liste complète", () => {
+    const horsListe = catalogue
+      .filter((m) => {
+        const statut = m.colonnes.findIndex((cle) => m.champs.find((c) => c.cle === cle)?.type === "statut");
+        return statut >= 6;
+      })
+      .map((m) => m.nom);
+    expect(horsListe).toEqual([]);
+  });
+
   it("moduleParTable ne retombe sur aucun module", () => {
     expect(moduleParTable("taxes_obligations")?.id).toBe("module4");
     expect(moduleParTable("comptes")).toBeUndefined();

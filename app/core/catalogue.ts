@@ -641,7 +641,8 @@ const module6: DefinitionModule = {
     choix("statut", "Statut du bail", "statut", [...STATUTS_BAIL]),
     notes("Observations"),
   ],
-  colonnes: ["numero_bail", "locataire_nom", "code_bien", "lot", "loyer_mensuel", "date_fin", "statut"],
+  // The full list shows six columns: the status is among them, the end date comes after.
+  colonnes: ["numero_bail", "locataire_nom", "code_bien", "lot", "loyer_mensuel", "statut", "date_fin"],
   // On a phone the lease's number, rent and status alone do not say whose lease it is.
   detailCompact: ["locataire_nom", "lot", "code_bien"],
   triDefaut: { colonne: "code_bien", sens: "asc" },

@@ -151,7 +151,14 @@ export function TableModule(p: ProprietesTableModule) {
           <td
             key={c.cle}
             {...mep}
-            className={`${mep.className ?? ""} cellule-coupee${compact && c.estMontant ? " cellule-montant" : ""}`}
+            className={[
+              mep.className,
+              "cellule-coupee",
+              compact && c.estMontant ? "cellule-montant" : "",
+              c.type === "date" ? "cellule-date" : "",
+            ]
+              .filter(Boolean)
+              .join(" ")}
             title={
               compact && !c.estMontant
                 ? [enTexte(f[c.cle]), texteDetail(f, c.detail)].filter(Boolean).join(" — ")

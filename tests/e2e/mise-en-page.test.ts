@@ -78,6 +78,18 @@ describe("mise en page", () => {
       expect(await coupes(page, lignes.getByRole("button", { name: "Modifier", exact: true })), nom).toEqual(
         [],
       );
+      // A date takes one line, however narrow its column: its text's boxes all stand on the same line.
+      const datesCoupees = await lignes.locator("td").evaluateAll((cellules) =>
+        cellules
+          .filter((c) => /^\d{2}\/\d{2}\/\d{4}$/.test(c.textContent?.trim() ?? ""))
+          .filter((c) => {
+            const texte = document.createRange();
+            texte.selectNodeContents(c);
+            return new Set([...texte.getClientRects()].map((r) => Math.round(r.top))).size > 1;
+          })
+          .map((c) => c.textContent),
+      );
+      expect(datesCoupees, nom).toEqual([]);
     }
     expect(erreurs).toEqual([]);
     await contexte.close();
