@@ -62,9 +62,7 @@ export function FicheDetail({
         {config.champs.map((c) => {
           const v = fiche[c.cle];
           const montant = estChampMontant(c.cle, c.type);
-          // An amount left empty (a lease with no new rent set) reads "—", not "0 FCFA".
-          const vide = texteValeur(v) === "—";
-          const affiche = montant && !vide ? formaterMontant(v, devise) : texteValeur(v);
+          const affiche = montant ? formaterMontant(v, devise) : texteValeur(v);
           const plein = c.type === "textarea" || affiche.length > LONGUEUR_PLEINE;
           return (
             <div key={c.cle} className={plein ? "fiche-item fiche-item-plein" : "fiche-item"}>
