@@ -72,7 +72,8 @@ describe("écran de module", { timeout: 20_000 }, () => {
     await remplirBien("Villa d'essai");
     await userEvent.click(within(formulaire()).getByRole("button", { name: "Enregistrer" }));
     await screen.findByText("Enregistrement créé avec succès.");
-    expect(compte()).toBe("1 élément");
+    // The message comes as soon as the record is stored; the list is read again just after.
+    await waitFor(() => expect(compte()).toBe("1 élément"));
 
     const [stockee] = await lireFiches("biens_immobiliers");
     expect(stockee).toMatchObject({
