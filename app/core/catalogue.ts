@@ -591,6 +591,30 @@ export function bailCourtLe(bail: ValeursFiche, jour: string): boolean {
 
 const cleJour = (d: Date) => cleTriDate(dateDuJour(d));
 
+/**
+ * What the lease form refuses across fields: an end before the start, and a revision clause that cannot
+ * apply (left as it was, it would silently never revise the rent).
+ */
+function controlesBail(bail: ValeursFiche): Record<string, string> {
+  const erreurs: Record<string, string> = {};
+  const debut = cleDate(bail.date_debut);
+  const fin = cleDate(bail.date_fin);
+  if (debut && fin && fin < debut) erreurs.date_fin = "La fin du bail ne peut pas précéder son début.";
+  const pourcentage = "Une révision en pourcentage demande";
+  const aDate = "Une révision à une date demande";
+  if (bail.revision_type === REVISION_POURCENTAGE) {
+    if (!(valeurNumerique(bail.revision_taux) > 0))
+      erreurs.revision_taux = `${pourcentage} un taux supérieur à zéro.`;
+    if (!(Math.trunc(valeurNumerique(bail.revision_periode)) >= 1))
+      erreurs.revision_periode = `${pourcentage} une périodicité d'au moins un an.`;
+  } else if (bail.revision_type === REVISION_MONTANT) {
+    if (!cleDate(bail.revision_date)) erreurs.revision_date = `${aDate} la date de révision.`;
+    if (!(valeurNumerique(bail.revision_montant) > 0))
+      erreurs.revision_montant = `${aDate} le nouveau loyer, supérieur à zéro.`;
+  }
+  return erreurs;
+}
+
 /** Rent plus charges: what one month of the lease bills. */
 export function mensualiteBail(bail: ValeursFiche): number {
   return (
@@ -617,7 +641,7 @@ const module6: DefinitionModule = {
     // The property's target rent is for the whole property; a lease's rent is typed for its lot.
     requis("loyer_mensuel", "Loyer mensuel", "montant", true),
     { cle: "charges_mensuelles", libelle: "Charges mensuelles", type: "montant", court: true },
-    { ...requis("jour_echeance", "Jour d'échéance", "entier", true), auto: () => 5 },
+    { ...requis("jour_echeance", "Jour d'échéance", "entier", true), auto: () => 5, bornes: [1, 31] },
     { cle: "depot_garantie", libelle: "Dépôt de garantie", type: "montant", court: true },
     // The rent revision clause: a percentage every N years from the start, or a date and a new amount.
     {
@@ -645,6 +669,7 @@ const module6: DefinitionModule = {
   colonnes: ["numero_bail", "locataire_nom", "code_bien", "lot", "loyer_mensuel", "statut", "date_fin"],
   // On a phone the lease's number, rent and status alone do not say whose lease it is.
   detailCompact: ["locataire_nom", "lot", "code_bien"],
+  controles: controlesBail,
   triDefaut: { colonne: "code_bien", sens: "asc" },
   indicateurs: [
     indicateurNombre("Baux en cours", (fiches) => {

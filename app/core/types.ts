@@ -36,6 +36,8 @@ export interface DefinitionChamp {
   calcule?: (valeurs: ValeursFiche) => number;
   /** The field is shown and validated only while this holds. */
   afficheSi?: (valeurs: ValeursFiche) => boolean;
+  /** Smallest and largest value the form accepts in a number field (an empty field is left to `obligatoire`). */
+  bornes?: readonly [number, number];
 }
 
 export interface DefinitionIndicateur {
@@ -72,6 +74,11 @@ export interface DefinitionModule {
   resumeJournal?: string[];
   /** Words put before a summary field's value when the value alone would not say what it is. */
   prefixesResume?: Record<string, string>;
+  /**
+   * Checks across fields that the form makes before a save, by field key: the message of each faulty field.
+   * Records coming in by other doors (imports, packages, the LAN) are not held to them.
+   */
+  controles?: (valeurs: ValeursFiche) => Record<string, string>;
   triDefaut: TriDefaut;
   indicateurs: DefinitionIndicateur[];
   documents: DescripteurDocument[];

@@ -97,6 +97,79 @@ describe("validation du formulaire", () => {
   });
 });
 
+describe("validation du formulaire d'un bail", () => {
+  const baux = moduleParId("module6");
+  const bail = {
+    ...valeursInitiales(baux),
+    numero_bail: "BAI-1",
+    code_bien: "KLV-2026-002",
+    locataire_nom: "A. Mbemba",
+    telephone: "+242 06 000 00 00",
+    date_debut: "01/03/2026",
+    loyer_mensuel: 100000,
+  };
+
+  it.each([
+    ["un bail ouvert", {}, {}],
+    ["une fin le jour du début", { date_fin: "01/03/2026" }, {}],
+    [
+      "une fin avant le début",
+      { date_fin: "28/02/2026" },
+      { date_fin: "La fin du bail ne peut pas précéder son début." },
+    ],
+    ["le 31 comme échéance", { jour_echeance: 31 }, {}],
+    [
+      "le 40 comme échéance",
+      { jour_echeance: 40 },
+      { jour_echeance: "Le champ « Jour d'échéance » doit être compris entre 1 et 31." },
+    ],
+    [
+      "le 0 comme échéance",
+      { jour_echeance: 0 },
+      { jour_echeance: "Le champ « Jour d'échéance » doit être compris entre 1 et 31." },
+    ],
+    [
+      "une révision en pourcentage sans taux ni périodicité",
+      { revision_type: "Pourcentage périodique" },
+      {
+        revision_taux: "Une révision en pourcentage demande un taux supérieur à zéro.",
+        revision_periode: "Une révision en pourcentage demande une périodicité d'au moins un an.",
+      },
+    ],
+    [
+      "une révision en pourcentage complète",
+      { revision_type: "Pourcentage périodique", revision_taux: 2.5, revision_periode: 3 },
+      {},
+    ],
+    [
+      "une révision à une date sans date ni montant",
+      { revision_type: "Nouveau montant à une date", revision_taux: 5 },
+      {
+        revision_date: "Une révision à une date demande la date de révision.",
+        revision_montant: "Une révision à une date demande le nouveau loyer, supérieur à zéro.",
+      },
+    ],
+    [
+      "une révision à une date d'une date impossible",
+      { revision_type: "Nouveau montant à une date", revision_date: "31/02/2027", revision_montant: 110000 },
+      { revision_date: "La date 31/02/2027 n'existe pas dans le calendrier." },
+    ],
+    ["sans révision, les champs de révision vides", { revision_type: "Aucune", revision_taux: "" }, {}],
+  ])("%s", (_cas, changes, attendu) => {
+    expect(validerValeurs(baux, appliquerCalculs(baux, { ...bail, ...changes }))).toEqual(attendu);
+  });
+
+  it("la création rapide refuse les mêmes baux", () => {
+    expect(validerCreationRapide(baux, { ...bail, jour_echeance: 32 }).erreur).toBe(
+      "Le champ « Jour d'échéance » doit être compris entre 1 et 31.",
+    );
+    expect(validerCreationRapide(baux, { ...bail, date_fin: "01/01/2026" }).erreur).toBe(
+      "La fin du bail ne peut pas précéder son début.",
+    );
+    expect(validerCreationRapide(baux, bail).erreur).toBeNull();
+  });
+});
+
 describe("références et création rapide", () => {
   const parc = [
     { id: "b1", code_bien: "KLV-2026-002", prix_unitaire: 9500000, loyer_mensuel: 110000 },

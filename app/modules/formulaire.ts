@@ -110,23 +110,38 @@ export { cleAffichage };
 
 export const messageObligatoire = (libelle: string) => `Le champ « ${libelle} » est obligatoire.`;
 const messageNegatif = (libelle: string) => `Le champ « ${libelle} » ne peut pas être négatif.`;
+const messageBornes = (libelle: string, [min, max]: readonly [number, number]) =>
+  `Le champ « ${libelle} » doit être compris entre ${min} et ${max}.`;
 
 const libelleComplet = (c: DefinitionChamp) => (c.libelle ?? "").trim() || c.cle;
 
-/** One message per faulty field, the first rule that applies (required, date, negative number). */
+/** A number typed in a field that bounds its values, outside them. */
+function horsBornes(c: DefinitionChamp, v: unknown): boolean {
+  if (!c.bornes || estVide(v)) return false;
+  const n = Number(v);
+  return !(n >= c.bornes[0] && n <= c.bornes[1]);
+}
+
+/**
+ * One message per faulty field, the first rule that applies (required, date, bounds, negative number),
+ * then the module's checks across fields on the fields still without one.
+ */
 export function validerValeurs(
   config: DefinitionModule,
   calculees: Valeurs,
   masques: ChampsMasques = AUCUN_MASQUE,
 ): Erreurs {
   const erreurs: Erreurs = {};
-  for (const c of champsVisibles(config, calculees, masques)) {
+  const visibles = champsVisibles(config, calculees, masques);
+  for (const c of visibles) {
     const v = calculees[c.cle];
     if (c.obligatoire && estVide(v)) {
       erreurs[c.cle] = messageObligatoire(libelleComplet(c));
     } else if (c.type === "date" && !estVide(v)) {
       const r = validerDate(String(v));
       if (!r.valide) erreurs[c.cle] = r.erreur ?? "";
+    } else if (horsBornes(c, v)) {
+      erreurs[c.cle] = messageBornes(libelleComplet(c), c.bornes!);
     } else if (
       (c.type === "entier" || c.type === "montant") &&
       v !== "" &&
@@ -136,6 +151,10 @@ export function validerValeurs(
     ) {
       erreurs[c.cle] = messageNegatif(libelleComplet(c));
     }
+  }
+  if (config.controles) {
+    const croisees = config.controles(calculees);
+    for (const c of visibles) if (croisees[c.cle] && !erreurs[c.cle]) erreurs[c.cle] = croisees[c.cle];
   }
   return erreurs;
 }
@@ -175,7 +194,11 @@ export function validerCreationRapide(
       const r = validerDate(String(copie[c.cle]));
       if (!r.valide) return { valeurs: copie, erreur: `${c.libelle} : ${r.erreur}` };
     }
+    if (horsBornes(c, copie[c.cle]))
+      return { valeurs: copie, erreur: messageBornes(libelleComplet(c), c.bornes!) };
   }
+  const [croisee] = Object.values(config.controles?.(copie) ?? {});
+  if (croisee) return { valeurs: copie, erreur: croisee };
   return { valeurs: sansChampsMasques(copie, masques), erreur: null };
 }
 
