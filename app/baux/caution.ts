@@ -12,7 +12,7 @@ import {
   valeurNumerique,
   type ValeursFiche,
 } from "../core";
-import { cleDate, compteDuBail, estCaution, indexerComptes, texte } from "./compte";
+import { cleDate, compteDuBail, erreurDateRecue, estCaution, indexerComptes, texte } from "./compte";
 
 export const CATEGORIE_CAUTION = "Caution reçue";
 export const STATUT_TERMINE = "Terminé";
@@ -78,13 +78,13 @@ export interface SaisieDepot {
 export function verifierDepot(
   bail: ValeursFiche,
   saisie: SaisieDepot,
-  o: { id: string; collecteur: string },
+  o: { id: string; collecteur: string; maintenant?: Date },
 ): { ok: false; erreur: string } | { ok: true; mouvement: ValeursFiche } {
   const montant = saisie.montant === "" ? NaN : Number(saisie.montant);
   if (!Number.isFinite(montant) || montant <= 0 || !Number.isInteger(montant))
     return { ok: false, erreur: "Saisissez un montant de dépôt entier supérieur à zéro." };
-  const date = validerDate(saisie.date.trim());
-  if (!date.valide) return { ok: false, erreur: date.erreur };
+  const erreurDate = erreurDateRecue(saisie.date.trim(), "La date du dépôt", o.maintenant);
+  if (erreurDate) return { ok: false, erreur: erreurDate };
   if (!saisie.mode.trim()) return { ok: false, erreur: "Choisissez le mode de règlement." };
   const numero = texte(bail.numero_bail);
   return {

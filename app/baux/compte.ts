@@ -9,7 +9,9 @@ import {
   CATEGORIE_LOYER,
   cleMois,
   cleTriDate,
+  dateDuJour,
   moisDeQuittance,
+  validerDate,
   valeurNumerique,
   type ValeursFiche,
 } from "../core";
@@ -21,6 +23,20 @@ const ANNULEE = "Annulée";
 const PREVU = "Prévu";
 
 export const texte = (v: unknown) => (v === undefined || v === null ? "" : String(v).trim());
+
+/**
+ * What is wrong with the date of money received ("JJ/MM/AAAA"), or null: it must be a real day and not come
+ * after today, for no one has received money tomorrow (2099 typed for 2026 would file it out of every year).
+ * `quoi` names the date in the message ("La date d'encaissement").
+ */
+export function erreurDateRecue(date: string, quoi: string, maintenant: Date = new Date()): string | null {
+  const r = validerDate(date);
+  if (!r.valide) return r.erreur ?? `${quoi} est invalide.`;
+  const jour = dateDuJour(maintenant);
+  return cleTriDate(date) > cleTriDate(jour)
+    ? `${quoi} ne peut pas être postérieure à aujourd'hui (${jour}).`
+    : null;
+}
 
 /** What one receipt asks: months billed × monthly amount, never negative. */
 export function totalQuittance(f: ValeursFiche): number {

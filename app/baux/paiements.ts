@@ -7,12 +7,11 @@ import {
   CATEGORIE_REMISE,
   codeAuto,
   formaterMontant,
-  validerDate,
   valeurNumerique,
   type ValeursFiche,
 } from "../core";
 import { estMouvementCaution } from "./caution";
-import { estPaiementLoyer, texte } from "./compte";
+import { erreurDateRecue, estPaiementLoyer, texte } from "./compte";
 
 export const MODE_ESPECES = "Espèces";
 
@@ -36,13 +35,20 @@ export type VerificationPaiement =
 export function verifierPaiement(
   quittance: ValeursFiche,
   saisie: SaisiePaiement,
-  o: { id: string; collecteur: string; reste: number; devise: string; confirme?: boolean },
+  o: {
+    id: string;
+    collecteur: string;
+    reste: number;
+    devise: string;
+    confirme?: boolean;
+    maintenant?: Date;
+  },
 ): VerificationPaiement {
   const montant = saisie.montant === "" ? NaN : Number(saisie.montant);
   if (!Number.isFinite(montant) || montant <= 0 || !Number.isInteger(montant))
     return { ok: false, erreur: "Saisissez un montant encaissé entier supérieur à zéro." };
-  const date = validerDate(saisie.date.trim());
-  if (!date.valide) return { ok: false, erreur: date.erreur };
+  const erreurDate = erreurDateRecue(saisie.date.trim(), "La date d'encaissement", o.maintenant);
+  if (erreurDate) return { ok: false, erreur: erreurDate };
   if (!saisie.mode.trim()) return { ok: false, erreur: "Choisissez le mode de règlement." };
   if (montant > o.reste && !o.confirme) {
     const suite = texte(quittance.numero_bail)
@@ -89,7 +95,7 @@ export interface SaisieRemise {
 /** A handover of cash from a collaborator to the owner, as a treasury record that is neither in nor out. */
 export function verifierRemise(
   saisie: SaisieRemise,
-  o: { id: string; detenu: number; devise: string; utilisateur: string },
+  o: { id: string; detenu: number; devise: string; utilisateur: string; maintenant?: Date },
 ): { ok: false; erreur: string } | { ok: true; mouvement: ValeursFiche } {
   const collaborateur = saisie.collaborateur.trim();
   if (!collaborateur) return { ok: false, erreur: "Choisissez le collaborateur qui remet les espèces." };
@@ -101,8 +107,8 @@ export function verifierRemise(
       ok: false,
       erreur: `${collaborateur} ne détient que ${formaterMontant(Math.max(0, o.detenu), o.devise)} en espèces.`,
     };
-  const date = validerDate(saisie.date.trim());
-  if (!date.valide) return { ok: false, erreur: date.erreur };
+  const erreurDate = erreurDateRecue(saisie.date.trim(), "La date de remise", o.maintenant);
+  if (erreurDate) return { ok: false, erreur: erreurDate };
   return {
     ok: true,
     mouvement: {

@@ -378,4 +378,43 @@ describe("espèces détenues", () => {
     if (message) expect(v).toEqual({ ok: false, erreur: message });
     else expect("erreur" in v && v.erreur.length > 0).toBe(true);
   });
+
+  // Money received is dated today at the latest, by whichever dialog records it (the clock: 14/12/2026).
+  const maintenant = new Date(2026, 11, 14, 23, 30);
+  const verifications: [string, (date: string) => { ok: boolean }][] = [
+    [
+      "La date d'encaissement",
+      (date) =>
+        verifierPaiement(
+          { id: "q" },
+          { montant: 1000, date, mode: "Espèces", referenceTransaction: "" },
+          { id: "x", collecteur: "awa", reste: 1000, devise: "FCFA", maintenant },
+        ),
+    ],
+    [
+      "La date de remise",
+      (date) =>
+        verifierRemise(
+          { collaborateur: "awa", montant: 1000, date },
+          { id: "r", detenu: 1000, devise: "FCFA", utilisateur: "proprietaire", maintenant },
+        ),
+    ],
+    [
+      "La date du dépôt",
+      (date) =>
+        verifierDepot(
+          bail(),
+          { montant: 1000, date, mode: "Espèces" },
+          { id: "d", collecteur: "awa", maintenant },
+        ),
+    ],
+  ];
+  it.each(verifications)("%s : aujourd'hui accepté, demain refusé", (quoi, verifier) => {
+    expect(verifier("14/12/2026").ok).toBe(true);
+    for (const date of ["15/12/2026", "01/01/2099"])
+      expect(verifier(date)).toEqual({
+        ok: false,
+        erreur: `${quoi} ne peut pas être postérieure à aujourd'hui (14/12/2026).`,
+      });
+  });
 });
