@@ -60,6 +60,20 @@ describe("validerFiche", () => {
     expect(r).toEqual({ ok: true, fiche: { id: "b1", ...attendu } });
   });
 
+  // The lease form's own checks stop at the form: a backup or package written before them, or a lease of
+  // another device, still comes in, and the month's preparation reads a due day of 40 as the last day.
+  it("laisse entrer par les autres portes un bail que le formulaire refuserait", () => {
+    const bail = {
+      id: "b1",
+      jour_echeance: 40,
+      date_debut: "01/03/2026",
+      date_fin: "01/01/2026",
+      revision_type: "Pourcentage périodique",
+      revision_taux: "",
+    };
+    expect(validerFiche("baux_locataires", bail)).toEqual({ ok: true, fiche: bail });
+  });
+
   it("refuse un module inconnu, une fiche qui n'est pas un objet et, à la demande, une fiche sans id", () => {
     expect(validerFiche("comptes", { id: "a" })).toMatchObject({
       ok: false,
