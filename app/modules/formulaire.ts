@@ -197,8 +197,9 @@ export function validerCreationRapide(
     if (horsBornes(c, copie[c.cle]))
       return { valeurs: copie, erreur: messageBornes(libelleComplet(c), c.bornes!) };
   }
-  const [croisee] = Object.values(config.controles?.(copie) ?? {});
-  if (croisee) return { valeurs: copie, erreur: croisee };
+  // A field this account does not receive is one it could not mend.
+  const croisee = Object.entries(config.controles?.(copie) ?? {}).find(([cle]) => !masques.has(cle));
+  if (croisee) return { valeurs: copie, erreur: croisee[1] };
   return { valeurs: sansChampsMasques(copie, masques), erreur: null };
 }
 
