@@ -4,15 +4,16 @@
 //
 // The settlement's records take ids made from the lease's id, so a second click, a re-opened dialog or a
 // second device writes the same records again instead of new ones.
+import { CATEGORIE_LOYER, formaterMontant, validerDate, valeurNumerique, type ValeursFiche } from "../core";
 import {
-  CATEGORIE_LOYER,
-  codeAuto,
-  formaterMontant,
-  validerDate,
-  valeurNumerique,
-  type ValeursFiche,
-} from "../core";
-import { cleDate, compteDuBail, erreurDateRecue, estCaution, indexerComptes, texte } from "./compte";
+  cleDate,
+  compteDuBail,
+  erreurDateRecue,
+  estCaution,
+  indexerComptes,
+  mouvementCaisse,
+  texte,
+} from "./compte";
 
 export const CATEGORIE_CAUTION = "Caution reçue";
 export const STATUT_TERMINE = "Terminé";
@@ -89,13 +90,8 @@ export function verifierDepot(
   const numero = texte(bail.numero_bail);
   return {
     ok: true,
-    mouvement: {
-      id: o.id,
-      op_uuid: `op-${o.id}`,
-      reference_mvt: codeAuto("CAI"),
-      date_mvt: saisie.date.trim(),
+    mouvement: mouvementCaisse(o.id, saisie.date.trim(), "Entrée", {
       code_bien: texte(bail.code_bien),
-      type_mouvement: "Entrée",
       categorie_flux: CATEGORIE_CAUTION,
       designation: `Dépôt de garantie — ${texte(bail.locataire_nom)} (bail ${numero})`,
       mode_paiement: saisie.mode,
@@ -104,8 +100,7 @@ export function verifierDepot(
       observations: "Somme due au locataire, restituée à la clôture du bail.",
       numero_bail: numero,
       encaisse_par: o.collecteur,
-      est_exemple: false,
-    },
+    }),
   };
 }
 
@@ -256,13 +251,8 @@ export function verifierCloture(
       : "Aucune retenue.",
   ].join(" ");
   const mouvements: ValeursFiche[] = [
-    {
-      id: idCloture(bail),
-      op_uuid: `op-${idCloture(bail)}`,
-      reference_mvt: codeAuto("CAI"),
-      date_mvt: dateSortie,
+    mouvementCaisse(idCloture(bail), dateSortie, "Sortie", {
       code_bien: texte(bail.code_bien),
-      type_mouvement: "Sortie",
       categorie_flux: CATEGORIE_CAUTION,
       designation: `Solde de tout compte — ${locataire} (bail ${numero})`,
       mode_paiement: texte(bail.mode_paiement),
@@ -272,65 +262,52 @@ export function verifierCloture(
       numero_bail: numero,
       // What the letter is drawn from again later.
       detail_cloture: JSON.stringify({ dateSortie, ...solde }),
-      est_exemple: false,
-    },
+    }),
   ];
   if (solde.loyersRetenus > 0)
-    mouvements.push({
-      id: idRetenueLoyers(bail),
-      op_uuid: `op-${idRetenueLoyers(bail)}`,
-      reference_mvt: codeAuto("CAI"),
-      date_mvt: dateSortie,
-      code_bien: texte(bail.code_bien),
-      type_mouvement: "Entrée",
-      categorie_flux: CATEGORIE_LOYER,
-      designation: `Loyers impayés retenus sur le dépôt de garantie — ${locataire} (bail ${numero})`,
-      mode_paiement: MODE_RETENUE_DEPOT,
-      montant_mvt: solde.loyersRetenus,
-      statut: "Encaissé",
-      observations: "Solde de tout compte",
-      numero_bail: numero,
-      est_exemple: false,
-    });
+    mouvements.push(
+      mouvementCaisse(idRetenueLoyers(bail), dateSortie, "Entrée", {
+        code_bien: texte(bail.code_bien),
+        categorie_flux: CATEGORIE_LOYER,
+        designation: `Loyers impayés retenus sur le dépôt de garantie — ${locataire} (bail ${numero})`,
+        mode_paiement: MODE_RETENUE_DEPOT,
+        montant_mvt: solde.loyersRetenus,
+        statut: "Encaissé",
+        observations: "Solde de tout compte",
+        numero_bail: numero,
+      }),
+    );
   // The whole credit leaves the rent it was counted in: what part of it pays for deductions comes back in
   // as the rent or the repairs kept, so each amount is counted once and the account ends at zero.
   if (solde.avance > 0)
-    mouvements.push({
-      id: idAvanceRestituee(bail),
-      op_uuid: `op-${idAvanceRestituee(bail)}`,
-      reference_mvt: codeAuto("CAI"),
-      date_mvt: dateSortie,
-      code_bien: texte(bail.code_bien),
-      type_mouvement: "Sortie",
-      categorie_flux: CATEGORIE_LOYER,
-      designation: `Avance sur loyers restituée — ${locataire} (bail ${numero})`,
-      mode_paiement: texte(bail.mode_paiement),
-      montant_mvt: solde.avance,
-      statut: "Payé",
-      observations: "Solde de tout compte",
-      numero_bail: numero,
-      est_exemple: false,
-    });
+    mouvements.push(
+      mouvementCaisse(idAvanceRestituee(bail), dateSortie, "Sortie", {
+        code_bien: texte(bail.code_bien),
+        categorie_flux: CATEGORIE_LOYER,
+        designation: `Avance sur loyers restituée — ${locataire} (bail ${numero})`,
+        mode_paiement: texte(bail.mode_paiement),
+        montant_mvt: solde.avance,
+        statut: "Payé",
+        observations: "Solde de tout compte",
+        numero_bail: numero,
+      }),
+    );
   if (solde.reparationsRetenues > 0) {
     const dossiers = retenues.map((r) => r.referenceTravaux).filter(Boolean);
-    mouvements.push({
-      id: idReparationsRetenues(bail),
-      op_uuid: `op-${idReparationsRetenues(bail)}`,
-      reference_mvt: codeAuto("CAI"),
-      date_mvt: dateSortie,
-      code_bien: texte(bail.code_bien),
-      type_mouvement: "Entrée",
-      categorie_flux: CATEGORIE_REPARATIONS,
-      designation: `Réparations retenues sur le dépôt de garantie — ${locataire} (bail ${numero})`,
-      mode_paiement: MODE_RETENUE_DEPOT,
-      montant_mvt: solde.reparationsRetenues,
-      statut: "Encaissé",
-      observations: dossiers.length
-        ? `Solde de tout compte — travaux ${dossiers.join(", ")}`
-        : "Solde de tout compte",
-      numero_bail: numero,
-      est_exemple: false,
-    });
+    mouvements.push(
+      mouvementCaisse(idReparationsRetenues(bail), dateSortie, "Entrée", {
+        code_bien: texte(bail.code_bien),
+        categorie_flux: CATEGORIE_REPARATIONS,
+        designation: `Réparations retenues sur le dépôt de garantie — ${locataire} (bail ${numero})`,
+        mode_paiement: MODE_RETENUE_DEPOT,
+        montant_mvt: solde.reparationsRetenues,
+        statut: "Encaissé",
+        observations: dossiers.length
+          ? `Solde de tout compte — travaux ${dossiers.join(", ")}`
+          : "Solde de tout compte",
+        numero_bail: numero,
+      }),
+    );
   }
   return {
     ok: true,

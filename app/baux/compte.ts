@@ -8,6 +8,7 @@
 import {
   CATEGORIE_LOYER,
   cleMois,
+  codeAuto,
   cleTriDate,
   dateDuJour,
   moisDeQuittance,
@@ -36,6 +37,28 @@ export function erreurDateRecue(date: string, quoi: string, maintenant: Date = n
   return cleTriDate(date) > cleTriDate(jour)
     ? `${quoi} ne peut pas être postérieure à aujourd'hui (${jour}).`
     : null;
+}
+
+/**
+ * A treasury movement as the lease's operations record it (a payment, a deposit, a handover, a settlement):
+ * its id is chosen once per operation and names the operation too, so the same movement sent twice is one
+ * record.
+ */
+export function mouvementCaisse(
+  id: string,
+  date: string,
+  type: "Entrée" | "Sortie",
+  champs: ValeursFiche,
+): ValeursFiche {
+  return {
+    id,
+    op_uuid: `op-${id}`,
+    reference_mvt: codeAuto("CAI"),
+    date_mvt: date,
+    type_mouvement: type,
+    ...champs,
+    est_exemple: false,
+  };
 }
 
 /** What one receipt asks: months billed × monthly amount, never negative. */

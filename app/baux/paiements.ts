@@ -5,13 +5,12 @@
 import {
   CATEGORIE_LOYER,
   CATEGORIE_REMISE,
-  codeAuto,
   formaterMontant,
   valeurNumerique,
   type ValeursFiche,
 } from "../core";
 import { estMouvementCaution } from "./caution";
-import { erreurDateRecue, estPaiementLoyer, texte } from "./compte";
+import { erreurDateRecue, estPaiementLoyer, mouvementCaisse, texte } from "./compte";
 
 export const MODE_ESPECES = "Espèces";
 
@@ -63,13 +62,8 @@ export function verifierPaiement(
   const reference = saisie.referenceTransaction.trim();
   return {
     ok: true,
-    mouvement: {
-      id: o.id,
-      op_uuid: `op-${o.id}`,
-      reference_mvt: codeAuto("CAI"),
-      date_mvt: saisie.date.trim(),
+    mouvement: mouvementCaisse(o.id, saisie.date.trim(), "Entrée", {
       code_bien: texte(quittance.code_bien),
-      type_mouvement: "Entrée",
       categorie_flux: CATEGORIE_LOYER,
       designation: `Loyer ${texte(quittance.periode_loyer)} — ${texte(quittance.locataire_nom)} (quittance ${numero})`,
       mode_paiement: saisie.mode,
@@ -81,8 +75,7 @@ export function verifierPaiement(
       numero_bail: texte(quittance.numero_bail),
       reference_transaction: reference,
       encaisse_par: o.collecteur,
-      est_exemple: false,
-    },
+    }),
   };
 }
 
@@ -111,13 +104,8 @@ export function verifierRemise(
   if (erreurDate) return { ok: false, erreur: erreurDate };
   return {
     ok: true,
-    mouvement: {
-      id: o.id,
-      op_uuid: `op-${o.id}`,
-      reference_mvt: codeAuto("CAI"),
-      date_mvt: saisie.date.trim(),
+    mouvement: mouvementCaisse(o.id, saisie.date.trim(), "Entrée", {
       code_bien: "",
-      type_mouvement: "Entrée",
       categorie_flux: CATEGORIE_REMISE,
       designation: `Remise d'espèces de ${collaborateur}`,
       mode_paiement: MODE_ESPECES,
@@ -125,8 +113,7 @@ export function verifierRemise(
       statut: "Validé",
       observations: `Reçue par ${o.utilisateur}`,
       encaisse_par: collaborateur,
-      est_exemple: false,
-    },
+    }),
   };
 }
 
