@@ -12,7 +12,7 @@ import {
   type Mois,
   type ValeursFiche,
 } from "../core";
-import { compteDuBail, indexerComptes, texte } from "./compte";
+import { cleDate, compteDuBail, indexerComptes, texte } from "./compte";
 import { mensualiteAuJour } from "./revision";
 
 export const STATUT_A_ENCAISSER = "À encaisser";
@@ -32,10 +32,17 @@ export function bailCourtDansMois(bail: ValeursFiche, m: Mois): boolean {
   return bailCourtLe({ ...bail, date_debut: "01/01/0001" }, premier);
 }
 
-/** The lease's due day in that month: its "Jour d'échéance" (1 to 31), the month's last day when shorter. */
+/**
+ * The lease's due date in that month: its "Jour d'échéance" (1 to 31), the month's last day when shorter. In
+ * the month it starts, never before its start: a lease signed on the 20th with rent due on the 5th is first
+ * due on the 20th, so its tenant is not late before he moves in.
+ */
 export function echeanceDuBail(bail: ValeursFiche, m: Mois): string {
   const jour = Math.trunc(valeurNumerique(bail.jour_echeance)) || 1;
-  return echeanceDansMois(Math.min(31, Math.max(1, jour)), m);
+  const echeance = echeanceDansMois(Math.min(31, Math.max(1, jour)), m);
+  const debut = cleDate(bail.date_debut);
+  const cle = cleDate(echeance);
+  return debut > cle && debut.slice(0, 7) === cle.slice(0, 7) ? texte(bail.date_debut) : echeance;
 }
 
 /** Id of a lease's receipt for a month: the same on every device, so one lease and month is one receipt. */

@@ -57,6 +57,19 @@ describe("baux courant dans un mois", () => {
   ])("jour d'échéance %j en %j → %s", (jour, m, attendu) => {
     expect(echeanceDuBail(bail({ jour_echeance: jour }), m)).toBe(attendu);
   });
+
+  // A lease that starts after its due day: its first month is due on its start, the next ones on the day.
+  it.each<[string, number, Mois, string]>([
+    ["20/03/2026", 5, mois(2026, 3), "20/03/2026"],
+    ["20/03/2026", 5, mois(2026, 4), "05/04/2026"],
+    ["03/03/2026", 5, mois(2026, 3), "05/03/2026"],
+    ["05/03/2026", 5, mois(2026, 3), "05/03/2026"],
+    ["29/02/2028", 31, mois(2028, 2), "29/02/2028"],
+    // Not running yet in that month: the day itself.
+    ["20/05/2026", 5, mois(2026, 3), "05/03/2026"],
+  ])("bail commencé le %s, échéance le %i, en %j → %s", (debut, jour, m, attendu) => {
+    expect(echeanceDuBail(bail({ date_debut: debut, jour_echeance: jour }), m)).toBe(attendu);
+  });
 });
 
 /** A payment as "Encaisser" records it on a receipt. */
