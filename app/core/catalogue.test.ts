@@ -98,6 +98,22 @@ describe("catalogue", () => {
       }
     }
   });
+
+  it("rattache chaque quittance d'exemple au bail d'exemple de son locataire, qui en fixe le montant", () => {
+    // Untied, a tenant's arrears showed as late on the dashboard and nowhere on his lease or its reminders,
+    // and preparing November again billed the month twice.
+    for (const q of locations.exemples) {
+      const bail = baux.exemples.find((b) => b.numero_bail === q.numero_bail);
+      expect(bail, String(q.reference_loyer)).toBeDefined();
+      expect([q.code_bien, q.lot, q.locataire_nom, q.telephone]).toEqual([
+        bail!.code_bien,
+        bail!.lot,
+        bail!.locataire_nom,
+        bail!.telephone,
+      ]);
+      expect(q.prix_unitaire).toBe(Number(bail!.loyer_mensuel) + Number(bail!.charges_mensuelles ?? 0));
+    }
+  });
 });
 
 describe("champs calculés", () => {

@@ -275,6 +275,8 @@ const module2: DefinitionModule = {
       prix_unitaire: 110000,
       montant_verse: 110000,
       statut: "Payé",
+      numero_bail: "BAI-KLV-501",
+      lot: "S1",
       observations: "Studio n° 1. Caution de deux mois versée, état des lieux d'entrée signé.",
     },
     {
@@ -288,6 +290,8 @@ const module2: DefinitionModule = {
       prix_unitaire: 160000,
       montant_verse: 160000,
       statut: "Payé",
+      numero_bail: "BAI-KLV-502",
+      lot: "Boutique 1",
       observations: "Bail commercial de trois ans. Caution réglée par virement à la signature.",
     },
     {
@@ -301,6 +305,8 @@ const module2: DefinitionModule = {
       prix_unitaire: 110000,
       montant_verse: 65000,
       statut: "Partiel",
+      numero_bail: "BAI-KLV-503",
+      lot: "S3",
       observations: "Studio n° 3. Le solde de 45 000 est promis pour le 15 du mois.",
     },
   ],

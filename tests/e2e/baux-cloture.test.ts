@@ -52,7 +52,7 @@ describe("clôture d'un bail", () => {
     const detenus = page.getByRole("region", { name: "Dépôts de garantie détenus" });
     await expect.poll(() => detenus.textContent()).toContain("200 000 FCFA");
 
-    // December prepared and left unpaid.
+    // December prepared and left unpaid, after the 45 000 still owed on November.
     await allerA(page, "Locations, baux et loyers");
     await page.getByRole("heading", { name: "Locations, baux et loyers", level: 1 }).waitFor();
     await page.getByRole("button", { name: "Préparer les quittances du mois" }).click();
@@ -73,7 +73,7 @@ describe("clôture d'un bail", () => {
     await expect
       .poll(() => loyers.getByRole("textbox", { name: "Libellé" }).inputValue())
       .toBe("Loyers impayés");
-    expect(await loyers.getByRole("textbox", { name: "Montant (FCFA)" }).inputValue()).toBe("110 000");
+    expect(await loyers.getByRole("textbox", { name: "Montant (FCFA)" }).inputValue()).toBe("155 000");
     await cloture.getByRole("button", { name: "Ajouter des réparations" }).click();
     const reparation = cloture.getByRole("group", { name: "Retenue 2" });
     await reparation.getByRole("combobox", { name: "Dossier travaux" }).selectOption("TRV-KLV-201");
@@ -81,11 +81,11 @@ describe("clôture d'un bail", () => {
     await reparation.getByRole("textbox", { name: "Montant (FCFA)" }).fill("30000");
     await expect
       .poll(() => cloture.textContent())
-      .toContain("Montant à restituer au locataire : 60 000 FCFA");
+      .toContain("Montant à restituer au locataire : 15 000 FCFA");
     await cloture.getByRole("button", { name: "Clôturer le bail" }).dblclick();
     await expect
       .poll(() => cloture.getByRole("status").textContent())
-      .toBe("Bail BAI-KLV-503 clôturé le 31/12/2026. Montant à restituer au locataire : 60 000 FCFA.");
+      .toBe("Bail BAI-KLV-503 clôturé le 31/12/2026. Montant à restituer au locataire : 15 000 FCFA.");
 
     const telechargement = page.waitForEvent("download");
     await cloture.getByRole("button", { name: "Solde de tout compte" }).click();
@@ -99,9 +99,9 @@ describe("clôture d'un bail", () => {
       "BAI-KLV-503 — du 15/08/2025 au 31/12/2026",
       "Rodrigue Nkounkou",
       "Dépôt de garantie détenu 200 000 FCFA",
-      "Retenue : Loyers impayés − 110 000 FCFA",
+      "Retenue : Loyers impayés − 155 000 FCFA",
       "(travaux TRV-KLV-201) − 30 000 FCFA",
-      "Montant à restituer au locataire : 60 000 FCFA (soixante mille francs CFA).",
+      "Montant à restituer au locataire : 15 000 FCFA (quinze mille francs CFA).",
       "Le bailleur Le locataire",
     ])
       expect(texte).toContain(attendu);
@@ -109,7 +109,7 @@ describe("clôture d'un bail", () => {
 
     // The lease is over: nothing held, no second closing, one settlement in the treasury.
     await expect.poll(() => depot.textContent()).toContain("Dépôt de garantie détenu0 FCFA");
-    expect(await depot.textContent()).toContain("Montant à restituer au locataire : 60 000 FCFA");
+    expect(await depot.textContent()).toContain("Montant à restituer au locataire : 15 000 FCFA");
     await expect.poll(() => page.locator(".fiche-detail").textContent()).toMatch(/Statut du bail\s*Terminé/);
     expect(await page.getByRole("button", { name: "Clôturer le bail" }).count()).toBe(0);
     await allerA(page, "Trésorerie et rentabilité immobilière");

@@ -91,12 +91,13 @@ describe("locataires et baux", () => {
     await expect.poll(() => ecran(page).locator(".entete-module p").textContent()).toMatch(/^4 éléments/);
 
     await allerAuModule(page, "Locations, baux et loyers");
-    // The examples' three leases and this one run in both months.
+    // The examples' three leases and this one run in both months; the examples' leases already have
+    // their November receipts, which are not made twice.
     const novembre = await preparer(
       page,
       "2026-11",
       "Novembre 2026",
-      "4 quittances seront créées pour Novembre 2026.",
+      "1 quittances seront créées pour Novembre 2026.",
     );
     expect(novembre).toContain(
       "Clarisse Okemba — KLV-2026-003 (Boutique 2) — 100 000 FCFA — échéance 05/11/2026",

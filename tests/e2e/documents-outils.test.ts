@@ -112,7 +112,9 @@ describe("outils documentaires de l'écran de module", () => {
       .poll(() => messageBarre(page).textContent())
       .toBe("3 ligne(s) importée(s) depuis le fichier CSV.");
     await expect.poll(() => compte.textContent()).toBe("6 éléments");
-    await page.getByRole("searchbox", { name: `Rechercher dans ${LOCATIONS}` }).fill("QTT-KLV-103");
+    // A receipt of a lease reads its lease's money oldest receipt first, so the copy of a part-paid one
+    // would share what was paid: the paid receipt and its copy read the same.
+    await page.getByRole("searchbox", { name: `Rechercher dans ${LOCATIONS}` }).fill("QTT-KLV-101");
     await expect.poll(() => compte.textContent()).toBe("2 éléments");
     const lignes = ecran.locator("tbody tr[data-ligne]");
     const [importee, exemple] = await lignes.evaluateAll((trs) =>

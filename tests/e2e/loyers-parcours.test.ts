@@ -64,12 +64,13 @@ describe("cycle mensuel des loyers", () => {
     await preparation.getByRole("button", { name: "Créer les quittances" }).click();
     await expect.poll(() => messageBarre(page).textContent()).toBe("3 quittances créées pour Décembre 2026.");
 
-    const complete = await quittanceAEncaisser(page, "Mabiala");
+    const complete = await quittanceAEncaisser(page, "Pharmacie");
     await encaisser(page, complete);
     await expect
       .poll(() => messageBarre(page).textContent())
-      .toBe("Encaissement de 110 000 FCFA enregistré (loyer soldé).");
-    const partielle = await quittanceAEncaisser(page, "Nkounkou");
+      .toBe("Encaissement de 160 000 FCFA enregistré (loyer soldé).");
+    // A tenant who owes nothing from before: the payment goes to this month's receipt alone.
+    const partielle = await quittanceAEncaisser(page, "Mabiala");
     await encaisser(page, partielle, "60000");
     await expect
       .poll(() => messageBarre(page).textContent())
@@ -80,9 +81,9 @@ describe("cycle mensuel des loyers", () => {
     const texteQuittance = await textePdf(quittance);
     for (const attendu of [
       "QUITTANCE DE LOYER",
-      "Grâce Mabiala",
+      "Pharmacie La Confiance",
       "Décembre 2026",
-      "cent dix mille francs CFA",
+      "cent soixante mille francs CFA",
     ])
       expect(texteQuittance).toContain(attendu);
     const recu = await enregistrerDocument(page, partielle, "Reçu de paiement partiel");
@@ -110,7 +111,7 @@ describe("cycle mensuel des loyers", () => {
       .poll(() => verification.getByRole("status").textContent())
       .toMatch(
         new RegExp(
-          `^Reçu authentique : Reçu de paiement partiel ${partielle} de Rodrigue Nkounkou, de 60 000 FCFA, émis le \\d{2}/\\d{2}/\\d{4}\\.$`,
+          `^Reçu authentique : Reçu de paiement partiel ${partielle} de Grâce Mabiala, de 60 000 FCFA, émis le \\d{2}/\\d{2}/\\d{4}\\.$`,
         ),
       );
     await verification
@@ -127,7 +128,8 @@ describe("cycle mensuel des loyers", () => {
       .toContain("Reçu inconnu : aucun reçu émis ici ne porte le code ABCDE-FGHJK.");
     await verification.getByRole("button", { name: "Annuler" }).click();
 
-    // The example left unpaid in November is late.
+    // The example left unpaid in November is late: its reminder asks for the lease's whole account, the
+    // 45 000 of November and December's rent.
     const ecran = page.locator(".ecran-module");
     await ecran.getByRole("searchbox").fill("QTT-KLV-103");
     await ecran.getByRole("button", { name: "Ouvrir" }).first().click();
@@ -142,7 +144,9 @@ describe("cycle mensuel des loyers", () => {
     await popup.close();
     const url = new URL(liens[0]);
     expect(url.pathname).toBe("/242069884017");
-    expect(url.searchParams.get("text")).toContain("il reste 45 000 FCFA à payer");
+    expect(url.searchParams.get("text")).toContain(
+      "impayé depuis l'échéance du 05/11/2026 : il reste 155 000 FCFA à payer",
+    );
     await expect
       .poll(() => messageBarre(page).textContent())
       .toBe("Relance WhatsApp ouverte pour Rodrigue Nkounkou.");

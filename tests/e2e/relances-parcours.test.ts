@@ -1,8 +1,9 @@
-// "Relances du jour" in Chromium, with the page's clock on 2 December 2026 and the examples: the three leases'
-// notices due three days before their 5 December due date, one sent on WhatsApp (the link is caught in the
-// browser: nothing leaves the machine), one saved as its A4 letter (read back by poppler); back on the
-// dashboard only the third is left, and the lease's sheet lists the notice sent; the third is sent from its
-// lease's sheet, and none is left due.
+// "Relances du jour" in Chromium, with the page's clock on 2 December 2026 and the examples: the reminder of
+// the tenant still owing on November, the three leases' notices due three days before their 5 December due
+// date, one sent on WhatsApp (the link is caught in the browser: nothing leaves the machine), one saved as
+// its A4 letter (read back by poppler); back on the dashboard only the third tenant's are left, and the
+// lease's sheet lists the notice sent; the third's notice and reminder are sent from his lease's sheet, and
+// none is left due.
 import { execFileSync } from "node:child_process";
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
@@ -36,9 +37,11 @@ describe("relances du jour", () => {
     await creerCompte(page);
     await chargerExemples(page);
 
+    // Rodrigue Nkounkou still owes 45 000 on November: his reminder comes first, then the notices.
     await expect
       .poll(() => lignes(page))
-      .toEqual(["Grâce Mabiala", "Pharmacie La Confiance", "Rodrigue Nkounkou"]);
+      .toEqual(["Rodrigue Nkounkou", "Grâce Mabiala", "Pharmacie La Confiance", "Rodrigue Nkounkou"]);
+    expect(await relances(page).textContent()).toContain("Relance — 27 jours de retard");
     await expect
       .poll(() => relances(page).textContent())
       .toContain("Avis d'échéance — échéance du 05/12/2026");
@@ -76,7 +79,7 @@ describe("relances du jour", () => {
 
     // Back on the dashboard: the two notices sent are no longer due.
     await page.reload();
-    await expect.poll(() => lignes(page)).toEqual(["Rodrigue Nkounkou"]);
+    await expect.poll(() => lignes(page)).toEqual(["Rodrigue Nkounkou", "Rodrigue Nkounkou"]);
 
     await ouvrirModule(page, "Locataires et baux", "Locataires et baux");
     await page.locator(".ecran-module").getByRole("searchbox").fill("Mabiala");
@@ -88,7 +91,8 @@ describe("relances du jour", () => {
     // Nothing left to send on her lease.
     expect(await surLeBail.getByRole("list", { name: "Étapes dues aujourd'hui" }).count()).toBe(0);
 
-    // The third notice sent from its lease's sheet, journaled the same way, then gone from the dashboard.
+    // The third notice and the reminder sent from their lease's sheet, journaled the same way, then gone
+    // from the dashboard.
     const accueil = () =>
       page
         .getByRole("navigation", { name: "Navigation principale" })
@@ -110,6 +114,13 @@ describe("relances du jour", () => {
     const envoiesRodrigue = page.getByRole("region", { name: "Relances du bail" }).locator("tbody tr");
     await expect.poll(() => envoiesRodrigue.count()).toBe(1);
     expect(await envoiesRodrigue.textContent()).toContain("Avis d'échéance");
+    // The notice asks for what is owed at its due date: November's 45 000 and December's rent.
+    expect(new URL(liens.at(-1)!).searchParams.get("text")).toContain("155 000 FCFA");
+    const troisiemeFenetre = contexte.waitForEvent("page");
+    await dues.getByRole("button", { name: "Relance à Rodrigue Nkounkou par WhatsApp" }).click();
+    await (await troisiemeFenetre).close();
+    await expect.poll(() => envoiesRodrigue.count()).toBe(2);
+    expect(await envoiesRodrigue.allTextContents()).toContainEqual(expect.stringContaining("Relance"));
     expect(await dues.count()).toBe(0);
     await accueil();
     await expect.poll(() => relances(page).textContent()).toContain("Aucune relance due aujourd'hui.");
