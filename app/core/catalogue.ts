@@ -236,7 +236,13 @@ const module2: DefinitionModule = {
     { cle: "numero_bail", libelle: "N° bail", type: "reference", court: true, reference: TABLE_BAUX },
     { cle: "lot", libelle: "Lot / logement", type: "texte", court: true },
     // The lease's balance when the month was prepared: arrears above zero, credit below.
-    { cle: "solde_anterieur", libelle: "Solde antérieur", type: "montant", court: true },
+    {
+      cle: "solde_anterieur",
+      libelle: "Solde antérieur",
+      type: "montant",
+      court: true,
+      negatifAdmis: true,
+    },
     notes("Caution et état lieux"),
   ],
   colonnes: [

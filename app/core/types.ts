@@ -38,6 +38,8 @@ export interface DefinitionChamp {
   afficheSi?: (valeurs: ValeursFiche) => boolean;
   /** Smallest and largest value the form accepts in a number field (an empty field is left to `obligatoire`). */
   bornes?: readonly [number, number];
+  /** A balance: below zero it is a credit, so the form takes a negative number here. */
+  negatifAdmis?: true;
 }
 
 export interface DefinitionIndicateur {

@@ -95,6 +95,12 @@ describe("validation du formulaire", () => {
     const erreurs = validerValeurs(locations, appliquerCalculs(locations, { ...valide, [cle]: valeur }));
     expect(erreurs).toEqual({ [cle]: message });
   });
+
+  it("garde une quittance préparée après une avance, dont le solde antérieur est un crédit", () => {
+    // Refused, such a receipt could no longer be corrected through its form at all.
+    const apresAvance = { ...valide, numero_bail: "BAI-1", solde_anterieur: -50000 };
+    expect(validerValeurs(locations, appliquerCalculs(locations, apresAvance))).toEqual({});
+  });
 });
 
 describe("validation du formulaire d'un bail", () => {

@@ -123,7 +123,8 @@ function horsBornes(c: DefinitionChamp, v: unknown): boolean {
 }
 
 /**
- * One message per faulty field, the first rule that applies (required, date, bounds, negative number),
+ * One message per faulty field, the first rule that applies (required, date, bounds, negative number where
+ * the field is no balance),
  * then the module's checks across fields on the fields still without one.
  */
 export function validerValeurs(
@@ -144,6 +145,7 @@ export function validerValeurs(
       erreurs[c.cle] = messageBornes(libelleComplet(c), c.bornes!);
     } else if (
       (c.type === "entier" || c.type === "montant") &&
+      !c.negatifAdmis &&
       v !== "" &&
       v !== undefined &&
       v !== null &&
