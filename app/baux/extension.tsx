@@ -11,6 +11,7 @@ import {
 } from "../modules";
 import { cleAujourdhui, compteDuBail, indexerComptes, quittancesAvecPaiements, texte } from "./compte";
 import { DialogueMigration } from "./DialogueMigration";
+import { numerosDesBaux, quittanceSansBail } from "./migration";
 import { DialoguePaiement } from "./DialoguePaiement";
 import { DialoguePreparationBaux, TITRE_MIGRATION, TITRE_PREPARATION } from "./DialoguePreparationBaux";
 import {
@@ -127,11 +128,13 @@ export const extensionQuittancesBaux: ExtensionModule = {
       id: "creer-baux",
       libelle: TITRE_MIGRATION,
       icone: "bail",
-      // Offered while receipts without a lease remain, to whoever may write on the main device.
-      visible: (ctx) =>
-        ctx.droits.peutEcrire &&
-        !ctx.collaborateur &&
-        ctx.fiches.some((f) => !texte(ficheStockee(f).numero_bail)),
+      // Offered while receipts without a lease remain (none named, or one since gone), to whoever may
+      // write on the main device.
+      visible: (ctx) => {
+        if (!ctx.droits.peutEcrire || ctx.collaborateur) return false;
+        const baux = numerosDesBaux(ctx.references[TABLE_BAUX] ?? []);
+        return ctx.fiches.some((f) => quittanceSansBail(ficheStockee(f), baux));
+      },
       executer: (ctx) => (fermer) => <DialogueMigration ctx={ctx} fermer={fermer} />,
     },
   ],

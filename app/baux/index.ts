@@ -30,7 +30,13 @@ export {
   type PreparationBaux,
   type Reglement,
 } from "./preparation";
-export { bauxDepuisQuittances, cleLocation, type PropositionBail } from "./migration";
+export {
+  bauxDepuisQuittances,
+  cleLocation,
+  numerosDesBaux,
+  quittanceSansBail,
+  type PropositionBail,
+} from "./migration";
 export {
   MODE_ESPECES,
   verifierPaiement,

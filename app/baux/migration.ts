@@ -37,25 +37,45 @@ function debutDepuis(quittances: readonly ValeursFiche[]): string {
   return date;
 }
 
+/** The lease number every receipt of a tenancy names, or "" when they name none or several. */
+function numeroCommun(groupe: readonly ValeursFiche[]): string {
+  const numeros = new Set(groupe.map((q) => texte(q.numero_bail)));
+  const [seul] = numeros;
+  return numeros.size === 1 ? seul : "";
+}
+
+/**
+ * Whether a receipt is held by a lease of the list: its "N° bail" names one. A number whose lease is gone
+ * (deleted, or never brought over with receipts imported from elsewhere) holds nothing.
+ */
+export function quittanceSansBail(q: ValeursFiche, numerosBaux: ReadonlySet<string>): boolean {
+  return !numerosBaux.has(texte(q.numero_bail));
+}
+
+export const numerosDesBaux = (baux: readonly ValeursFiche[]): Set<string> =>
+  new Set(baux.map((b) => texte(b.numero_bail)).filter(Boolean));
+
 /**
  * One lease per tenancy of receipts that no lease holds yet. A deposit receipt ("Caution réglée") gives the
- * deposit and never ends the tenancy; the rent, due day and phone come from the latest rent receipt.
+ * deposit and never ends the tenancy; the rent, due day and phone come from the latest rent receipt. A
+ * tenancy whose receipts all name the same missing lease gets that lease's number back.
  */
 export function bauxDepuisQuittances(
   quittances: readonly ValeursFiche[],
   bauxExistants: readonly ValeursFiche[],
   maintenant: Date = new Date(),
 ): PropositionBail[] {
+  const existants = numerosDesBaux(bauxExistants);
   const groupes = new Map<string, ValeursFiche[]>();
   for (const q of quittances) {
-    if (texte(q.numero_bail) || !texte(q.code_bien) || !texte(q.locataire_nom)) continue;
+    if (!quittanceSansBail(q, existants) || !texte(q.code_bien) || !texte(q.locataire_nom)) continue;
     if (q.statut === "Annulée") continue;
     const cle = cleLocation(q);
     const g = groupes.get(cle);
     if (g) g.push(q);
     else groupes.set(cle, [q]);
   }
-  const pris = new Set(bauxExistants.map((b) => texte(b.numero_bail)));
+  const pris = new Set(existants);
   const annee = maintenant.getFullYear();
   let suivant = maintenant.getTime() % 10000;
   const numero = () => {
@@ -68,14 +88,22 @@ export function bauxDepuisQuittances(
     }
   };
   const propositions: PropositionBail[] = [];
+  // A number named by one tenancy alone goes back to it; two tenancies naming it both get new ones.
+  const tenancesParNumero = new Map<string, number>();
   for (const groupe of groupes.values()) {
+    const n = numeroCommun(groupe);
+    if (n) tenancesParNumero.set(n, (tenancesParNumero.get(n) ?? 0) + 1);
+  }
+  for (const [n, tenances] of tenancesParNumero) if (tenances === 1) pris.add(n);
+  for (const groupe of groupes.values()) {
+    const commun = numeroCommun(groupe);
     const loyers = groupe.filter((q) => !estCaution(q)).sort((a, b) => ordre(a).localeCompare(ordre(b)));
     const cautions = groupe.filter(estCaution);
     const derniere = loyers.at(-1) ?? groupe[0];
     const depot = cautions.reduce((t, q) => t + valeurNumerique(q.montant_verse), 0);
     propositions.push({
       bail: {
-        numero_bail: numero(),
+        numero_bail: commun && tenancesParNumero.get(commun) === 1 ? commun : numero(),
         code_bien: texte(derniere.code_bien),
         lot: texte(derniere.lot),
         locataire_nom: texte(derniere.locataire_nom),

@@ -299,7 +299,11 @@ describe("baux créés depuis les quittances", () => {
       }),
       q({ id: "5", code_bien: "B3", locataire_nom: "Déjà lié", numero_bail: "BAI-9" }),
     ];
-    const propositions = bauxDepuisQuittances(quittances, [], new Date(2026, 11, 13));
+    const propositions = bauxDepuisQuittances(
+      quittances,
+      [bail({ numero_bail: "BAI-9" })],
+      new Date(2026, 11, 13),
+    );
     expect(
       propositions.map((p) => [
         p.bail.code_bien,
@@ -315,6 +319,43 @@ describe("baux créés depuis les quittances", () => {
       ["B2", "01/11/2026", 110000, 10, 180000, "En cours", ["3", "4"]],
     ]);
     expect(new Set(propositions.map((p) => p.bail.numero_bail)).size).toBe(2);
+  });
+
+  it("propose à nouveau le bail d'une quittance dont le bail n'existe plus, sous son numéro s'il est seul", () => {
+    const quittances = [
+      q({
+        id: "1",
+        code_bien: "B1",
+        locataire_nom: "Awa",
+        numero_bail: "BAI-7",
+        date_echeance: "05/10/2026",
+      }),
+      q({
+        id: "2",
+        code_bien: "B1",
+        locataire_nom: "Awa",
+        numero_bail: "BAI-7",
+        date_echeance: "05/11/2026",
+      }),
+      // One number named by two tenancies: neither may have it.
+      q({ id: "3", code_bien: "B2", locataire_nom: "Paul", numero_bail: "BAI-8" }),
+      q({ id: "4", code_bien: "B3", locataire_nom: "Marie", numero_bail: "BAI-8" }),
+      // Still held by its lease.
+      q({ id: "5", code_bien: "B4", locataire_nom: "Jean", numero_bail: "BAI-1" }),
+    ];
+    const propositions = bauxDepuisQuittances(quittances, [bail()], new Date(2026, 11, 13));
+    expect(propositions.map((p) => [p.bail.code_bien, p.quittances])).toEqual([
+      ["B1", ["1", "2"]],
+      ["B2", ["3"]],
+      ["B3", ["4"]],
+    ]);
+    const [awa, paul, marie] = propositions.map((p) => p.bail.numero_bail);
+    expect(awa).toBe("BAI-7");
+    expect([paul, marie]).toEqual([
+      expect.stringMatching(/^BAI-2026-\d{4}$/),
+      expect.stringMatching(/^BAI-2026-\d{4}$/),
+    ]);
+    expect(paul).not.toBe(marie);
   });
 });
 

@@ -470,6 +470,20 @@ describe("le cockpit suit les baux et les paiements datés", () => {
     expect(mois.impayes).toBe(50_000);
     expect(mois.especes).toEqual([{ collaborateur: "awa", encaisse: 100_000, remis: 0, detenu: 100_000 }]);
   });
+
+  it("son bail supprimé, un locataire en retard le reste, sur ses quittances", () => {
+    const novembre = quittanceBail("A", "05/11/2026", "Novembre 2026");
+    const t = tables({
+      baux: [],
+      loyers: [novembre],
+      tresorerie: [payer(novembre, 60_000, "06/11/2026")],
+    });
+    const mois = resumeDuMois(t, AUJOURDHUI);
+    expect(mois.enRetard.map((r) => [r.reste, r.joursRetard, r.reference])).toEqual([
+      [40_000, 38, novembre.reference_loyer],
+    ]);
+    expect(mois.impayes).toBe(40_000);
+  });
 });
 
 describe("échéances des baux", () => {

@@ -31,7 +31,9 @@ import {
   estRemboursementLoyer,
   estReparationsRetenues,
   indexerComptes,
+  numerosDesBaux,
   quittancesAvecPaiements,
+  quittanceSansBail,
   retardsParBail,
   revisionAVenir,
   totalQuittance,
@@ -285,6 +287,7 @@ export function resumeDuMois(tables: TablesCockpit, aujourdhui: Date): ResumeMoi
   // With leases, what the month asks is what the running leases bill; before leases, the month's receipts.
   if (baux.length) loyersAttendus = enCours.reduce((t, b) => t + mensualiteBail(b), 0);
   const index = indexerComptes(r[TABLE_LOYERS], r[TABLE_TRESORERIE]);
+  const numerosBaux = numerosDesBaux(r[TABLE_BAUX] ?? []);
   for (const retard of retardsParBail(baux, index, cleJour)) {
     const { bail, compte } = retard;
     const codeBien = texte(bail.code_bien);
@@ -325,8 +328,8 @@ export function resumeDuMois(tables: TablesCockpit, aujourdhui: Date): ResumeMoi
         jours: -retard,
       });
     }
-    // A lease's receipts are judged on its whole account above.
-    if (index.quittances.has(texte(f.numero_bail))) continue;
+    // A lease's receipts are judged on its whole account above; those of a lease since deleted, here.
+    if (!quittanceSansBail(f, numerosBaux)) continue;
     if (reste > 0 && retard > 0) {
       impayes += reste;
       const codeBien = texte(f.code_bien);
