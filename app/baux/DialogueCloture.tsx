@@ -16,6 +16,7 @@ import { Dialogue } from "../ui";
 import {
   calculerSolde,
   LIBELLE_LOYERS_IMPAYES,
+  messageApresSortie,
   phraseResultat,
   proposerCloture,
   verifierCloture,
@@ -137,10 +138,11 @@ export function DialogueCloture({
       const v = verifierCloture(
         bail,
         { dateSortie, retenues: lignes },
-        { depot, avance, devise: ctx.devise },
+        { depot, avance, devise: ctx.devise, apresSortie: proposition.apresSortie },
       );
       if (!v.ok) {
-        setErreur(v.erreur);
+        // The receipts due after the leaving date are already named above the deductions.
+        setErreur(v.erreur === messageApresSortie(proposition.apresSortie) ? "" : v.erreur);
         return;
       }
       const r = await enregistrerCloture(ctx, bail, v.cloture);
@@ -208,6 +210,11 @@ export function DialogueCloture({
       <ChampDate libelle="Date de sortie" valeur={dateSortie} onChange={setDateSortie} />
       <p>{`Dépôt de garantie détenu : ${montant(depot)}`}</p>
       {avance > 0 ? <p>{`Avance sur loyers à restituer : ${montant(avance)}`}</p> : null}
+      {proposition?.apresSortie.length ? (
+        <p role="alert" className="avertissement">
+          {messageApresSortie(proposition.apresSortie)}
+        </p>
+      ) : null}
       <fieldset className="pile">
         <legend>Retenues</legend>
         {lignes.length === 0 ? <p className="muet">Aucune retenue.</p> : null}

@@ -11,6 +11,7 @@ import {
   compteDuBail,
   depotDetenu,
   indexerComptes,
+  messageApresSortie,
   proposerCloture,
   verifierCloture,
   verifierDepot,
@@ -103,6 +104,7 @@ describe("dépôt de garantie", () => {
       depot: 200_000,
       avance: 0,
       retenues: [{ libelle: "Loyers impayés", montant: 100_000, nature: "loyers" }],
+      apresSortie: [],
     });
     const v = verifierCloture(
       bail,
@@ -133,7 +135,7 @@ describe("dépôt de garantie", () => {
   it("une avance du locataire lui est restituée avec le dépôt ; sans impayé, rien n'est retenu en loyer", () => {
     const mouvements = [depot(200_000), paiement(quittances[0], 250_000, "05/10/2026")];
     const p = proposerCloture(bail, quittances, mouvements, "30/11/2026");
-    expect(p).toEqual({ depot: 200_000, avance: 50_000, retenues: [] });
+    expect(p).toEqual({ depot: 200_000, avance: 50_000, retenues: [], apresSortie: [] });
     const v = verifierCloture(bail, { dateSortie: "30/11/2026", retenues: [] }, { ...p, devise: "FCFA" });
     if (!v.ok) throw new Error(v.erreur);
     expect([v.cloture.solde.solde, v.cloture.solde.loyersRetenus]).toEqual([250_000, 0]);
@@ -262,6 +264,38 @@ describe("dépôt de garantie", () => {
       devise: "FCFA",
     });
     expect(fini).toEqual({ ok: false, erreur: "Ce bail est déjà terminé." });
+  });
+});
+
+describe("quittances dues après la sortie", () => {
+  // December prepared ahead; the tenant leaves on 30 November.
+  const decembre = quittance("0003", "Décembre 2026", "05/12/2026");
+  const annulee = { ...quittance("0004", "Janvier 2027", "05/01/2027"), statut: "Annulée" };
+  const autreBail = { ...quittance("0005", "Décembre 2026", "05/12/2026"), numero_bail: "BAI-AUTRE" };
+  const toutes = [...quittances, decembre, annulee, autreBail];
+
+  it.each([
+    [
+      "la veille de son échéance, la clôture est refusée",
+      "04/12/2026",
+      ["LOC-2026-0003 (Décembre 2026)"],
+      "La quittance LOC-2026-0003 (Décembre 2026) est due après la date de sortie : supprimez-la, ou choisissez une date de sortie à partir de son échéance.",
+    ],
+    ["le jour de son échéance, elle fait partie du solde", "05/12/2026", [], null],
+  ])("%s", (_cas, dateSortie, apresSortie, erreur) => {
+    // Left as it was, the lease once over would show its tenant late for a month he did not stay.
+    const p = proposerCloture(bail, toutes, [depot(200_000)], dateSortie);
+    expect(p.apresSortie).toEqual(apresSortie);
+    const v = verifierCloture(bail, { dateSortie, retenues: p.retenues }, { ...p, devise: "FCFA" });
+    expect(v.ok ? null : v.erreur).toBe(erreur);
+  });
+
+  it("nomme chacune quand il y en a plusieurs", () => {
+    const janvier = quittance("0006", "Janvier 2027", "05/01/2027");
+    const p = proposerCloture(bail, [...toutes, janvier], [], "30/11/2026");
+    expect(messageApresSortie(p.apresSortie)).toBe(
+      "Les quittances LOC-2026-0003 (Décembre 2026), LOC-2026-0006 (Janvier 2027) sont dues après la date de sortie : supprimez-les, ou choisissez une date de sortie à partir de leur échéance.",
+    );
   });
 });
 

@@ -12,6 +12,7 @@ import {
   estCaution,
   indexerComptes,
   mouvementCaisse,
+  quittanceComptee,
   texte,
 } from "./compte";
 
@@ -161,6 +162,39 @@ export interface PropositionCloture {
   depot: number;
   avance: number;
   retenues: LigneRetenue[];
+  /** Receipts of the lease due after the leaving date, as "LOC-2027-0001 (Janvier 2027)". */
+  apresSortie: string[];
+}
+
+/**
+ * The lease's receipts due after the leaving date (prepared ahead of a departure). The settlement counts the
+ * rent up to that date only: left as they are, they would make the tenant late once the lease is over.
+ */
+export function quittancesApresSortie(
+  bail: ValeursFiche,
+  quittances: readonly ValeursFiche[],
+  dateSortie: string,
+): string[] {
+  const numero = texte(bail.numero_bail);
+  const jour = cleDate(dateSortie);
+  if (!numero || !jour) return [];
+  return quittances
+    .filter((q) => texte(q.numero_bail) === numero && quittanceComptee(q))
+    .filter((q) => cleDate(q.date_echeance) > jour)
+    .sort((a, b) => cleDate(a.date_echeance).localeCompare(cleDate(b.date_echeance)))
+    .map((q) => {
+      const periode = texte(q.periode_loyer);
+      const reference = texte(q.reference_loyer) || texte(q.id).slice(0, 8);
+      return periode ? `${reference} (${periode})` : reference;
+    });
+}
+
+/** Why the lease cannot close on that date while receipts fall due after it; "" when none does. */
+export function messageApresSortie(apresSortie: readonly string[]): string {
+  if (!apresSortie.length) return "";
+  return apresSortie.length === 1
+    ? `La quittance ${apresSortie[0]} est due après la date de sortie : supprimez-la, ou choisissez une date de sortie à partir de son échéance.`
+    : `Les quittances ${apresSortie.join(", ")} sont dues après la date de sortie : supprimez-les, ou choisissez une date de sortie à partir de leur échéance.`;
 }
 
 /**
@@ -181,6 +215,7 @@ export function proposerCloture(
     depot: Math.max(0, depotDetenu(numero, quittances, mouvements)),
     avance: Math.max(0, -du),
     retenues: du > 0 ? [{ libelle: LIBELLE_LOYERS_IMPAYES, montant: du, nature: "loyers" }] : [],
+    apresSortie: quittancesApresSortie(bail, quittances, dateSortie),
   };
 }
 
@@ -212,7 +247,7 @@ export interface Cloture {
 export function verifierCloture(
   bail: ValeursFiche,
   saisie: { dateSortie: string; retenues: readonly LigneRetenue[] },
-  o: { depot: number; avance: number; devise: string },
+  o: { depot: number; avance: number; devise: string; apresSortie?: readonly string[] },
 ): { ok: false; erreur: string } | { ok: true; cloture: Cloture } {
   if (texte(bail.statut) === STATUT_TERMINE) return { ok: false, erreur: "Ce bail est déjà terminé." };
   const dateSortie = saisie.dateSortie.trim();
@@ -224,6 +259,8 @@ export function verifierCloture(
       ok: false,
       erreur: `La date de sortie ne peut précéder le début du bail (${texte(bail.date_debut)}).`,
     };
+  const apres = messageApresSortie(o.apresSortie ?? []);
+  if (apres) return { ok: false, erreur: apres };
   const retenues: Retenue[] = [];
   for (const [i, l] of saisie.retenues.entries()) {
     const libelle = l.libelle.trim();

@@ -64,6 +64,7 @@ export {
   estMouvementCaution,
   estReparationsRetenues,
   idCloture,
+  messageApresSortie,
   phraseResultat,
   proposerCloture,
   verifierCloture,
