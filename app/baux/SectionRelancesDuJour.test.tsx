@@ -27,6 +27,21 @@ const compte = {
   role: "proprietaire",
 } as unknown as Compte;
 
+/** The section alone on the dashboard of a desktop, for that account. */
+function dessiner(qui: Compte, modeFormation = false) {
+  render(
+    <SectionRelancesDuJour
+      compte={qui}
+      structure={STRUCTURE_DEFAUT}
+      modeCollaborateur={false}
+      modeFormation={modeFormation}
+      largeur={1280}
+      comptages={{}}
+      onOuvrirFiche={vi.fn()}
+    />,
+  );
+}
+
 it.each([
   ["compte réel : journalisée", false, 1],
   ["formation : jamais journalisée", true, 0],
@@ -51,17 +66,7 @@ it.each([
     prix_unitaire: 100_000,
     statut: "À encaisser",
   });
-  render(
-    <SectionRelancesDuJour
-      compte={compte}
-      structure={STRUCTURE_DEFAUT}
-      modeCollaborateur={false}
-      modeFormation={modeFormation}
-      largeur={1280}
-      comptages={{}}
-      onOuvrirFiche={vi.fn()}
-    />,
-  );
+  dessiner(compte, modeFormation);
   const section = await screen.findByRole("region", { name: "Relances du jour" });
   await userEvent.click(await within(section).findByRole("button", { name: "Relance à Grâce par WhatsApp" }));
   await waitFor(() => expect(section.textContent).toContain("Relance envoyée"));
@@ -115,17 +120,7 @@ describe("relances du jour selon le compte", () => {
     ["un lecteur limité à KLV-2 : son bien seul", compteDe("lecteur", ["KLV-2"]), ["Pharmacie La Confiance"]],
   ])("%s, avec ce que doit chaque locataire", async (_cas, qui, locataires) => {
     await deposerDeuxBaux();
-    render(
-      <SectionRelancesDuJour
-        compte={qui}
-        structure={STRUCTURE_DEFAUT}
-        modeCollaborateur={false}
-        modeFormation={false}
-        largeur={1280}
-        comptages={{}}
-        onOuvrirFiche={vi.fn()}
-      />,
-    );
+    dessiner(qui);
     const section = await screen.findByRole("region", { name: "Relances du jour" });
     const lignes = await within(section).findAllByRole("listitem");
     const attendues = {
@@ -139,17 +134,32 @@ describe("relances du jour selon le compte", () => {
 
   it("un compte à qui aucun bien de la liste n'est confié n'a aucune relance", async () => {
     await deposerDeuxBaux();
-    render(
-      <SectionRelancesDuJour
-        compte={compteDe("operateur", ["KLV-9"])}
-        structure={STRUCTURE_DEFAUT}
-        modeCollaborateur={false}
-        modeFormation={false}
-        largeur={1280}
-        comptages={{}}
-        onOuvrirFiche={vi.fn()}
-      />,
-    );
+    dessiner(compteDe("operateur", ["KLV-9"]));
     expect(await screen.findByText(/^Aucune relance due aujourd'hui\./)).toBeTruthy();
   });
+});
+
+it("ne compte plus la quittance d'exemple d'un bail dès que les quittances réelles existent, comme le mois", async () => {
+  // Grâce's real November receipt is 15 days late; an example receipt of October sits beside it.
+  await deposerDeuxBaux();
+  const db = await ouvrirBase();
+  await db.delete(TABLE_LOYERS, "q2");
+  await db.put(TABLE_LOYERS, {
+    id: "ex-module2-1",
+    numero_bail: "BAI-1",
+    code_bien: "KLV-1",
+    reference_loyer: "QTT-EX-1",
+    date_echeance: "05/10/2026",
+    quantite: 1,
+    prix_unitaire: 100_000,
+    montant_verse: 0,
+    statut: "À encaisser",
+    est_exemple: true,
+  });
+  dessiner(compte);
+  const section = await screen.findByRole("region", { name: "Relances du jour" });
+  const lignes = await within(section).findAllByRole("listitem");
+  expect(lignes.map((l) => l.textContent)).toEqual([
+    expect.stringMatching(/^Grâce MabialaKLV-1100\s000 FCFARelance — 15 jours de retard/),
+  ]);
 });

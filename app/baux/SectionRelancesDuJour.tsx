@@ -4,6 +4,7 @@
 import { useEffect, useState } from "react";
 import {
   fichesLisibles,
+  fichesRetenues,
   formaterMontant,
   ouvrirBase,
   TABLE_BAUX,
@@ -30,14 +31,10 @@ interface Lecture {
 
 const TABLES = [TABLE_BAUX, TABLE_LOYERS, TABLE_TRESORERIE, TABLE_BIENS];
 
-// Training records stay out, as everywhere the money is counted.
+// The records the dashboard's money counts: training records never, examples only while their store holds
+// nothing else, so a tenant reads the same here and in "Locataires en retard".
 const operationnelles = (lues: readonly (readonly unknown[])[]): Record<string, ValeursFiche[]> =>
-  Object.fromEntries(
-    TABLES.map((t, i) => [
-      t,
-      fichesLisibles(lues[i] as ValeursFiche[]).filter((f) => f.est_formation !== true),
-    ]),
-  );
+  Object.fromEntries(TABLES.map((t, i) => [t, fichesRetenues(fichesLisibles(lues[i] as ValeursFiche[]))]));
 
 /** The dashboard's read when it gives one, else a read of the four stores. */
 async function lireTables(tablesLues?: TablesLues): Promise<Record<string, ValeursFiche[]>> {

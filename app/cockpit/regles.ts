@@ -4,6 +4,7 @@ import {
   bailCourtLe,
   catalogue,
   CATEGORIE_REMISE,
+  fichesRetenues,
   mensualiteBail,
   NOMS_MOIS,
   TABLE_BAUX,
@@ -88,16 +89,6 @@ export function joursEntre(a: DateSimple, b: DateSimple): number {
 }
 
 const indexMois = (d: { annee: number; mois: number }) => d.annee * 12 + d.mois - 1;
-
-/**
- * The records that count: training records never; example records of a module only while that module
- * holds nothing else, as the module screens' indicators do.
- */
-export function fichesRetenues(fiches: readonly ValeursFiche[] | undefined): ValeursFiche[] {
-  const horsFormation = (fiches ?? []).filter((f) => f.est_formation !== true);
-  const reelles = horsFormation.filter((f) => f.est_exemple !== true);
-  return reelles.length ? reelles : horsFormation;
-}
 
 export function tablesRetenues(tables: TablesCockpit): Record<string, ValeursFiche[]> {
   return prepare(tables).retenues;

@@ -423,6 +423,16 @@ export function idExemple(module: DefinitionModule, position: number): string {
   return `ex-${module.id}-${position}`;
 }
 
+/**
+ * The records of one store that the figures count: training records never; example records only while the
+ * store holds nothing else, as the module screens' indicators do.
+ */
+export function fichesRetenues(fiches: readonly ValeursFiche[] | undefined): ValeursFiche[] {
+  const horsFormation = (fiches ?? []).filter((f) => f.est_formation !== true);
+  const reelles = horsFormation.filter((f) => f.est_exemple !== true);
+  return reelles.length ? reelles : horsFormation;
+}
+
 /** Stores the examples that are missing (an edited example is left alone); returns how many. */
 export async function genererExemples(utilisateur: string): Promise<number> {
   const maintenant = new Date().toISOString();

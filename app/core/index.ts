@@ -87,6 +87,7 @@ export {
   genererExemples,
   effacerExemples,
   appliquerDonneesRestaurees,
+  fichesRetenues,
   idExemple,
 } from "./fiches";
 export {
