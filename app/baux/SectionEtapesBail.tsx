@@ -17,6 +17,7 @@ import {
   type EtapeEnvoyee,
 } from "./relances";
 import { envoyerEtape, lireEtapesEnvoyees } from "./relancesEnvoi";
+import { TableCompte } from "./TableCompte";
 
 const affichage = (cle: string) => `${cle.slice(8, 10)}/${cle.slice(5, 7)}/${cle.slice(0, 4)}`;
 
@@ -110,7 +111,7 @@ export function SectionEtapesBail({ fiche, ctx }: { fiche: Fiche; ctx: ContexteM
           ) : null}
           <p>{prochaine}</p>
           {envoyees.length ? (
-            <table className="table-compte">
+            <TableCompte>
               <thead>
                 <tr>
                   <th>Envoyée le</th>
@@ -133,7 +134,7 @@ export function SectionEtapesBail({ fiche, ctx }: { fiche: Fiche; ctx: ContexteM
                     </tr>
                   ))}
               </tbody>
-            </table>
+            </TableCompte>
           ) : (
             <p className="muet">Aucune relance envoyée pour ce bail.</p>
           )}

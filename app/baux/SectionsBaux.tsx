@@ -3,6 +3,7 @@ import { formaterMontant, type Fiche } from "../core";
 import type { ContexteModule } from "../modules";
 import { cleAujourdhui, compteDuBail, indexerComptes, lirePaiement, estPaiementLoyer, texte } from "./compte";
 import { libelleSolde, stockees, TABLE_LOYERS, TABLE_TRESORERIE } from "./operations";
+import { TableCompte } from "./TableCompte";
 
 export function SectionPaiements({ fiche, ctx }: { fiche: Fiche; ctx: ContexteModule }) {
   const paiements = (ctx.references[TABLE_TRESORERIE] ?? [])
@@ -13,7 +14,7 @@ export function SectionPaiements({ fiche, ctx }: { fiche: Fiche; ctx: ContexteMo
     <section className="fiche-section-extension" aria-label="Paiements de la quittance">
       <h3>Paiements</h3>
       {paiements.length ? (
-        <table className="table-compte">
+        <TableCompte>
           <thead>
             <tr>
               <th>Date</th>
@@ -34,7 +35,7 @@ export function SectionPaiements({ fiche, ctx }: { fiche: Fiche; ctx: ContexteMo
               </tr>
             ))}
           </tbody>
-        </table>
+        </TableCompte>
       ) : (
         <p className="muet">Aucun paiement daté sur cette quittance.</p>
       )}
@@ -81,7 +82,7 @@ export function SectionCompteBail({ fiche, ctx }: { fiche: Fiche; ctx: ContexteM
         </div>
       </dl>
       {compte.lignes.length ? (
-        <table className="table-compte">
+        <TableCompte>
           <thead>
             <tr>
               <th>Date</th>
@@ -104,7 +105,7 @@ export function SectionCompteBail({ fiche, ctx }: { fiche: Fiche; ctx: ContexteM
               </tr>
             ))}
           </tbody>
-        </table>
+        </TableCompte>
       ) : (
         <p className="muet">
           Aucune quittance pour ce bail : préparez le mois dans « Locations, baux et loyers ».

@@ -116,6 +116,20 @@ describe("mise en page", () => {
     await contexte.close();
   });
 
+  it("à 360 px, la fiche d'un bail et le tableau de son compte laissent la page à la largeur de l'écran", async () => {
+    const { contexte, page, erreurs } = await demarrerAvecExemples(env, taille(360, 740, true));
+    await ouvrirModule(page, "Baux", "Locataires et baux");
+    await page.locator(".ecran-module").getByRole("searchbox").fill("Nkounkou");
+    await page.locator(".ecran-module tbody tr[data-ligne] td").nth(1).click();
+    await page.getByRole("region", { name: "Compte du locataire" }).locator("tbody tr").first().waitFor();
+    // A phone's window widens itself to a page wider than the screen: the account's table scrolls in its
+    // own box instead.
+    expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBe(360);
+    expect(await coupes(page, page.getByRole("button", { name: "Clôturer le bail" }))).toEqual([]);
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
+
   it("« Rentabilité par bien » : toutes ses colonnes dans la fenêtre du bureau ; sur un téléphone, le code du bien reste à gauche quand le tableau défile", async () => {
     // The report's box and where each row's first cell stands, after the box is scrolled to its far right.
     const releve = (page: Page) =>
