@@ -22,6 +22,26 @@ const bail = {
   op_uuid: "op-ancien",
 } as unknown as Fiche;
 
+// Months already prepared when the revision is applied: before its date, from it, and one changed by hand.
+const quittance = (id: string, periode: string, echeance: string, prix: number) =>
+  ({
+    id,
+    numero_bail: "BAI-1",
+    reference_loyer: `LOC-${id}`,
+    periode_loyer: periode,
+    date_echeance: echeance,
+    quantite: 1,
+    prix_unitaire: prix,
+    statut: "À encaisser",
+    version_enregistrement: 1,
+  }) as unknown as Fiche;
+const quittances = [
+  quittance("1", "Février 2027", "05/02/2027", 100_000),
+  quittance("2", "Mars 2027", "05/03/2027", 100_000),
+  quittance("3", "Avril 2027", "05/04/2027", 90_000),
+  { ...quittance("4", "Mars 2027", "05/03/2027", 100_000), numero_bail: "BAI-2" },
+];
+
 it("propose la date et le loyer de la clause, refuse une saisie fausse, puis enregistre le bail entier une fois", async () => {
   const enregistrer = vi.fn(async (_table: string, valeurs: Record<string, unknown>) => ({
     ok: true as const,
@@ -34,6 +54,7 @@ it("propose la date et le loyer de la clause, refuse une saisie fausse, puis enr
     modeFormation: true,
     structure: {},
     enregistrer,
+    lireTable: vi.fn(async () => quittances),
     informer: vi.fn(),
     apresModification: vi.fn(async () => {}),
   } as unknown as ContexteModule;
@@ -72,7 +93,24 @@ it("propose la date et le loyer de la clause, refuse une saisie fausse, puis enr
       },
       2,
     ],
+    // March, already prepared at the old rent, bills the new one; February keeps the old rent, April its
+    // amount typed by hand, and another lease's receipt is none of this revision's business.
+    [
+      "locations_loyers",
+      {
+        id: "2",
+        numero_bail: "BAI-1",
+        reference_loyer: "LOC-2",
+        periode_loyer: "Mars 2027",
+        date_echeance: "05/03/2027",
+        quantite: 1,
+        prix_unitaire: 104_000,
+        statut: "À encaisser",
+      },
+      1,
+    ],
   ]);
   expect(screen.getByRole("status").textContent).toBe("Loyer révisé : 104 000 FCFA à compter du 01/03/2027.");
+  screen.getByText("Déjà préparée, mise au nouveau loyer : LOC-2 (Mars 2027).");
   screen.getByRole("button", { name: "Avis de révision du loyer" });
 });

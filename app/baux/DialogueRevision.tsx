@@ -2,7 +2,15 @@
 // both); the lease keeps the rent before it for the months billed earlier, the change is journaled, and the
 // "Avis de révision du loyer" is saved for the tenant.
 import { useState } from "react";
-import { dateDuJour, formaterMontant, journaliser, TABLE_BAUX, type Fiche, type ValeursFiche } from "../core";
+import {
+  dateDuJour,
+  formaterMontant,
+  journaliser,
+  TABLE_BAUX,
+  TABLE_LOYERS,
+  type Fiche,
+  type ValeursFiche,
+} from "../core";
 import { enregistrerFichier, produirePdfDepuis, type ProfilDocument } from "../documents";
 import {
   ActionsDialogue,
@@ -22,8 +30,8 @@ import {
 } from "./avisRevision";
 import { texte } from "./compte";
 import { lireDonneesBaux } from "./operations";
-import { bailModifie } from "./operationsCaution";
-import { prochaineRevision, verifierRevision } from "./revision";
+import { ficheModifiee } from "./operationsCaution";
+import { prochaineRevision, quittancesAuNouveauLoyer, verifierRevision } from "./revision";
 
 export const TITRE_REVISION = "Appliquer la révision";
 export const ACTION_REVISION = "REVISION_LOYER";
@@ -65,6 +73,8 @@ export function DialogueRevision({
   const [erreur, setErreur] = useState("");
   const [enCours, setEnCours] = useState(false);
   const [applique, setApplique] = useState<ValeursFiche | null>(null);
+  // Receipts already prepared for the revised months, given the new rent (their number and period).
+  const [revues, setRevues] = useState<string[]>([]);
   const montant = (v: number) => formaterMontant(v, ctx.devise);
 
   async function valider() {
@@ -78,7 +88,7 @@ export function DialogueRevision({
       }
       const r = await ctx.enregistrer(
         TABLE_BAUX,
-        bailModifie(bail, v.bail),
+        ficheModifiee(bail, v.bail),
         Number(bail.version_enregistrement) || 1,
       );
       if (!r.ok) {
@@ -97,6 +107,28 @@ export function DialogueRevision({
           // The lease is written; a journal that cannot be written must not hide that.
         }
       }
+      // Months already prepared from the date on bill the new rent too, as the dialog announced.
+      const faites: string[] = [];
+      try {
+        const quittances = await ctx.lireTable(TABLE_LOYERS);
+        for (const q of quittancesAuNouveauLoyer(bail, { ...bail, ...v.bail }, quittances)) {
+          const e = await ctx.enregistrer(
+            TABLE_LOYERS,
+            ficheModifiee(q, {}),
+            Number(q.version_enregistrement) || 1,
+          );
+          if (e.ok) faites.push(`${texte(q.reference_loyer)} (${texte(q.periode_loyer)})`);
+          else
+            setErreur(
+              `La quittance ${texte(q.reference_loyer)} garde l'ancien loyer : ${e.message || "enregistrement refusé."}`,
+            );
+        }
+      } catch (e) {
+        setErreur(
+          `Les quittances déjà préparées gardent l'ancien loyer : ${e instanceof Error ? e.message : String(e)}`,
+        );
+      }
+      setRevues(faites);
       setApplique({ ...bail, ...v.bail });
       await ctx.apresModification();
     } catch (e) {
@@ -134,6 +166,9 @@ export function DialogueRevision({
         }
       >
         <p role="status">{`Loyer révisé : ${montant(Number(applique.loyer_mensuel))} à compter du ${texte(applique.revision_appliquee)}.`}</p>
+        {revues.length ? (
+          <p>{`Déjà préparée${revues.length > 1 ? "s" : ""}, mise${revues.length > 1 ? "s" : ""} au nouveau loyer : ${revues.join(", ")}.`}</p>
+        ) : null}
         <ErreurDialogue erreur={erreur} />
       </Dialogue>
     );
@@ -159,7 +194,8 @@ export function DialogueRevision({
         onChange={setNouveau}
       />
       <p className="muet">
-        Les quittances des échéances antérieures à cette date gardent l&apos;ancien loyer.
+        Les quittances des échéances antérieures à cette date gardent l&apos;ancien loyer ; celles déjà
+        préparées à partir de cette date passent au nouveau loyer.
       </p>
       <ErreurDialogue erreur={erreur} />
     </Dialogue>

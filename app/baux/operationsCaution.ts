@@ -15,11 +15,11 @@ export const ACTION_CLOTURE = "CLOTURE_BAIL";
 const META = new Set(["op_uuid", "version_enregistrement", "cree_le", "modifie_le", "est_formation"]);
 
 /**
- * A lease's stored values with a change applied, without the save path's own fields: a collaborator's
+ * A record's stored values with a change applied, without the save path's own fields: a collaborator's
  * change replaces the whole record on the main device, so it must carry every value, not only the change.
  */
-export function bailModifie(bail: ValeursFiche, changement: ValeursFiche): ValeursFiche {
-  const stockee = ficheStockee(bail);
+export function ficheModifiee(fiche: ValeursFiche, changement: ValeursFiche): ValeursFiche {
+  const stockee = ficheStockee(fiche);
   return {
     ...Object.fromEntries(Object.entries(stockee).filter(([cle]) => !META.has(cle))),
     ...changement,
@@ -47,7 +47,7 @@ export async function enregistrerCloture(
   }
   const l = await ctx.enregistrer(
     TABLE_BAUX,
-    bailModifie(bail, cloture.bail),
+    ficheModifiee(bail, cloture.bail),
     Number(bail.version_enregistrement) || 1,
   );
   if (!l.ok) return { ok: false, message: l.message || "Le bail n'a pas pu passer à « Terminé »." };

@@ -10,7 +10,7 @@ import {
   valeurNumerique,
   type ValeursFiche,
 } from "../core";
-import { cleDate, texte } from "./compte";
+import { cleDate, quittanceComptee, texte } from "./compte";
 
 export const HORIZON_REVISION_JOURS = 60;
 
@@ -130,6 +130,27 @@ export function verifierRevision(
       revision_clause: saisie.clause ?? "",
     },
   };
+}
+
+/**
+ * The lease's receipts already prepared for due dates on or after the revision's date, still billing the
+ * month before it: the revision gives them the revised month (the changed records, whole). A receipt whose
+ * amount was changed by hand stays as it is.
+ */
+export function quittancesAuNouveauLoyer(
+  avant: ValeursFiche,
+  apres: ValeursFiche,
+  quittances: readonly ValeursFiche[],
+): ValeursFiche[] {
+  const numero = texte(avant.numero_bail);
+  const date = cleDate(apres.revision_appliquee);
+  const ancien = mensualiteBail(avant);
+  const nouveau = mensualiteBail(apres);
+  if (!numero || !date || ancien === nouveau) return [];
+  return quittances
+    .filter((q) => texte(q.numero_bail) === numero && quittanceComptee(q))
+    .filter((q) => cleDate(q.date_echeance) >= date && valeurNumerique(q.prix_unitaire) === ancien)
+    .map((q) => ({ ...q, prix_unitaire: nouveau }));
 }
 
 /**
