@@ -11,6 +11,7 @@ import {
   compteDuBail,
   depotDetenu,
   indexerComptes,
+  cloturable,
   messageApresSortie,
   proposerCloture,
   verifierCloture,
@@ -264,6 +265,22 @@ describe("dépôt de garantie", () => {
       devise: "FCFA",
     });
     expect(fini).toEqual({ ok: false, erreur: "Ce bail est déjà terminé." });
+  });
+});
+
+describe("bail passé « Terminé » à la main", () => {
+  it("son dépôt encore détenu, il se clôture encore, une fois", () => {
+    // Set "Terminé" in its form, the lease had no way left to give its deposit back.
+    const fini = { ...bail, statut: "Terminé" };
+    const avant = [depot(200_000)];
+    expect(cloturable(fini, depotDetenu("BAI-2026-0042", [], avant))).toBe(true);
+    const p = proposerCloture(fini, [], avant, "30/11/2026");
+    const v = verifierCloture(fini, { dateSortie: "30/11/2026", retenues: [] }, { ...p, devise: "FCFA" });
+    if (!v.ok) throw new Error(v.erreur);
+    expect(v.cloture.solde.solde).toBe(200_000);
+    const apres = [...avant, ...v.cloture.mouvements];
+    expect(cloturable(fini, depotDetenu("BAI-2026-0042", [], apres))).toBe(false);
+    expect(cloturable({ ...bail, statut: "En cours" }, 0)).toBe(true);
   });
 });
 

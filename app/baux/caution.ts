@@ -243,13 +243,21 @@ export interface Cloture {
   bail: ValeursFiche;
 }
 
+/**
+ * Whether "Clôturer le bail" applies: to a lease not yet "Terminé", and to one set "Terminé" by hand in its
+ * form while its deposit is still held, which only the settlement gives back.
+ */
+export function cloturable(bail: ValeursFiche, depotTenu: number): boolean {
+  return texte(bail.statut) !== STATUT_TERMINE || depotTenu > 0;
+}
+
 /** Checks the leaving date and the deductions, and builds the settlement's records. */
 export function verifierCloture(
   bail: ValeursFiche,
   saisie: { dateSortie: string; retenues: readonly LigneRetenue[] },
   o: { depot: number; avance: number; devise: string; apresSortie?: readonly string[] },
 ): { ok: false; erreur: string } | { ok: true; cloture: Cloture } {
-  if (texte(bail.statut) === STATUT_TERMINE) return { ok: false, erreur: "Ce bail est déjà terminé." };
+  if (!cloturable(bail, o.depot)) return { ok: false, erreur: "Ce bail est déjà terminé." };
   const dateSortie = saisie.dateSortie.trim();
   const date = validerDate(dateSortie);
   if (!date.valide) return { ok: false, erreur: date.erreur };

@@ -27,7 +27,7 @@ import {
 import { TITRE_RELEVE } from "./releve";
 import { SectionEtapesBail } from "./SectionEtapesBail";
 import { SectionCompteBail, SectionPaiements } from "./SectionsBaux";
-import { clotureEnregistree, STATUT_TERMINE } from "./caution";
+import { cloturable, clotureEnregistree, depotDetenu, STATUT_TERMINE } from "./caution";
 import { DialogueCloture, TITRE_CLOTURE } from "./DialogueCloture";
 import { DialogueDepot, TITRE_DEPOT } from "./DialogueDepot";
 import { exporterSoldeToutCompte } from "./operationsCaution";
@@ -181,7 +181,16 @@ export const extensionBaux: ExtensionModule = {
       id: "cloturer",
       libelle: TITRE_CLOTURE,
       icone: "bail",
-      visible: (f, ctx) => ctx.droits.peutEcrire && texte(f.statut) !== STATUT_TERMINE,
+      visible: (f, ctx) =>
+        ctx.droits.peutEcrire &&
+        cloturable(
+          f,
+          depotDetenu(
+            texte(f.numero_bail),
+            stockees(ctx.references[TABLE_LOYERS] ?? []),
+            ctx.references[TABLE_TRESORERIE] ?? [],
+          ),
+        ),
       executer: (f, ctx) => (fermer) => <DialogueCloture ctx={ctx} bail={f} fermer={fermer} />,
     },
     {

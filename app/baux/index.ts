@@ -59,6 +59,7 @@ export { ACTION_REGLEMENT_AVANCE, relancerBail, lireDonneesBaux, type DonneesBau
 export {
   CATEGORIE_CAUTION,
   calculerSolde,
+  cloturable,
   clotureEnregistree,
   depotDetenu,
   estMouvementCaution,
