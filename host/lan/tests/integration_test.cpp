@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -554,29 +555,41 @@ TEST_F(Integration, PortOccupeSuivantPuisSignalArrete) {
 
 TEST_F(Integration, ConnexionsAuDelaDuPlafondFermeesAussitot) {
     auto lan = lancer();
+    // The server answers again once every place is free.
+    const auto attendre_places_libres = [&] {
+        int statut = 0;
+        for (int essai = 0; essai < 100 && statut != 200; ++essai) {
+            statut = http(lan->port, "GET", "/api/wifi/info").statut;
+            if (statut != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return statut;
+    };
     // Every place for requests being read: addresses with their share up to the reserve, then new
-    // addresses one place each for the rest.
-    std::vector<int> inactives;
+    // addresses one place each for the rest. The server drops a silent connection 5 s after taking it, so
+    // the places must all be taken well within that; a slow round (wine on a busy machine, where each
+    // connection waits in a thread of its own) is tried again.
     constexpr int hors_reserve = max_en_lecture - reserve_nouvelles_adresses;
-    for (int i = 0; i < max_en_lecture; ++i) {
-        const int adresse = i < hors_reserve ? 10 + i / max_lectures_par_adresse : 20 + i - hors_reserve;
-        const std::string source = "127.0.0." + std::to_string(adresse);
-        inactives.push_back(connecter_local(lan->port, source.c_str()));
-    }
-    // Wait until the server has taken them all: one more connection is then closed without a word.
     std::string recu = "x";
-    for (int essai = 0; essai < 50 && !recu.empty(); ++essai) {
-        recu = echanger(lan->port, "GET /api/wifi/info HTTP/1.1\r\n\r\n");
-        if (!recu.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int tour = 0; tour < 3 && !recu.empty(); ++tour) {
+        std::vector<int> inactives;
+        for (int i = 0; i < max_en_lecture; ++i) {
+            const int adresse = i < hors_reserve ? 10 + i / max_lectures_par_adresse : 20 + i - hors_reserve;
+            const std::string source = "127.0.0." + std::to_string(adresse);
+            inactives.push_back(connecter_local(lan->port, source.c_str()));
+        }
+        const bool toutes = std::count(inactives.begin(), inactives.end(), -1) == 0;
+        // Once the server has taken them all, one more connection is closed without a word.
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(3500);
+        recu = "x";
+        while (toutes && !recu.empty() && std::chrono::steady_clock::now() < fin) {
+            recu = echanger(lan->port, "GET /api/wifi/info HTTP/1.1\r\n\r\n");
+            if (!recu.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        for (int fd : inactives)
+            if (fd >= 0) close(fd);
+        EXPECT_EQ(attendre_places_libres(), 200);
     }
     EXPECT_EQ(recu, "");
-    for (int fd : inactives) close(fd);
-    int statut = 0;
-    for (int essai = 0; essai < 50 && statut != 200; ++essai) {
-        statut = http(lan->port, "GET", "/api/wifi/info").statut;
-        if (statut != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_EQ(statut, 200);
 }
 
 // A stop frees the port at once while a request is still arriving; that request is still answered, and a
