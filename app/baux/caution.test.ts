@@ -12,6 +12,7 @@ import {
   depotDetenu,
   indexerComptes,
   cloturable,
+  controlesBailEnregistre,
   messageApresSortie,
   proposerCloture,
   verifierCloture,
@@ -313,6 +314,74 @@ describe("quittances dues après la sortie", () => {
     expect(messageApresSortie(p.apresSortie)).toBe(
       "Les quittances LOC-2026-0003 (Décembre 2026), LOC-2026-0006 (Janvier 2027) sont dues après la date de sortie : supprimez-les, ou choisissez une date de sortie à partir de leur échéance.",
     );
+  });
+});
+
+describe("formulaire du bail face à ses quittances", () => {
+  // December prepared ahead, its deposit paid: what an edit of the lease may no longer change.
+  const decembre = quittance("0003", "Décembre 2026", "05/12/2026");
+  const toutes = [...quittances, decembre];
+  const mouvements = [depot(200_000)];
+  const fin = (date_fin: string) => ({ ...bail, date_fin });
+  const decembreDu =
+    "La quittance LOC-2026-0003 (Décembre 2026) est due après la fin du bail : supprimez-la, ou choisissez une fin du bail à partir de son échéance.";
+  const numeroFige =
+    "Des quittances ou des paiements portent le n° BAI-2026-0042 : ce numéro de bail ne peut plus changer.";
+
+  it.each([
+    [
+      "une fin avant une quittance préparée",
+      fin("30/11/2026"),
+      bail,
+      toutes,
+      mouvements,
+      { date_fin: decembreDu },
+    ],
+    ["une fin le jour de sa dernière échéance", fin("05/12/2026"), bail, toutes, mouvements, {}],
+    [
+      "une fin déjà enregistrée, le bail modifié ailleurs",
+      fin("30/11/2026"),
+      fin("30/11/2026"),
+      toutes,
+      [],
+      {},
+    ],
+    ["la fin effacée", fin(""), fin("30/11/2026"), toutes, [], {}],
+    ["un nouveau bail", { ...bail, date_fin: "01/01/2026" }, undefined, toutes, mouvements, {}],
+    [
+      "un numéro changé que ses quittances portent",
+      { ...bail, numero_bail: "BAI-2026-0043" },
+      bail,
+      toutes,
+      [],
+      { numero_bail: numeroFige },
+    ],
+    [
+      "un numéro changé que son dépôt seul porte",
+      { ...bail, numero_bail: "BAI-2026-0043" },
+      bail,
+      [],
+      mouvements,
+      { numero_bail: numeroFige },
+    ],
+    [
+      "un numéro changé que rien ne porte encore",
+      { ...bail, numero_bail: "BAI-2026-0043" },
+      bail,
+      [],
+      [],
+      {},
+    ],
+    [
+      "les quittances d'un autre bail ne comptent pas",
+      { ...bail, numero_bail: "BAI-2026-0043", date_fin: "01/10/2026" },
+      bail,
+      toutes.map((q) => ({ ...q, numero_bail: "BAI-AUTRE" })),
+      [],
+      {},
+    ],
+  ])("%s", (_cas, valeurs, stocke, qs, mvts, attendu) => {
+    expect(controlesBailEnregistre(valeurs, stocke, qs, mvts)).toEqual(attendu);
   });
 });
 

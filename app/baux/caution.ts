@@ -189,12 +189,48 @@ export function quittancesApresSortie(
     });
 }
 
-/** Why the lease cannot close on that date while receipts fall due after it; "" when none does. */
-export function messageApresSortie(apresSortie: readonly string[]): string {
+/**
+ * Why the lease cannot end on that date while receipts fall due after it; "" when none does. The date is
+ * the closing dialog's "date de sortie", or the form's "fin du bail".
+ */
+export function messageApresSortie(
+  apresSortie: readonly string[],
+  date: "la date de sortie" | "la fin du bail" = "la date de sortie",
+): string {
   if (!apresSortie.length) return "";
+  const choix = date.replace(/^la /, "une ");
   return apresSortie.length === 1
-    ? `La quittance ${apresSortie[0]} est due après la date de sortie : supprimez-la, ou choisissez une date de sortie à partir de son échéance.`
-    : `Les quittances ${apresSortie.join(", ")} sont dues après la date de sortie : supprimez-les, ou choisissez une date de sortie à partir de leur échéance.`;
+    ? `La quittance ${apresSortie[0]} est due après ${date} : supprimez-la, ou choisissez ${choix} à partir de son échéance.`
+    : `Les quittances ${apresSortie.join(", ")} sont dues après ${date} : supprimez-les, ou choisissez ${choix} à partir de leur échéance.`;
+}
+
+/**
+ * What the lease form refuses because of the lease's receipts and payments, by field key:
+ * - its number changed while receipts or movements name the old one: they would drop out of its account
+ *   and its tenant's arrears would show as a tenancy without a lease;
+ * - its end moved before a receipt already prepared: once over, the lease would keep that month due.
+ * Only what the edit changes is checked, so an older record stays editable for its other fields.
+ */
+export function controlesBailEnregistre(
+  valeurs: ValeursFiche,
+  stocke: ValeursFiche | undefined,
+  quittances: readonly ValeursFiche[],
+  mouvements: readonly ValeursFiche[],
+): Record<string, string> {
+  const erreurs: Record<string, string> = {};
+  const numero = texte(stocke?.numero_bail);
+  if (!stocke || !numero) return erreurs;
+  if (texte(valeurs.numero_bail) !== numero) {
+    const lies = [...quittances, ...mouvements].some((f) => texte(f.numero_bail) === numero);
+    if (lies)
+      erreurs.numero_bail = `Des quittances ou des paiements portent le n° ${numero} : ce numéro de bail ne peut plus changer.`;
+  }
+  const fin = texte(valeurs.date_fin);
+  if (fin && cleDate(fin) !== cleDate(stocke.date_fin)) {
+    const message = messageApresSortie(quittancesApresSortie(stocke, quittances, fin), "la fin du bail");
+    if (message) erreurs.date_fin = message;
+  }
+  return erreurs;
 }
 
 /**

@@ -27,7 +27,13 @@ import {
 import { TITRE_RELEVE } from "./releve";
 import { SectionEtapesBail } from "./SectionEtapesBail";
 import { SectionCompteBail, SectionPaiements } from "./SectionsBaux";
-import { cloturable, clotureEnregistree, depotDetenu, STATUT_TERMINE } from "./caution";
+import {
+  cloturable,
+  clotureEnregistree,
+  controlesBailEnregistre,
+  depotDetenu,
+  STATUT_TERMINE,
+} from "./caution";
 import { DialogueCloture, TITRE_CLOTURE } from "./DialogueCloture";
 import { DialogueDepot, TITRE_DEPOT } from "./DialogueDepot";
 import { exporterSoldeToutCompte } from "./operationsCaution";
@@ -147,6 +153,13 @@ export const extensionBaux: ExtensionModule = {
   id: "comptes-des-baux",
   module: "module6",
   tablesLiees: [TABLE_LOYERS, TABLE_TRESORERIE],
+  controlesFormulaire: (valeurs, stocke, references) =>
+    controlesBailEnregistre(
+      valeurs,
+      stocke,
+      stockees(references[TABLE_LOYERS] ?? []),
+      references[TABLE_TRESORERIE] ?? [],
+    ),
   actionsFiche: [
     {
       id: "relancer",

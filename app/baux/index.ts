@@ -61,6 +61,7 @@ export {
   calculerSolde,
   cloturable,
   clotureEnregistree,
+  controlesBailEnregistre,
   depotDetenu,
   estMouvementCaution,
   estReparationsRetenues,

@@ -114,6 +114,15 @@ export interface ExtensionModule {
    * stored record, never from what was worked out.
    */
   deriver?(fiches: Fiche[], references: Readonly<Record<string, Fiche[]>>): Fiche[];
+  /**
+   * What the record form refuses because of the linked stores, by field key, beside the module's own checks:
+   * `stockee` is the record as stored when it is edited (absent for a new one).
+   */
+  controlesFormulaire?(
+    valeurs: ValeursFiche,
+    stockee: Fiche | undefined,
+    references: Readonly<Record<string, Fiche[]>>,
+  ): Record<string, string>;
 }
 
 /** On a worked-out record: the stored record it was worked out from. */
@@ -183,6 +192,20 @@ export function libelleSuggestionPour(moduleId: string, fiche: Fiche): string | 
     if (libelle) return libelle;
   }
   return undefined;
+}
+
+/** Every extension's form checks of a module's record, the first message of a field kept. */
+export function controlesExtensions(
+  moduleId: string,
+  valeurs: ValeursFiche,
+  stockee: Fiche | undefined,
+  references: Readonly<Record<string, Fiche[]>>,
+): Record<string, string> {
+  const erreurs: Record<string, string> = {};
+  for (const e of extensionsDuModule(moduleId))
+    for (const [cle, message] of Object.entries(e.controlesFormulaire?.(valeurs, stockee, references) ?? {}))
+      erreurs[cle] ??= message;
+  return erreurs;
 }
 
 /** A record sheet's own title from the first extension of its module that gives one. */

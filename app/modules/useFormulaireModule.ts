@@ -4,7 +4,7 @@ import { appliquerCalculs, moduleParTable, type DefinitionModule, type Fiche } f
 import type { Permissions } from "../comptes/roles";
 import type { CreationRapide } from "./DialogueCreationRapide";
 import type { ResultatEnregistrement } from "../depot";
-import type { TypeInfo } from "./extensions";
+import { controlesExtensions, ficheStockee, type TypeInfo } from "./extensions";
 import {
   changerValeur,
   cleAffichage,
@@ -115,7 +115,16 @@ export function useFormulaireModule(o: OptionsFormulaireModule) {
       return;
     }
     const calculees = appliquerCalculs(config, valeurs);
+    const stockee = liste.fiches.find((f) => f.id === idEdition);
+    const liees = controlesExtensions(
+      config.id,
+      calculees,
+      stockee && ficheStockee(stockee),
+      liste.references,
+    );
     const trouvees = {
+      // A field this account does not receive is one it could not mend.
+      ...Object.fromEntries(Object.entries(liees).filter(([cle]) => !masques.has(cle))),
       ...validerCleUnique(config, calculees, liste.fiches, idEdition),
       ...validerValeurs(config, calculees, masques),
     };
