@@ -2,7 +2,15 @@
 // phone widths. Every row action must be reachable without scrolling sideways.
 import { describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
-import { choisirDansMenuPlus, demarrerAvecExemples, environnementNavigateur, ouvrirModule } from "./parcours";
+import { creerCompte } from "./application-outils";
+import { ouvrirApplication } from "./outils";
+import {
+  chargerExemples,
+  choisirDansMenuPlus,
+  demarrerAvecExemples,
+  environnementNavigateur,
+  ouvrirModule,
+} from "./parcours";
 
 // Short name (phone shortcuts), full name, and the side bar's entry whichever name it shows.
 const MODULES: [string, string, RegExp][] = [
@@ -112,6 +120,24 @@ describe("mise en page", () => {
       await page.goBack(); // the device's Back button: the application takes it back to the dashboard
       await acces.waitFor();
     }
+    expect(erreurs).toEqual([]);
+    await contexte.close();
+  });
+
+  it("à 360 px, un jour d'échéance, chaque relance du jour et ses deux boutons restent à l'écran", async () => {
+    // The examples' leases fall due on the 5th: that morning, notices come with a letter beside WhatsApp.
+    const contexte = await env.navigateur.newContext(taille(360, 740, true));
+    await contexte.clock.setFixedTime(new Date(2027, 0, 5, 9, 0, 0));
+    const { page, erreurs } = await ouvrirApplication(contexte, env.serveur.url);
+    await creerCompte(page);
+    await chargerExemples(page);
+    const relances = page.getByRole("region", { name: "Relances du jour" });
+    await relances
+      .getByRole("button", { name: /^Lettre/ })
+      .first()
+      .waitFor();
+    expect(await coupes(page, relances.getByRole("button"))).toEqual([]);
+    expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBe(360);
     expect(erreurs).toEqual([]);
     await contexte.close();
   });
