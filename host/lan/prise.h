@@ -159,6 +159,15 @@ struct Attentes {
 #endif
 };
 
+// Threads worth keeping on watch at most. Where they all wait on one epoll set, more than two queue on its
+// lock instead of serving: on 15 cores, eight served a quarter fewer pages than two, for three times the
+// processor time. Where each thread polls the listening socket itself, more serve more.
+#ifdef __linux__
+inline constexpr unsigned max_veilleurs = 2;
+#else
+inline constexpr unsigned max_veilleurs = 8;
+#endif
+
 // Makes the listening socket non-blocking (several threads may be woken for one connection) and watches it.
 inline bool ouvrir_attentes(Attentes& attentes, Prise ecoute) {
     if (!non_bloquante(ecoute)) return false;

@@ -235,9 +235,10 @@ namespace {
 constexpr int attente_acceptation_ms = 250;
 constexpr auto repos_ouvrier = std::chrono::seconds(10);
 
-// As many threads on watch as the machine has cores: each can serve at once while the others watch.
+// One thread on watch per core, up to what the platform's watch can use: one serves while the others watch.
 int veilleurs_voulus() {
-    static const int nombre = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    static const int nombre =
+        static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, prise::max_veilleurs));
     return nombre;
 }
 
